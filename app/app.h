@@ -1,0 +1,28 @@
+// The entry point and the main sequence of BANKTEST.
+#ifndef APP_APP_H
+#define APP_APP_H
+
+#include <stdint.h>
+
+enum {
+    EXIT_PASS = 0,
+    EXIT_FAIL = 1,
+    EXIT_OLD_FIRMWARE = 2,
+    EXIT_NO_FRAME = 3,
+    EXIT_ABORTED = 4
+};
+
+enum { DEFAULT_RUNS = 3, MIN_RUNS = 1, MAX_RUNS = 99, FAIL_COUNT_CAP = 32000 };
+
+extern uint16_t opt_base;
+extern int16_t opt_runs;
+
+// Reads the command line words argv[1..argc-1] into opt_base and opt_runs;
+// 1 when "/?" was found (the usage text is due), else 0.
+int app_parse_args(int argc, char** argv);
+// Prints the six lines of the usage text.
+void print_usage(void);
+// The whole run; returns the process exit code.
+int app_main(int argc, char** argv);
+
+#endif

@@ -1,0 +1,14 @@
+// Wiring of the simulated PC: the bus with the card, BIOS and DOS console.
+#ifndef BENCH_MACHINE_H
+#define BENCH_MACHINE_H
+
+#include "bench/options.h"
+
+// Builds a fresh machine from the options (bus, card, BIOS, console, keys).
+void bench_machine_setup(const BenchOptions& options);
+
+// Runs the native program on the machine with the options' program words;
+// its exit code. A SimError from a device propagates.
+int bench_run_native(const BenchOptions& options);
+
+#endif

@@ -1,0 +1,46 @@
+// The bench: runs BANKTEST on the simulated PC and reports how it ended.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/machine.h"
+#include "bench/options.h"
+#include "simpc/sim_error.h"
+
+static const char* exit_meaning(int code) {
+    switch (code) {
+        case 0: return "PASS";
+        case 1: return "FAIL: no card, or errors found";
+        case 2: return "legacy firmware";
+        case 3: return "no page frame";
+        case 4: return "aborted";
+        default: return "unknown";
+    }
+}
+
+int main(int argc, char** argv) {
+    BenchOptions options;
+    std::string error;
+    if (!bench_parse_options(argc, argv, options, error)) {
+        fprintf(stderr, "bench: %s\nTry './run --help'.\n", error.c_str());
+        return BENCH_EXIT_USAGE;
+    }
+    if (options.help) {
+        fputs(bench_usage(), stdout);
+        return 0;
+    }
+    auto start = std::chrono::steady_clock::now();
+    int code;
+    try {
+        bench_machine_setup(options);
+        code = bench_run_native(options);
+    } catch (const SimError& e) {
+        fflush(stdout);
+        fprintf(stderr, "bench error: %s\n", e.what());
+        return BENCH_EXIT_SOFTWARE;
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fprintf(stderr, "bench: exit %d (%s), %.2f s\n", code, exit_meaning(code), seconds);
+    return code;
+}

@@ -1,0 +1,221 @@
+// Parsing of the bench options; every number takes 0x-hex or decimal.
+#include "bench/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+struct Parse {
+    BenchOptions* out;
+    std::string* error;
+    bool dip_given;
+    bool dip_high_given;
+    bool fault_given[SIMCARD_BANKS];
+};
+
+bool fail(Parse& p, const std::string& word, const std::string& expected) {
+    *p.error = "'" + word + "': expected " + expected;
+    return false;
+}
+
+bool parse_number(const std::string& text, unsigned long max, unsigned long& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+    const char* s = text.c_str();
+    int base = 10;
+    if (text.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s += 2;
+        if (!std::isxdigit((unsigned char)*s)) return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoul(s, &end, base);
+    return errno == 0 && *end == '\0' && value <= max;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t pos = text.find(sep, start);
+        parts.push_back(text.substr(start, pos == std::string::npos ? pos : pos - start));
+        if (pos == std::string::npos) return parts;
+        start = pos + 1;
+    }
+}
+
+bool parse_card(Parse& p, const std::string& value) {
+    SimCardConfig& c = p.out->card;
+    for (const std::string& item : split(value, ',')) {
+        size_t eq = item.find('=');
+        if (eq == std::string::npos)
+            return fail(p, item, "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+        std::string key = item.substr(0, eq), v = item.substr(eq + 1);
+        unsigned long n = 0;
+        if (key == "base") {
+            if (!parse_number(v, 0xFFF8, n)) return fail(p, item, "an I/O base 0x0-0xFFF8");
+            c.base = (uint16_t)n;
+        } else if (key == "hw" || key == "build" || key == "banks") {
+            if (!parse_number(v, 0xFF, n)) return fail(p, item, "a byte 0x00-0xFF");
+            (key == "hw" ? c.hw_version : key == "build" ? c.build_id : c.bank_mask) = (uint8_t)n;
+        } else if (key == "frame") {
+            if (strcasecmp(v.c_str(), "D000") == 0 || strcasecmp(v.c_str(), "0xD000") == 0)
+                c.frame_seg = 0xD000;
+            else if (strcasecmp(v.c_str(), "E000") == 0 || strcasecmp(v.c_str(), "0xE000") == 0)
+                c.frame_seg = 0xE000;
+            else if (v == "none")
+                c.frame_seg = 0;
+            else
+                return fail(p, item, "frame=D000, frame=E000 or frame=none");
+        } else if (key == "dip") {
+            if (!parse_number(v, 0x0F, n)) return fail(p, item, "DIP switches 1-4 as 0x0-0xF");
+            c.dip_low = (uint8_t)n;
+            p.dip_given = true;
+        } else if (key == "dip-high") {
+            if (!parse_number(v, 0x03, n)) return fail(p, item, "DIP switches 5-6 as 0x0-0x3");
+            c.dip_high = (uint8_t)n;
+            p.dip_high_given = true;
+        } else {
+            return fail(p, item, "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+        }
+    }
+    return true;
+}
+
+bool parse_fault(Parse& p, const std::string& value) {
+    std::vector<std::string> f = split(value, ':');
+    unsigned long bank = 0, a = 0, b = 0;
+    const char* kinds = "BANK:KIND[:ARG] with KIND float, dead, stuck-high:MASK, stuck-low:MASK, "
+                        "addr:N or flip:ADDR:MASK";
+    if (f.size() < 2) return fail(p, value, kinds);
+    if (!parse_number(f[0], 7, bank)) return fail(p, value, "a bank number 0-7 before the first ':'");
+    if (p.fault_given[bank]) return fail(p, value, "one fault per bank; bank " + f[0] + " has one already");
+    SimFault fault = {};
+    const std::string& kind = f[1];
+    if ((kind == "float" || kind == "dead") && f.size() == 2) {
+        fault.kind = kind == "float" ? SIM_FAULT_FLOAT : SIM_FAULT_DEAD;
+    } else if (kind == "stuck-high" || kind == "stuck-low") {
+        if (f.size() != 3 || !parse_number(f[2], 0xFF, a) || a == 0)
+            return fail(p, value, kind + ":MASK with MASK 0x01-0xFF");
+        fault.kind = kind == "stuck-high" ? SIM_FAULT_STUCK_HIGH : SIM_FAULT_STUCK_LOW;
+        fault.mask = (uint8_t)a;
+    } else if (kind == "addr") {
+        if (f.size() != 3 || !parse_number(f[2], 18, a))
+            return fail(p, value, "addr:N with an address line N of 0-18");
+        fault.kind = SIM_FAULT_ADDR;
+        fault.line = (uint8_t)a;
+    } else if (kind == "flip") {
+        if (f.size() != 4 || !parse_number(f[2], SIMCARD_BANK_SIZE - 1, a) ||
+            !parse_number(f[3], 0xFF, b) || b == 0)
+            return fail(p, value, "flip:ADDR:MASK with ADDR 0x0-0x7FFFF and MASK 0x01-0xFF");
+        fault.kind = SIM_FAULT_FLIP;
+        fault.addr = (uint32_t)a;
+        fault.mask = (uint8_t)b;
+    } else {
+        return fail(p, value, kinds);
+    }
+    p.fault_given[bank] = true;
+    p.out->card.faults[bank] = fault;
+    return true;
+}
+
+bool parse_keys(Parse& p, const std::string& value) {
+    for (const std::string& item : split(value, ',')) {
+        size_t at = item.find("@pages=");
+        const char* expected = "KEY@pages=N with KEY esc, enter, space, a letter, a digit or ext:CODE";
+        if (at == std::string::npos) return fail(p, item, expected);
+        std::string key = item.substr(0, at);
+        unsigned long pages = 0, code = 0;
+        if (!parse_number(item.substr(at + 7), 0xFFFFFFFFul, pages))
+            return fail(p, item, "a page count N after @pages=");
+        SimScriptedKey k = {{0, 0}, 1, pages};
+        if (key == "esc") k.codes[0] = 27;
+        else if (key == "enter") k.codes[0] = 13;
+        else if (key == "space") k.codes[0] = ' ';
+        else if (key.size() == 1 && std::isalnum((unsigned char)key[0])) k.codes[0] = (uint8_t)key[0];
+        else if (key.rfind("ext:", 0) == 0 && parse_number(key.substr(4), 0xFF, code)) {
+            k.codes[0] = 0xE0;
+            k.codes[1] = (uint8_t)code;
+            k.count = 2;
+        } else {
+            return fail(p, item, expected);
+        }
+        p.out->keys.push_back(k);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
+    out = BenchOptions{};
+    out.card = SIMCARD_DEFAULTS;
+    Parse p = {&out, &error, false, false, {}};
+    bool options_done = false;
+    for (int i = 1; i < argc; i++) {
+        std::string word = argv[i];
+        if (options_done || word.rfind("--", 0) != 0) {
+            out.program_args.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options_done = true;
+            continue;
+        }
+        std::string name = word, value;
+        bool has_value = false;
+        size_t eq = word.find('=');
+        if (eq != std::string::npos) {
+            name = word.substr(0, eq);
+            value = word.substr(eq + 1);
+            has_value = true;
+        }
+        auto need_value = [&]() -> bool {
+            if (has_value) return true;
+            if (i + 1 >= argc) return fail(p, word, "a value after " + name);
+            value = argv[++i];
+            has_value = true;
+            return true;
+        };
+        bool ok = true;
+        if (name == "--help" && !has_value) out.help = true;
+        else if (name == "--no-card" && !has_value) out.card.present = false;
+        else if (name == "--card") ok = need_value() && parse_card(p, value);
+        else if (name == "--fault") ok = need_value() && parse_fault(p, value);
+        else if (name == "--keys") ok = need_value() && parse_keys(p, value);
+        else ok = fail(p, word, "a bench option (see --help)");
+        if (!ok) return false;
+    }
+    if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
+    if (!p.dip_high_given) out.card.dip_high = simcard_dip_for_frame(out.card.frame_seg);
+    return true;
+}
+
+const char* bench_usage() {
+    return "Usage: ./run [bench options] [--] [program arguments]\n"
+           "Runs BANKTEST on the simulated PC. Numbers take 0x-hex or decimal.\n"
+           "\n"
+           "  --card KEY=VALUE[,KEY=VALUE...]  the simulated card:\n"
+           "        base (0x268), hw (0x11), build (0x08), banks (0x0F),\n"
+           "        frame (D000, E000 or none), dip (switches 1-4), dip-high (5-6);\n"
+           "        the switches follow base and frame unless given.\n"
+           "        e.g. --card base=0x218,banks=0xFF,frame=E000\n"
+           "  --no-card                        no card in the machine\n"
+           "  --fault BANK:KIND[:ARG]          make a bank faulty (one fault per bank):\n"
+           "        float, dead, stuck-high:MASK, stuck-low:MASK, addr:N (0-18),\n"
+           "        flip:ADDR:MASK (ADDR inside the bank, 0-0x7FFFF)\n"
+           "        e.g. --fault 2:float --fault 3:stuck-low:0x08 --fault 1:flip:0x4123:0x01\n"
+           "  --keys KEY@pages=N[,...]         press KEY once the page register has\n"
+           "        been written N times: esc, enter, space, a letter or digit, ext:CODE\n"
+           "        e.g. --keys esc@pages=40\n"
+           "  --help                           this text\n"
+           "\n"
+           "Every other word goes to the program, e.g. ./run -- /B268 /R:1\n"
+           "Exit status: the program's exit code; 64 for a bad bench option,\n"
+           "70 for a bench error.\n";
+}

@@ -1,0 +1,52 @@
+// Discovery by signature, identification with the firmware gate, page-frame
+// detection and page selection.
+#include "card/card.h"
+
+#include "memtest/fault.h"
+#include "memtest/sequencer.h"
+#include "platform/platform.h"
+
+const uint16_t CANDIDATE_BASES[CANDIDATE_BASE_COUNT] = {0x268, 0x208, 0x218, 0x258};
+const uint16_t FRAME_SEGMENTS[FRAME_SEGMENT_COUNT] = {0xD000, 0xE000};
+
+CardInfo card_info;
+
+int card_probe(uint16_t base) {
+    if (plat_inb((uint16_t)(base + CARD_REG_SIG_0)) != CARD_SIG_0) return 0;
+    return plat_inb((uint16_t)(base + CARD_REG_SIG_1)) == CARD_SIG_1;
+}
+
+int card_identify(uint16_t base) {
+    card_info.io_base = base;
+    card_info.hw_version = plat_inb((uint16_t)(base + CARD_REG_HW_VERSION));
+    card_info.build_id = plat_inb((uint16_t)(base + CARD_REG_BUILD_ID));
+    if (card_info.build_id < MIN_BUILD_ID) return 0;
+    card_info.bank_mask = plat_inb((uint16_t)(base + CARD_REG_BANK_MASK));
+    card_info.dip_low = plat_inb((uint16_t)(base + CARD_REG_DIP_LOW)) & 0x0F;
+    card_info.dip_high = plat_inb((uint16_t)(base + CARD_REG_DIP_HIGH)) & 0x03;
+    card_info.frame_seg = 0;
+    for (int n = 0; n < BANK_COUNT; n++) {
+        chip_state[n] = ((card_info.bank_mask >> n) & 1) ? CHIP_INSTALLED : CHIP_EMPTY;
+        bank_errors[n] = 0;
+        bank_faults[n].valid = 0;
+    }
+    return 1;
+}
+
+uint16_t card_find_frame(void) {
+    if (!(card_info.bank_mask & 0x01)) return 0;
+    card_select_page(0);
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
+        uint16_t seg = FRAME_SEGMENTS[i];
+        uint8_t saved = plat_peek(seg, 0);
+        plat_poke(seg, 0, FRAME_TEST_BYTE);
+        uint8_t back = plat_peek(seg, 0);
+        plat_poke(seg, 0, saved);
+        if (back == FRAME_TEST_BYTE) return seg;
+    }
+    return 0;
+}
+
+void card_select_page(uint8_t page) {
+    plat_outb((uint16_t)(card_info.io_base + CARD_REG_PAGE), page);
+}

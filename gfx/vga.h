@@ -1,0 +1,42 @@
+// VGA mode 12h: mode set, font pointer, drawing registers and palette.
+#ifndef GFX_VGA_H
+#define GFX_VGA_H
+
+#include <stdint.h>
+
+enum {
+    GFX_WIDTH = 640,
+    GFX_HEIGHT = 480,
+    GFX_ROW_BYTES = 80,
+    GFX_SCREEN_BYTES = 38400,
+    GFX_VRAM_SEG = 0xA000,
+    GFX_MODE_GRAPHICS = 0x12,
+    GFX_MODE_TEXT = 0x03
+};
+
+struct FarPtr {
+    uint16_t seg;
+    uint16_t off;
+};
+
+// Segment A000h, offset 0: the planar video memory.
+extern const FarPtr gfx_vram;
+// The BIOS 8x8 glyph table, set by gfx_get_font.
+extern FarPtr gfx_font;
+// The program's 16 colours: red, green, blue as 6-bit DAC levels.
+extern const uint8_t GFX_PALETTE[16][3];
+
+void vga_seq_write(uint8_t index, uint8_t value);
+void vga_gc_write(uint8_t index, uint8_t value);
+void vga_dac_set(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+
+// BIOS mode set (12h for graphics, 03h for text).
+void gfx_set_mode(uint8_t mode);
+// Fetches the BIOS 8x8 font pointer into gfx_font.
+void gfx_get_font(void);
+// Write mode 0 with set/reset on all planes, bit mask FFh.
+void gfx_init_regs(void);
+// Identity attribute palette, picture on, then the 16 DAC colours.
+void gfx_load_palette(void);
+
+#endif

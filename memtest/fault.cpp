@@ -1,0 +1,22 @@
+// The per-bank fault records: first mismatch and accumulated bit masks.
+#include "memtest/fault.h"
+
+BankFault bank_faults[8];
+
+void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read) {
+    BankFault& f = bank_faults[bank];
+    if (!f.valid) {
+        f.valid = 1;
+        f.first_page = page;
+        f.first_offset = offset;
+        f.first_wrote = wrote;
+        f.first_read = read;
+        f.and_acc = read;
+        f.or_acc = read;
+        f.bad_acc = wrote ^ read;
+        return;
+    }
+    f.and_acc &= read;
+    f.or_acc |= read;
+    f.bad_acc |= read ^ wrote;
+}

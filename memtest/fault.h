@@ -1,0 +1,24 @@
+// The per-bank record of the first fault and of the bits seen wrong.
+#ifndef MEMTEST_FAULT_H
+#define MEMTEST_FAULT_H
+
+#include <stdint.h>
+
+struct BankFault {
+    uint16_t valid;
+    uint16_t first_page;
+    uint16_t first_offset;
+    uint8_t first_wrote;
+    uint8_t first_read;
+    uint8_t and_acc;
+    uint8_t or_acc;
+    uint8_t bad_acc;
+};
+
+extern BankFault bank_faults[8];
+
+// Notes one mismatching byte of `bank`: the first one in full, every one in
+// the AND, OR and bad-bit masks.
+void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read);
+
+#endif

@@ -1,0 +1,55 @@
+// The test sequencer: runs x installed banks x five tests, chip states and
+// the step counters.
+#include "memtest/sequencer.h"
+
+#include "memtest/bank_tests.h"
+#include "memtest/keyboard.h"
+#include "view/chip.h"
+#include "view/progress.h"
+
+ChipState chip_state[8];
+int32_t bank_errors[8];
+int32_t steps_total;
+int32_t steps_done;
+
+// The five tests of one bank in one run; -1 on ESC, else the bank's errors.
+static int32_t test_bank_once(int16_t bank, int16_t run, int16_t runs, int32_t* grand_total) {
+    for (int i = 0; i < PATTERN_COUNT; i++) {
+        int32_t r = test_pattern_bank(bank, PATTERNS[i], run, runs);
+        if (r < 0) return -1;
+        bank_errors[bank] += r;
+        *grand_total += r;
+    }
+    int32_t r = test_addr_data_bank(bank, run, runs);
+    if (r < 0) return -1;
+    bank_errors[bank] += r;
+    *grand_total += r;
+    return 0;
+}
+
+int32_t test_run_all(int16_t runs) {
+    key_flush();
+    steps_done = 0;
+    steps_total = 0;
+    for (int bank = 0; bank < 8; bank++)
+        if (chip_state[bank] != CHIP_EMPTY) steps_total += STEPS_PER_BANK_RUN;
+    steps_total *= runs;
+    int32_t grand_total = 0;
+    for (int16_t run = 1; run <= runs; run++) {
+        for (int16_t bank = 0; bank < 8; bank++) {
+            if (chip_state[bank] == CHIP_EMPTY || chip_state[bank] == CHIP_FAILED) continue;
+            chip_state[bank] = CHIP_TESTING;
+            view_draw_chip(bank);
+            if (test_bank_once(bank, run, runs, &grand_total) < 0) return -1;
+            if (bank_errors[bank] != 0) {
+                chip_state[bank] = CHIP_FAILED;
+                view_draw_chip(bank);
+            } else if (run == runs) {
+                chip_state[bank] = CHIP_PASSED;
+                view_draw_chip(bank);
+            }
+        }
+    }
+    view_clear_progress();
+    return grand_total;
+}

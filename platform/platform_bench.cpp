@@ -1,0 +1,43 @@
+// The platform layer of the native build: every call goes to the simulated PC.
+#include <strings.h>
+
+#include "platform/libc.h"
+#include "platform/platform.h"
+#include "simpc/bios_video.h"
+#include "simpc/bus.h"
+#include "simpc/dos_console.h"
+
+uint8_t plat_inb(uint16_t port) { return simbus_port_read(port); }
+
+void plat_outb(uint16_t port, uint8_t value) { simbus_port_write(port, value); }
+
+uint8_t plat_peek(uint16_t seg, uint16_t off) {
+    return simbus_mem_read(((uint32_t)seg << 4) + off);
+}
+
+void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
+    simbus_mem_write(((uint32_t)seg << 4) + off, value);
+}
+
+void plat_video_set_mode(uint8_t mode) {
+    SimRegs r = {};
+    r.ax = mode;
+    simbios_int10(r);
+}
+
+void plat_video_get_font(uint8_t which, uint16_t* seg, uint16_t* off) {
+    SimRegs r = {};
+    r.ax = 0x1130;
+    r.bx = (uint16_t)(which << 8);
+    simbios_int10(r);
+    *seg = r.es;
+    *off = r.bp;
+}
+
+int plat_key_waiting(void) { return simcon_status(); }
+
+uint8_t plat_key_read(void) { return simcon_read(); }
+
+void plat_exit(uint8_t code) { simcon_exit(code); }
+
+int strnicmp(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }

@@ -1,0 +1,90 @@
+// The ISA bus: claims, dispatch, counters and the cycle log.
+#include "simpc/bus.h"
+
+#include <cstring>
+
+SimBus simbus;
+
+void simbus_reset() {
+    std::vector<SimCycle>().swap(simbus.log);
+    std::memset(simbus.port_owner, 0, sizeof simbus.port_owner);
+    std::memset(simbus.port_devices, 0, sizeof simbus.port_devices);
+    simbus.port_device_count = 0;
+    std::memset(simbus.blocks, 0, sizeof simbus.blocks);
+    std::memset(simbus.port_reads, 0, sizeof simbus.port_reads);
+    std::memset(simbus.port_writes, 0, sizeof simbus.port_writes);
+    std::memset(simbus.block_reads, 0, sizeof simbus.block_reads);
+    std::memset(simbus.block_writes, 0, sizeof simbus.block_writes);
+    simbus.cycles = 0;
+    simbus.log_on = false;
+    simbus.log_limit = 0;
+    simbus.log_dropped = 0;
+}
+
+void simbus_claim_ports(uint16_t first, uint16_t last, SimPortRead read, SimPortWrite write,
+                        void* ctx) {
+    int index = -1;
+    for (int i = 0; i < simbus.port_device_count; i++) {
+        const SimPortDevice& d = simbus.port_devices[i];
+        if (d.read == read && d.write == write && d.ctx == ctx) index = i;
+    }
+    if (index < 0) {
+        index = simbus.port_device_count++;
+        simbus.port_devices[index] = SimPortDevice{read, write, ctx};
+    }
+    for (uint32_t p = first; p <= last; p++) simbus.port_owner[p] = (uint8_t)(index + 1);
+}
+
+void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrite write,
+                      void* ctx) {
+    for (uint32_t b = first >> SIM_BLOCK_SHIFT; b <= (last >> SIM_BLOCK_SHIFT) && b < SIM_BLOCKS;
+         b++)
+        simbus.blocks[b] = SimMemBlock{read, write, ctx, nullptr, nullptr};
+}
+
+void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write) {
+    SimMemBlock& blk = simbus.blocks[(addr & (SIM_MEM_SIZE - 1)) >> SIM_BLOCK_SHIFT];
+    blk.direct_read = read;
+    blk.direct_write = write;
+}
+
+void simbus_log_start(size_t limit) {
+    simbus.log.clear();
+    simbus.log.reserve(limit < 1000000 ? limit : 1000000);
+    simbus.log_limit = limit;
+    simbus.log_dropped = 0;
+    simbus.log_on = true;
+}
+
+void simbus_log_stop() { simbus.log_on = false; }
+
+void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value) {
+    if (simbus.log.size() < simbus.log_limit)
+        simbus.log.push_back(SimCycle{kind, addr, value});
+    else
+        simbus.log_dropped++;
+}
+
+uint8_t simbus_port_read(uint16_t port) {
+    simbus.port_reads[port]++;
+    simbus.cycles++;
+    uint8_t owner = simbus.port_owner[port];
+    uint8_t value = 0xFF;  // an undecoded port floats high
+    if (owner) {
+        const SimPortDevice& d = simbus.port_devices[owner - 1];
+        if (d.read) value = d.read(d.ctx, port);
+    }
+    if (simbus.log_on) simbus_log_cycle(SIM_PORT_READ, port, value);
+    return value;
+}
+
+void simbus_port_write(uint16_t port, uint8_t value) {
+    simbus.port_writes[port]++;
+    simbus.cycles++;
+    if (simbus.log_on) simbus_log_cycle(SIM_PORT_WRITE, port, value);
+    uint8_t owner = simbus.port_owner[port];
+    if (owner) {
+        const SimPortDevice& d = simbus.port_devices[owner - 1];
+        if (d.write) d.write(d.ctx, port, value);
+    }
+}

@@ -1,0 +1,124 @@
+// The ISA bus of the simulated PC: dispatches port and memory cycles to the
+// devices that claim them, counts every cycle and can log them.
+#ifndef SIMPC_BUS_H
+#define SIMPC_BUS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+typedef uint8_t (*SimPortRead)(void* ctx, uint16_t port);
+typedef void (*SimPortWrite)(void* ctx, uint16_t port, uint8_t value);
+typedef uint8_t (*SimMemRead)(void* ctx, uint32_t addr);
+typedef void (*SimMemWrite)(void* ctx, uint32_t addr, uint8_t value);
+
+enum SimCycleKind : uint8_t { SIM_PORT_READ, SIM_PORT_WRITE, SIM_MEM_READ, SIM_MEM_WRITE };
+
+struct SimCycle {
+    SimCycleKind kind;
+    uint32_t addr;  // port number, or linear memory address
+    uint8_t value;  // the byte that crossed the bus
+    bool operator==(const SimCycle& o) const {
+        return kind == o.kind && addr == o.addr && value == o.value;
+    }
+};
+
+enum {
+    SIM_MEM_SIZE = 1 << 20,
+    SIM_BLOCK_SHIFT = 14,  // memory is claimed in 16 KB blocks
+    SIM_BLOCK_SIZE = 1 << SIM_BLOCK_SHIFT,
+    SIM_BLOCKS = SIM_MEM_SIZE >> SIM_BLOCK_SHIFT,
+    SIM_PORTS = 65536,
+    SIM_MAX_PORT_DEVICES = 16
+};
+
+struct SimPortDevice {
+    SimPortRead read;
+    SimPortWrite write;
+    void* ctx;
+};
+
+struct SimMemBlock {
+    SimMemRead read;
+    SimMemWrite write;
+    void* ctx;
+    // When set, plain storage behind the block: reads and writes go there
+    // without a call. A device clears them whenever it needs to see cycles.
+    uint8_t* direct_read;
+    uint8_t* direct_write;
+};
+
+struct SimBus {
+    uint8_t port_owner[SIM_PORTS];  // 0: nobody, else index into port_devices
+    SimPortDevice port_devices[SIM_MAX_PORT_DEVICES];
+    int port_device_count;
+    SimMemBlock blocks[SIM_BLOCKS];
+
+    uint64_t port_reads[SIM_PORTS];
+    uint64_t port_writes[SIM_PORTS];
+    uint64_t block_reads[SIM_BLOCKS];
+    uint64_t block_writes[SIM_BLOCKS];
+    uint64_t cycles;  // every cycle of any kind
+
+    bool log_on;
+    size_t log_limit;
+    uint64_t log_dropped;
+    std::vector<SimCycle> log;
+};
+
+extern SimBus simbus;
+
+// Empties the bus: no device, counters and log cleared, logging off.
+void simbus_reset();
+// Claims ports first..last for a device.
+void simbus_claim_ports(uint16_t first, uint16_t last, SimPortRead read, SimPortWrite write,
+                        void* ctx);
+// Claims the 16 KB memory blocks covering linear addresses first..last.
+void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrite write,
+                      void* ctx);
+// Sets or clears the direct storage of the block holding linear address `addr`.
+void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write);
+// Starts logging cycles, keeping at most `limit` of them.
+void simbus_log_start(size_t limit);
+void simbus_log_stop();
+
+void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value);
+
+uint8_t simbus_port_read(uint16_t port);
+void simbus_port_write(uint16_t port, uint8_t value);
+
+// Reads and writes of the real-mode address space; the address wraps at 1 MB.
+inline uint8_t simbus_mem_read(uint32_t addr) {
+    addr &= SIM_MEM_SIZE - 1;
+    uint32_t b = addr >> SIM_BLOCK_SHIFT;
+    simbus.block_reads[b]++;
+    simbus.cycles++;
+    const SimMemBlock& blk = simbus.blocks[b];
+    uint8_t value;
+    if (blk.direct_read)
+        value = blk.direct_read[addr & (SIM_BLOCK_SIZE - 1)];
+    else if (blk.read)
+        value = blk.read(blk.ctx, addr);
+    else
+        value = 0xFF;  // nothing drives the data bus
+    if (__builtin_expect(simbus.log_on, 0)) simbus_log_cycle(SIM_MEM_READ, addr, value);
+    return value;
+}
+
+inline void simbus_mem_write(uint32_t addr, uint8_t value) {
+    addr &= SIM_MEM_SIZE - 1;
+    uint32_t b = addr >> SIM_BLOCK_SHIFT;
+    simbus.block_writes[b]++;
+    simbus.cycles++;
+    if (__builtin_expect(simbus.log_on, 0)) simbus_log_cycle(SIM_MEM_WRITE, addr, value);
+    const SimMemBlock& blk = simbus.blocks[b];
+    if (blk.direct_write)
+        blk.direct_write[addr & (SIM_BLOCK_SIZE - 1)] = value;
+    else if (blk.write)
+        blk.write(blk.ctx, addr, value);
+}
+
+inline uint64_t simbus_seg_reads(uint16_t seg) { return simbus.block_reads[(uint32_t)seg >> 10]; }
+inline uint64_t simbus_seg_writes(uint16_t seg) { return simbus.block_writes[(uint32_t)seg >> 10]; }
+
+#endif

@@ -1,0 +1,76 @@
+// The DOS console: key queue, scripted keys released by page count, and the
+// detection of a program that waits for a key.
+#include "simpc/dos_console.h"
+
+#include <cstdio>
+
+#include "simpc/bus.h"
+
+SimConsole simcon;
+
+void simcon_reset() {
+    simcon.queue.clear();
+    simcon.script.clear();
+    simcon.script_next = 0;
+    simcon.page_writes = nullptr;
+    simcon.on_wait = nullptr;
+    simcon.last_poll_cycle = 0;
+    simcon.polled_before = false;
+    simcon.waiting = false;
+    simcon.waits = 0;
+    simcon.output.clear();
+    simcon.echo_output = false;
+    simcon.exited = false;
+    simcon.exit_code = 0;
+}
+
+void simcon_push_key(uint8_t code) { simcon.queue.push_back(code); }
+
+static void release_scripted_keys() {
+    uint64_t pages = simcon.page_writes ? simcon.page_writes() : 0;
+    while (simcon.script_next < simcon.script.size() &&
+           simcon.script[simcon.script_next].at_pages <= pages) {
+        const SimScriptedKey& k = simcon.script[simcon.script_next++];
+        for (int i = 0; i < k.count; i++) simcon.queue.push_back(k.codes[i]);
+    }
+}
+
+// A program that polls twice with no bus cycle in between is looping on
+// the status call, that is waiting for a key; the bench then supplies one.
+static void wait_for_key() {
+    simcon.waiting = true;
+    simcon.waits++;
+    if (simcon.on_wait) simcon.on_wait();
+    if (simcon.queue.empty()) simcon.queue.push_back(13);
+    simcon.waiting = false;
+}
+
+int simcon_status() {
+    release_scripted_keys();
+    bool idle = simcon.polled_before && simbus.cycles == simcon.last_poll_cycle;
+    simcon.polled_before = true;
+    simcon.last_poll_cycle = simbus.cycles;
+    if (simcon.queue.empty() && idle) wait_for_key();
+    return simcon.queue.empty() ? 0 : 1;
+}
+
+uint8_t simcon_read() {
+    release_scripted_keys();
+    if (simcon.queue.empty()) wait_for_key();
+    uint8_t code = simcon.queue.front();
+    simcon.queue.pop_front();
+    return code;
+}
+
+void simcon_write(const char* data, size_t length) {
+    simcon.output.append(data, length);
+    if (simcon.echo_output) {
+        fwrite(data, 1, length, stdout);
+        fflush(stdout);
+    }
+}
+
+void simcon_exit(uint8_t code) {
+    simcon.exited = true;
+    simcon.exit_code = code;
+}

@@ -1,0 +1,29 @@
+// Where the LEDs and chips stand on the screen, and the DIP row labels.
+#ifndef VIEW_LAYOUT_H
+#define VIEW_LAYOUT_H
+
+#include <stdint.h>
+
+struct LedSlot {
+    int16_t x;
+    int16_t y;
+    uint8_t on_colour;
+    const char* label;
+};
+
+struct ChipSlot {
+    int16_t x;
+    int16_t y;
+    int16_t u_number;
+    const char* size_label;
+};
+
+enum { LED_OK = 0, LED_RD = 1, LED_WR = 2, LED_COUNT = 3 };
+enum { DIP_ROWS = 8 };
+
+extern const LedSlot LED_TABLE[LED_COUNT];
+extern const ChipSlot CHIP_TABLE[8];
+// Row 1 first: DIP_LABELS[0] is row 1.
+extern const char* const DIP_LABELS[DIP_ROWS];
+
+#endif
