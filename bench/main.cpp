@@ -9,12 +9,18 @@
 
 static const char* exit_meaning(int code) {
     switch (code) {
-        case 0: return "PASS";
-        case 1: return "FAIL: no card, or errors found";
-        case 2: return "legacy firmware";
-        case 3: return "no page frame";
-        case 4: return "aborted";
-        default: return "unknown";
+        case 0:
+            return "PASS";
+        case 1:
+            return "FAIL: no card, or errors found";
+        case 2:
+            return "legacy firmware";
+        case 3:
+            return "no page frame";
+        case 4:
+            return "aborted";
+        default:
+            return "unknown";
     }
 }
 

@@ -1,11 +1,11 @@
 // Parsing of the bench options; every number takes 0x-hex or decimal.
 #include "bench/options.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -54,7 +54,8 @@ bool parse_card(Parse& p, const std::string& value) {
     for (const std::string& item : split(value, ',')) {
         size_t eq = item.find('=');
         if (eq == std::string::npos)
-            return fail(p, item, "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+            return fail(p, item,
+                        "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
         std::string key = item.substr(0, eq), v = item.substr(eq + 1);
         unsigned long n = 0;
         if (key == "base") {
@@ -81,7 +82,8 @@ bool parse_card(Parse& p, const std::string& value) {
             c.dip_high = (uint8_t)n;
             p.dip_high_given = true;
         } else {
-            return fail(p, item, "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+            return fail(p, item,
+                        "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
         }
     }
     return true;
@@ -90,11 +92,14 @@ bool parse_card(Parse& p, const std::string& value) {
 bool parse_fault(Parse& p, const std::string& value) {
     std::vector<std::string> f = split(value, ':');
     unsigned long bank = 0, a = 0, b = 0;
-    const char* kinds = "BANK:KIND[:ARG] with KIND float, dead, stuck-high:MASK, stuck-low:MASK, "
-                        "addr:N or flip:ADDR:MASK";
+    const char* kinds =
+        "BANK:KIND[:ARG] with KIND float, dead, stuck-high:MASK, stuck-low:MASK, "
+        "addr:N or flip:ADDR:MASK";
     if (f.size() < 2) return fail(p, value, kinds);
-    if (!parse_number(f[0], 7, bank)) return fail(p, value, "a bank number 0-7 before the first ':'");
-    if (p.fault_given[bank]) return fail(p, value, "one fault per bank; bank " + f[0] + " has one already");
+    if (!parse_number(f[0], 7, bank))
+        return fail(p, value, "a bank number 0-7 before the first ':'");
+    if (p.fault_given[bank])
+        return fail(p, value, "one fault per bank; bank " + f[0] + " has one already");
     SimFault fault = {};
     const std::string& kind = f[1];
     if ((kind == "float" || kind == "dead") && f.size() == 2) {
@@ -127,17 +132,22 @@ bool parse_fault(Parse& p, const std::string& value) {
 bool parse_keys(Parse& p, const std::string& value) {
     for (const std::string& item : split(value, ',')) {
         size_t at = item.find("@pages=");
-        const char* expected = "KEY@pages=N with KEY esc, enter, space, a letter, a digit or ext:CODE";
+        const char* expected =
+            "KEY@pages=N with KEY esc, enter, space, a letter, a digit or ext:CODE";
         if (at == std::string::npos) return fail(p, item, expected);
         std::string key = item.substr(0, at);
         unsigned long pages = 0, code = 0;
         if (!parse_number(item.substr(at + 7), 0xFFFFFFFFul, pages))
             return fail(p, item, "a page count N after @pages=");
         SimScriptedKey k = {{0, 0}, 1, pages};
-        if (key == "esc") k.codes[0] = 27;
-        else if (key == "enter") k.codes[0] = 13;
-        else if (key == "space") k.codes[0] = ' ';
-        else if (key.size() == 1 && std::isalnum((unsigned char)key[0])) k.codes[0] = (uint8_t)key[0];
+        if (key == "esc")
+            k.codes[0] = 27;
+        else if (key == "enter")
+            k.codes[0] = 13;
+        else if (key == "space")
+            k.codes[0] = ' ';
+        else if (key.size() == 1 && std::isalnum((unsigned char)key[0]))
+            k.codes[0] = (uint8_t)key[0];
         else if (key.rfind("ext:", 0) == 0 && parse_number(key.substr(4), 0xFF, code)) {
             k.codes[0] = 0xE0;
             k.codes[1] = (uint8_t)code;
@@ -183,12 +193,18 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             return true;
         };
         bool ok = true;
-        if (name == "--help" && !has_value) out.help = true;
-        else if (name == "--no-card" && !has_value) out.card.present = false;
-        else if (name == "--card") ok = need_value() && parse_card(p, value);
-        else if (name == "--fault") ok = need_value() && parse_fault(p, value);
-        else if (name == "--keys") ok = need_value() && parse_keys(p, value);
-        else ok = fail(p, word, "a bench option (see --help)");
+        if (name == "--help" && !has_value)
+            out.help = true;
+        else if (name == "--no-card" && !has_value)
+            out.card.present = false;
+        else if (name == "--card")
+            ok = need_value() && parse_card(p, value);
+        else if (name == "--fault")
+            ok = need_value() && parse_fault(p, value);
+        else if (name == "--keys")
+            ok = need_value() && parse_keys(p, value);
+        else
+            ok = fail(p, word, "a bench option (see --help)");
         if (!ok) return false;
     }
     if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);

@@ -20,8 +20,8 @@ void simbios_int10(SimRegs& r) {
     if (r.ax == 0x1130 && (r.bx >> 8) == 0x03) {
         r.es = SIMBIOS_FONT_SEG;
         r.bp = SIMBIOS_FONT_OFF;
-        r.cx = 8;    // bytes per character
-        r.dx = 24;   // rows on screen less one
+        r.cx = 8;   // bytes per character
+        r.dx = 24;  // rows on screen less one
         return;
     }
     char msg[96];

@@ -9,8 +9,8 @@
 enum : uint16_t { SIMBIOS_FONT_SEG = 0xF000, SIMBIOS_FONT_OFF = 0xFA6E };
 
 struct SimBiosVideo {
-    uint8_t mode;          // the last mode set
-    uint32_t mode_sets;    // how many mode sets were made
+    uint8_t mode;        // the last mode set
+    uint32_t mode_sets;  // how many mode sets were made
 };
 
 extern SimBiosVideo simbios;

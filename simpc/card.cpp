@@ -14,19 +14,27 @@ const SimCardConfig SIMCARD_DEFAULTS = {
 
 uint8_t simcard_dip_for_base(uint16_t base) {
     switch (base) {
-        case 0x268: return 0x01;
-        case 0x208: return 0x02;
-        case 0x218: return 0x04;
-        case 0x258: return 0x08;
-        default: return 0x00;
+        case 0x268:
+            return 0x01;
+        case 0x208:
+            return 0x02;
+        case 0x218:
+            return 0x04;
+        case 0x258:
+            return 0x08;
+        default:
+            return 0x00;
     }
 }
 
 uint8_t simcard_dip_for_frame(uint16_t frame_seg) {
     switch (frame_seg) {
-        case 0xE000: return 0x01;
-        case 0xD000: return 0x02;
-        default: return 0x00;
+        case 0xE000:
+            return 0x01;
+        case 0xD000:
+            return 0x02;
+        default:
+            return 0x00;
     }
 }
 
@@ -39,9 +47,9 @@ static void select_page(uint8_t page) {
     int bank = page >> 5;
     const SimFault* f = &simcard.cfg.faults[bank];
     simcard.cur_fault = f->kind == SIM_FAULT_NONE ? nullptr : f;
-    simcard.cur_page =
-        bank_installed(bank) ? &simcard.mem[bank][(uint32_t)(page & 31) * SIMCARD_PAGE_SIZE]
-                             : nullptr;
+    simcard.cur_page = bank_installed(bank)
+                           ? &simcard.mem[bank][(uint32_t)(page & 31) * SIMCARD_PAGE_SIZE]
+                           : nullptr;
     if (!simcard.cfg.frame_seg) return;
     uint32_t frame = (uint32_t)simcard.cfg.frame_seg << 4;
     uint8_t* direct = simcard.cur_page && !simcard.cur_fault ? simcard.cur_page : nullptr;
@@ -56,12 +64,18 @@ static uint8_t card_port_read(void*, uint16_t port) {
         case 1:  // DIP switches 5-6; bits 2-7 are not driven
             simcard.junk = simcard.junk * 1103515245u + 12345u;
             return (uint8_t)(((simcard.junk >> 16) & 0xFC) | (simcard.cfg.dip_high & 0x03));
-        case 2: return simcard.cfg.build_id;
-        case 3: return 0x00;
-        case 4: return simcard.cfg.bank_mask;
-        case 5: return 0x4B;
-        case 6: return 0x58;
-        case 7: return simcard.cfg.hw_version;
+        case 2:
+            return simcard.cfg.build_id;
+        case 3:
+            return 0x00;
+        case 4:
+            return simcard.cfg.bank_mask;
+        case 5:
+            return 0x4B;
+        case 6:
+            return 0x58;
+        case 7:
+            return simcard.cfg.hw_version;
     }
     return 0xFF;
 }
@@ -84,13 +98,20 @@ static uint8_t frame_read(void*, uint32_t addr) {
     uint8_t* bank = simcard.mem[simcard.page >> 5];
     uint32_t a = bank_addr(addr);
     switch (f->kind) {
-        case SIM_FAULT_FLOAT: return 0xFF;
-        case SIM_FAULT_DEAD: return 0x00;
-        case SIM_FAULT_STUCK_HIGH: return bank[a] | f->mask;
-        case SIM_FAULT_STUCK_LOW: return bank[a] & (uint8_t)~f->mask;
-        case SIM_FAULT_ADDR: return bank[a & ~(1u << f->line)];
-        case SIM_FAULT_FLIP: return a == f->addr ? bank[a] ^ f->mask : bank[a];
-        case SIM_FAULT_NONE: break;
+        case SIM_FAULT_FLOAT:
+            return 0xFF;
+        case SIM_FAULT_DEAD:
+            return 0x00;
+        case SIM_FAULT_STUCK_HIGH:
+            return bank[a] | f->mask;
+        case SIM_FAULT_STUCK_LOW:
+            return bank[a] & (uint8_t)~f->mask;
+        case SIM_FAULT_ADDR:
+            return bank[a & ~(1u << f->line)];
+        case SIM_FAULT_FLIP:
+            return a == f->addr ? bank[a] ^ f->mask : bank[a];
+        case SIM_FAULT_NONE:
+            break;
     }
     return bank[a];
 }
@@ -107,9 +128,14 @@ static void frame_write(void*, uint32_t addr, uint8_t value) {
     uint32_t a = bank_addr(addr);
     switch (f->kind) {
         case SIM_FAULT_FLOAT:
-        case SIM_FAULT_DEAD: return;
-        case SIM_FAULT_ADDR: bank[a & ~(1u << f->line)] = value; return;
-        default: bank[a] = value; return;
+        case SIM_FAULT_DEAD:
+            return;
+        case SIM_FAULT_ADDR:
+            bank[a & ~(1u << f->line)] = value;
+            return;
+        default:
+            bank[a] = value;
+            return;
     }
 }
 

@@ -30,10 +30,10 @@ struct SimConsole {
     std::function<void()> on_wait;
     uint64_t last_poll_cycle;  // bus cycle count at the previous status poll
     bool polled_before;
-    bool waiting;              // the program is in a key wait right now
-    uint64_t waits;            // key waits seen so far
-    std::string output;        // what the program wrote to standard output
-    bool echo_output;          // also copy standard output to the host's
+    bool waiting;        // the program is in a key wait right now
+    uint64_t waits;      // key waits seen so far
+    std::string output;  // what the program wrote to standard output
+    bool echo_output;    // also copy standard output to the host's
     bool exited;
     uint8_t exit_code;
 };
