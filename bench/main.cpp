@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/dos_runner.h"
 #include "bench/machine.h"
 #include "bench/options.h"
+#include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
 
 static const char* exit_meaning(int code) {
@@ -24,6 +26,24 @@ static const char* exit_meaning(int code) {
     }
 }
 
+static void print_phase(const char* name, const DosPhaseCounts& p) {
+    if (p.steps == 0) {
+        fprintf(stderr, "bench: %s phase: no healthy page step\n", name);
+        return;
+    }
+    fprintf(stderr,
+            "bench: %s phase: %.3f instructions per byte in the loop, %.3f per byte over the "
+            "whole page step (%llu steps)\n",
+            name, (double)p.loop_instructions / p.loop_bytes,
+            (double)p.step_instructions / p.step_bytes, (unsigned long long)p.steps);
+}
+
+static void print_instruction_counts() {
+    fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)dos_stats.instructions);
+    print_phase("write", dos_stats.write_phase);
+    print_phase("verify", dos_stats.verify_phase);
+}
+
 int main(int argc, char** argv) {
     BenchOptions options;
     std::string error;
@@ -39,7 +59,12 @@ int main(int argc, char** argv) {
     int code;
     try {
         bench_machine_setup(options);
-        code = bench_run_native(options);
+        if (options.dos) {
+            simcon.echo_output = true;
+            code = bench_run_dos(options);
+        } else {
+            code = bench_run_native(options);
+        }
     } catch (const SimError& e) {
         fflush(stdout);
         fprintf(stderr, "bench error: %s\n", e.what());
@@ -47,6 +72,7 @@ int main(int argc, char** argv) {
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (options.dos && options.count_instructions) print_instruction_counts();
     fprintf(stderr, "bench: exit %d (%s), %.2f s\n", code, exit_meaning(code), seconds);
     return code;
 }

@@ -160,11 +160,18 @@ bool parse_keys(Parse& p, const std::string& value) {
     return true;
 }
 
+bool names_com_file(const std::string& word) {
+    return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".com") == 0;
+}
+
 }  // namespace
 
 bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
     out = BenchOptions{};
     out.card = SIMCARD_DEFAULTS;
+    out.dos_file = BANKTEST_COM_PATH;
+    out.dos_max_instructions = BENCH_DOS_MAX_INSTRUCTIONS;
+    out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
     Parse p = {&out, &error, false, false, {}};
     bool options_done = false;
     for (int i = 1; i < argc; i++) {
@@ -197,6 +204,24 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             out.help = true;
         else if (name == "--no-card" && !has_value)
             out.card.present = false;
+        else if (name == "--dos") {
+            out.dos = true;
+            if (has_value) ok = !value.empty() || fail(p, word, "a file name after --dos=");
+            if (has_value && ok) out.dos_file = value;
+            // Program words never end in .COM, so the next word is the file.
+            if (!has_value && i + 1 < argc && names_com_file(argv[i + 1])) out.dos_file = argv[++i];
+        } else if (name == "--max-instructions") {
+            unsigned long n = 0;
+            ok = need_value() && ((parse_number(value, ~0ul, n) && n > 0) ||
+                                  fail(p, word, "an instruction count of at least 1"));
+            out.dos_max_instructions = n;
+        } else if (name == "--max-seconds") {
+            unsigned long n = 0;
+            ok = need_value() && ((parse_number(value, 1000000, n) && n > 0) ||
+                                  fail(p, word, "a number of seconds 1-1000000"));
+            out.dos_max_seconds = (double)n;
+        } else if (name == "--count-instructions" && !has_value)
+            out.count_instructions = true;
         else if (name == "--card")
             ok = need_value() && parse_card(p, value);
         else if (name == "--fault")
@@ -229,6 +254,13 @@ const char* bench_usage() {
            "  --keys KEY@pages=N[,...]         press KEY once the page register has\n"
            "        been written N times: esc, enter, space, a letter or digit, ext:CODE\n"
            "        e.g. --keys esc@pages=40\n"
+           "  --dos [FILE]                     run the DOS program FILE (a .COM; default\n"
+           "        the BANKTEST.COM of the build) on the simulated PC through the CPU\n"
+           "        emulator instead of the native build; --dos=FILE for any name\n"
+           "  --max-instructions N, --max-seconds S  with --dos: end the run with a\n"
+           "        bench error past N instructions or S seconds (2^40, 3600)\n"
+           "  --count-instructions             with --dos: count the instructions per\n"
+           "        tested byte of healthy page steps (slower)\n"
            "  --help                           this text\n"
            "\n"
            "Every other word goes to the program, e.g. ./run -- /B268 /R:1\n"

@@ -3,6 +3,7 @@
 #ifndef BENCH_OPTIONS_H
 #define BENCH_OPTIONS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,17 @@ struct BenchOptions {
     std::vector<SimScriptedKey> keys;
     std::vector<std::string> program_args;
     bool help;
+    // Run a DOS .COM through the CPU emulator instead of the native program.
+    bool dos;
+    std::string dos_file;
+    bool count_instructions;  // count every instruction of the DOS program
+    uint64_t dos_max_instructions;
+    double dos_max_seconds;
 };
+
+// Generous enough for every bank at 99 runs; they only stop a runaway program.
+enum : uint64_t { BENCH_DOS_MAX_INSTRUCTIONS = 1ull << 40 };
+constexpr double BENCH_DOS_MAX_SECONDS = 3600;
 
 // Fills `out` from the bench's argv; false with a message in `error` when a
 // word is malformed, unknown or out of range.

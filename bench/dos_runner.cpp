@@ -1,0 +1,408 @@
+// The .COM runner: conventional memory is plain RAM of the emulator, the
+// upper memory (video memory, page frame, ROM) is one MMIO region whose
+// every access is a cycle on the simulated bus, and IN/OUT, int 10h and
+// int 21h go to the same devices the native build calls.
+#include "bench/dos_runner.h"
+
+#include <unicorn/unicorn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "simpc/bios_video.h"
+#include "simpc/bus.h"
+#include "simpc/card.h"
+#include "simpc/dos_console.h"
+#include "simpc/dos_services.h"
+#include "simpc/sim_error.h"
+
+DosRunStats dos_stats;
+
+namespace {
+
+enum { PSP_TAIL = 0x80, TAIL_MAX = 126, CR = 0x0D, INT_OPCODE = 0xCD, HLT_OPCODE = 0xF4 };
+
+enum { BLOCK_CACHE = 4096 };
+
+struct DosBlockSize {
+    uint64_t pc;  // linear address of a translated block, 0 for none
+    uint32_t instructions;
+};
+
+// The state the hooks share. An error inside a hook cannot be thrown
+// through the emulator, so the hook stops it and leaves the message here.
+struct Runner {
+    uc_engine* uc;
+    std::vector<uint8_t> ram;
+    std::string error;
+    bool stopped_by_window;
+    int window_status;
+    uint64_t max_instructions;
+    uint64_t executed;  // instructions of the blocks entered so far
+    DosBlockSize block_sizes[BLOCK_CACHE];
+    bool counting;
+    uint64_t instructions;  // every instruction, when counting
+    // The page step in progress, for the instruction counts.
+    uint64_t step_start;
+    uint64_t step_first_access, step_last_access;
+    uint64_t step_reads, step_writes;
+    bool step_open;
+};
+
+Runner* runner;
+
+uint16_t reg16(uc_engine* uc, int reg) {
+    uint64_t value = 0;
+    uc_reg_read(uc, reg, &value);
+    return (uint16_t)value;
+}
+
+void set_reg16(uc_engine* uc, int reg, uint16_t value) {
+    uint64_t v = value;
+    uc_reg_write(uc, reg, &v);
+}
+
+std::string cs_ip(uc_engine* uc, uint16_t ip) {
+    char text[16];
+    snprintf(text, sizeof text, "%04X:%04X", reg16(uc, UC_X86_REG_CS), ip);
+    return text;
+}
+
+void fail(const std::string& message) {
+    if (runner->error.empty()) runner->error = message;
+    uc_emu_stop(runner->uc);
+}
+
+// Runs a device call from a hook; a SimError or the window closing stops
+// the emulator instead of unwinding through it.
+template <typename F>
+void guarded(uint16_t ip, F call) {
+    try {
+        call();
+    } catch (const SimError& e) {
+        fail(std::string(e.what()) + " at " + cs_ip(runner->uc, ip));
+    } catch (const SimStop& s) {
+        runner->stopped_by_window = true;
+        runner->window_status = s.exit_status;
+        uc_emu_stop(runner->uc);
+    }
+}
+
+uint16_t current_ip(uc_engine* uc) { return reg16(uc, UC_X86_REG_IP); }
+
+// --- The instruction limit, counted per block at little cost ---
+
+uint32_t block_instructions(uc_engine* uc, uint64_t pc) {
+    DosBlockSize& slot = runner->block_sizes[(pc ^ (pc >> 12)) & (BLOCK_CACHE - 1)];
+    if (slot.pc != pc) {
+        uc_tb tb = {};
+        slot.pc = pc;
+        slot.instructions =
+            uc_ctl_request_cache(uc, pc, &tb) == UC_ERR_OK && tb.icount ? tb.icount : 1;
+    }
+    return slot.instructions;
+}
+
+void count_block(uc_engine* uc, uint64_t pc, uint32_t, void*) {
+    Runner& r = *runner;
+    r.executed += block_instructions(uc, pc);
+    if (r.executed > r.max_instructions && r.error.empty()) {
+        char text[128];
+        snprintf(text, sizeof text, "the program ran past the limit of %llu instructions at %s",
+                 (unsigned long long)r.max_instructions, cs_ip(uc, current_ip(uc)).c_str());
+        fail(text);
+    }
+}
+
+// --- Instruction counts per page step ---
+
+void count_instruction(uc_engine*, uint64_t, uint32_t, void*) { runner->instructions++; }
+
+void close_step() {
+    Runner& r = *runner;
+    if (!r.step_open) return;
+    r.step_open = false;
+    // A healthy step touches every byte of the page once, in one direction.
+    bool writes = r.step_writes == SIMCARD_PAGE_SIZE && r.step_reads == 0;
+    bool reads = r.step_reads == SIMCARD_PAGE_SIZE && r.step_writes == 0;
+    if (!writes && !reads) return;
+    DosPhaseCounts& p = writes ? dos_stats.write_phase : dos_stats.verify_phase;
+    p.steps++;
+    p.loop_instructions += r.step_last_access - r.step_first_access;
+    p.loop_bytes += SIMCARD_PAGE_SIZE - 1;
+    p.step_instructions += r.instructions - r.step_start;
+    p.step_bytes += SIMCARD_PAGE_SIZE;
+}
+
+void open_step() {
+    Runner& r = *runner;
+    close_step();
+    r.step_open = true;
+    r.step_start = r.instructions;
+    r.step_reads = r.step_writes = 0;
+}
+
+void note_frame_access(uint32_t linear, bool write) {
+    Runner& r = *runner;
+    uint32_t frame = (uint32_t)simcard.cfg.frame_seg << 4;
+    if (!r.step_open || !simcard.cfg.frame_seg || linear < frame ||
+        linear >= frame + SIMCARD_PAGE_SIZE)
+        return;
+    if (r.step_reads + r.step_writes == 0) r.step_first_access = r.instructions;
+    r.step_last_access = r.instructions;
+    (write ? r.step_writes : r.step_reads)++;
+}
+
+// --- Port I/O: a wide access is byte cycles at ascending ports ---
+
+uint32_t port_in(uc_engine*, uint32_t port, int size, void*) {
+    uint32_t value = 0;
+    for (int i = 0; i < size; i++)
+        value |= (uint32_t)simbus_port_read((uint16_t)(port + i)) << (8 * i);
+    return value;
+}
+
+void port_out(uc_engine* uc, uint32_t port, int size, uint32_t value, void*) {
+    uint64_t page_writes = simcard.page_writes;
+    guarded(current_ip(uc), [&] {
+        for (int i = 0; i < size; i++)
+            simbus_port_write((uint16_t)(port + i), (uint8_t)(value >> (8 * i)));
+    });
+    if (runner->counting && simcard.page_writes != page_writes) open_step();
+}
+
+// --- Upper memory: every access a bus cycle, low byte first ---
+
+uint64_t upper_read(uc_engine*, uint64_t offset, unsigned size, void*) {
+    uint32_t linear = DOS_UPPER_START + (uint32_t)offset;
+    uint64_t value = 0;
+    for (unsigned i = 0; i < size; i++) {
+        if (runner->counting) note_frame_access(linear + i, false);
+        value |= (uint64_t)simbus_mem_read(linear + i) << (8 * i);
+    }
+    return value;
+}
+
+void upper_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void*) {
+    uint32_t linear = DOS_UPPER_START + (uint32_t)offset;
+    for (unsigned i = 0; i < size; i++) {
+        if (runner->counting) note_frame_access(linear + i, true);
+        simbus_mem_write(linear + i, (uint8_t)(value >> (8 * i)));
+    }
+}
+
+// --- Interrupts: int 10h and int 21h are served, anything else ends the run ---
+
+SimRegs read_regs(uc_engine* uc) {
+    SimRegs r = {};
+    r.ax = reg16(uc, UC_X86_REG_AX);
+    r.bx = reg16(uc, UC_X86_REG_BX);
+    r.cx = reg16(uc, UC_X86_REG_CX);
+    r.dx = reg16(uc, UC_X86_REG_DX);
+    r.si = reg16(uc, UC_X86_REG_SI);
+    r.di = reg16(uc, UC_X86_REG_DI);
+    r.bp = reg16(uc, UC_X86_REG_BP);
+    r.ds = reg16(uc, UC_X86_REG_DS);
+    r.es = reg16(uc, UC_X86_REG_ES);
+    r.flags = reg16(uc, UC_X86_REG_FLAGS);
+    return r;
+}
+
+// The upper halves of the 32-bit registers are left as they were.
+void write_regs(uc_engine* uc, const SimRegs& r) {
+    const int regs[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
+                        UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP};
+    const uint16_t values[] = {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp};
+    for (size_t i = 0; i < sizeof regs / sizeof regs[0]; i++) set_reg16(uc, regs[i], values[i]);
+    if (r.es != reg16(uc, UC_X86_REG_ES)) set_reg16(uc, UC_X86_REG_ES, r.es);
+    if (r.ds != reg16(uc, UC_X86_REG_DS)) set_reg16(uc, UC_X86_REG_DS, r.ds);
+    set_reg16(uc, UC_X86_REG_FLAGS, r.flags);
+}
+
+uint8_t ram_byte(uint16_t seg, uint16_t off) {
+    uint32_t linear = ((uint32_t)seg << 4) + off;
+    return linear < runner->ram.size() ? runner->ram[linear] : 0;
+}
+
+const char* exception_name(uint32_t vector) {
+    switch (vector) {
+        case 0:
+            return "divide error";
+        case 1:
+            return "debug trap";
+        case 3:
+            return "breakpoint";
+        case 4:
+            return "overflow";
+        case 5:
+            return "bound range exceeded";
+        case 6:
+            return "invalid opcode";
+        case 7:
+            return "no coprocessor";
+        case 8:
+            return "double fault";
+        case 12:
+            return "stack fault";
+        case 13:
+            return "general protection fault";
+        case 16:
+            return "coprocessor error";
+        case 17:
+            return "alignment check";
+        default:
+            return "CPU exception";
+    }
+}
+
+void interrupt(uc_engine* uc, uint32_t vector, void*) {
+    uint16_t cs = reg16(uc, UC_X86_REG_CS), ip = current_ip(uc);
+    // A software interrupt leaves IP past its two bytes; a CPU fault leaves
+    // it on the faulting instruction.
+    bool software = ram_byte(cs, (uint16_t)(ip - 2)) == INT_OPCODE &&
+                    ram_byte(cs, (uint16_t)(ip - 1)) == vector;
+    char text[96];
+    if (!software) {
+        snprintf(text, sizeof text, "CPU fault: %s (vector %02Xh) at %s", exception_name(vector),
+                 vector, cs_ip(uc, ip).c_str());
+        fail(text);
+        return;
+    }
+    uint16_t at = (uint16_t)(ip - 2);
+    if (vector != 0x10 && vector != 0x21) {
+        snprintf(text, sizeof text, "unhandled interrupt int %02Xh at %s", vector,
+                 cs_ip(uc, at).c_str());
+        fail(text);
+        return;
+    }
+    SimRegs r = read_regs(uc);
+    guarded(at, [&] {
+        if (vector == 0x10)
+            simbios_int10(r);
+        else
+            simdos_int21(r);
+    });
+    if (!runner->error.empty() || runner->stopped_by_window) return;
+    write_regs(uc, r);
+    if (simcon.exited) uc_emu_stop(uc);
+}
+
+bool invalid_instruction(uc_engine* uc, void*) {
+    fail("CPU fault: invalid opcode at " + cs_ip(uc, current_ip(uc)));
+    return false;
+}
+
+void check(uc_err err, const char* what) {
+    if (err != UC_ERR_OK)
+        throw SimError(std::string("emulator: ") + what + ": " + uc_strerror(err));
+}
+
+std::vector<uint8_t> read_program(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) throw SimError("cannot open the DOS program " + path);
+    std::vector<uint8_t> data(DOS_COM_MAX + 1);
+    size_t n = fread(data.data(), 1, data.size(), f);
+    fclose(f);
+    if (n == 0) throw SimError("the DOS program " + path + " is empty");
+    if (n > DOS_COM_MAX)
+        throw SimError("the DOS program " + path + " is larger than a .COM can be (65280 bytes)");
+    data.resize(n);
+    return data;
+}
+
+// The PSP as the program reads it: int 20h at 0, the top of memory at 2,
+// the command tail at 80h (the words after one blank, ended by CR).
+void build_psp(uint8_t* psp, const std::vector<std::string>& words) {
+    psp[0x00] = INT_OPCODE;
+    psp[0x01] = 0x20;
+    uint16_t top = (uint16_t)(DOS_RAM_SIZE >> 4);
+    psp[0x02] = (uint8_t)top;
+    psp[0x03] = (uint8_t)(top >> 8);
+    std::string tail;
+    for (const std::string& w : words) tail += " " + w;
+    if (tail.size() > TAIL_MAX) throw SimError("the command tail is longer than 126 characters");
+    psp[PSP_TAIL] = (uint8_t)tail.size();
+    memcpy(psp + PSP_TAIL + 1, tail.data(), tail.size());
+    psp[PSP_TAIL + 1 + tail.size()] = CR;
+}
+
+// Closes the emulator and forgets the runner however the run ends.
+struct RunnerScope {
+    Runner* r;
+    ~RunnerScope() {
+        if (r->uc) uc_close(r->uc);
+        runner = nullptr;
+    }
+};
+
+}  // namespace
+
+int bench_run_dos(const BenchOptions& options) {
+    std::vector<uint8_t> program = read_program(options.dos_file);
+    Runner r = {};
+    r.ram.assign(DOS_RAM_SIZE, 0);
+    r.counting = options.count_instructions;
+    r.max_instructions = options.dos_max_instructions;
+    runner = &r;
+    RunnerScope scope{&r};
+    dos_stats = DosRunStats{};
+    simdos_attach(r.ram.data(), DOS_RAM_SIZE);
+
+    uint32_t psp_linear = (uint32_t)DOS_PSP_SEG << 4;
+    build_psp(&r.ram[psp_linear], options.program_args);
+    memcpy(&r.ram[psp_linear + DOS_COM_OFFSET], program.data(), program.size());
+
+    check(uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc), "open");
+    uc_engine* uc = r.uc;
+    check(uc_mem_map_ptr(uc, 0, DOS_RAM_SIZE, UC_PROT_ALL, r.ram.data()), "map RAM");
+    check(uc_mmio_map(uc, DOS_UPPER_START, DOS_UPPER_END - DOS_UPPER_START, upper_read, nullptr,
+                      upper_write, nullptr),
+          "map upper memory");
+
+    uc_hook hook;
+    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, (void*)port_in, nullptr, 1, 0, UC_X86_INS_IN),
+          "IN hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, (void*)port_out, nullptr, 1, 0, UC_X86_INS_OUT),
+          "OUT hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_INTR, (void*)interrupt, nullptr, 1, 0), "INTR hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, nullptr, 1, 0),
+          "invalid instruction hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, (void*)count_block, nullptr, 1, 0), "block hook");
+    if (r.counting)
+        check(uc_hook_add(uc, &hook, UC_HOOK_CODE, (void*)count_instruction, nullptr, 1, 0),
+              "code hook");
+
+    const int segs[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS};
+    for (int s : segs) set_reg16(uc, s, DOS_PSP_SEG);
+    set_reg16(uc, UC_X86_REG_SP, 0xFFFE);  // the zero word DOS pushes is already there
+    set_reg16(uc, UC_X86_REG_IP, DOS_COM_OFFSET);
+
+    uint64_t limit_us = (uint64_t)(options.dos_max_seconds * 1e6);
+    uc_err err =
+        uc_emu_start(uc, psp_linear + DOS_COM_OFFSET, DOS_UPPER_END + 0x10000, limit_us, 0);
+    if (r.counting) {
+        close_step();
+        dos_stats.instructions = r.instructions;
+    }
+    uint16_t ip = current_ip(uc);
+    if (!r.error.empty()) throw SimError(r.error);
+    if (r.stopped_by_window) throw SimStop{r.window_status};
+    if (err != UC_ERR_OK)
+        throw SimError(std::string("CPU fault: ") + uc_strerror(err) + " at " + cs_ip(uc, ip));
+    if (simcon.exited) return simcon.exit_code;
+    size_t timed_out = 0;
+    uc_query(uc, UC_QUERY_TIMEOUT, &timed_out);
+    char text[128];
+    if (timed_out)
+        snprintf(text, sizeof text, "the program ran past the time limit of %.0f s at %s",
+                 options.dos_max_seconds, cs_ip(uc, ip).c_str());
+    else if (ram_byte(reg16(uc, UC_X86_REG_CS), (uint16_t)(ip - 1)) == HLT_OPCODE)
+        snprintf(text, sizeof text, "the program halted (HLT) at %s", cs_ip(uc, ip).c_str());
+    else
+        snprintf(text, sizeof text, "the program stopped without an exit at %s",
+                 cs_ip(uc, ip).c_str());
+    throw SimError(text);
+}

@@ -1,0 +1,55 @@
+; Ways a program can go wrong, chosen by the first letter of the command
+; tail; each faulting instruction sits at a fixed offset so that the bench's
+; error can be checked for its CS:IP.
+;   d 0200h divide error        u 0210h invalid opcode   i 0220h int 33h
+;   f 0230h unknown DOS AH=99h  v 0240h unknown int 10h AX=7700h
+;   l 0250h endless loop        h 0260h HLT               n 0270h no exit (ret)
+        org 100h
+        mov al, [82h]
+        mov si, cases
+next:   cmp byte [si], 0
+        je none
+        cmp al, [si]
+        je found
+        add si, 3
+        jmp next
+found:  jmp [si + 1]
+none:   mov ax, 4C01h
+        int 21h
+cases:  db 'd'
+        dw divide
+        db 'u'
+        dw invalid
+        db 'i'
+        dw unknown_int
+        db 'f'
+        dw unknown_dos
+        db 'v'
+        dw unknown_video
+        db 'l'
+        dw endless
+        db 'h'
+        dw halt
+        db 'n'
+        dw no_exit
+        db 0
+
+        times 0200h - 100h - ($ - $$) nop
+divide: xor cx, cx              ; 0200h: the div below is at 0202h
+        div cx
+        times 0210h - 100h - ($ - $$) nop
+invalid: ud2
+        times 0220h - 100h - ($ - $$) nop
+unknown_int: int 33h
+        times 0230h - 100h - ($ - $$) nop
+unknown_dos: mov ah, 99h        ; the int below is at 0232h
+        int 21h
+        times 0240h - 100h - ($ - $$) nop
+unknown_video: mov ax, 7700h    ; the int below is at 0243h
+        int 10h
+        times 0250h - 100h - ($ - $$) nop
+endless: jmp endless
+        times 0260h - 100h - ($ - $$) nop
+halt:   hlt                     ; IP stays past it, at 0261h
+        times 0270h - 100h - ($ - $$) nop
+no_exit: ret                    ; to PSP:0000h, the int 20h there

@@ -1,0 +1,189 @@
+// The DOS runner on small .COM programs: what DOS hands a program, port and
+// frame cycles of every width, the BIOS and DOS services, and every way a
+// program can end the run with a bench error.
+#include "bench/dos_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/machine.h"
+#include "bench/options.h"
+#include "simpc/bios_video.h"
+#include "simpc/bus.h"
+#include "simpc/card.h"
+#include "simpc/dos_console.h"
+
+namespace {
+
+struct DosRun {
+    int code;            // -1 when the run ended with a bench error
+    std::string output;  // standard output, byte for byte
+    std::string error;
+};
+
+DosRun run_fixture(const std::string& fixture, std::vector<std::string> words) {
+    std::vector<std::string> all = {"bench", "--dos=" DOS_FIXTURE_DIR "/" + fixture + ".COM"};
+    all.insert(all.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& w : all) argv.push_back(&w[0]);
+    BenchOptions options;
+    std::string error;
+    EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+    bench_machine_setup(options);
+    DosRun run = {-1, "", ""};
+    try {
+        run.code = bench_run_dos(options);
+    } catch (const SimError& e) {
+        run.error = e.what();
+    }
+    run.output = simcon.output;
+    return run;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += (char)v;
+    return s;
+}
+
+TEST(DosRunner, HandsTheProgramItsRegistersAndCommandTail) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string tail;  // the text DOS puts after the length byte
+    } cases[] = {
+        {{}, ""},
+        {{"--", "/R:1"}, " /R:1"},
+        {{"--", "/B268", "5"}, " /B268 5"},
+    };
+    for (const Case& c : cases) {
+        DosRun run = run_fixture("psp", c.words);
+        EXPECT_EQ(run.error, "");
+        EXPECT_EQ(run.code, 0) << "the check with this number failed";
+        EXPECT_EQ(run.output, (char)c.tail.size() + c.tail + "\r") << c.tail;
+    }
+}
+
+TEST(DosRunner, PortCyclesOfEveryWidthReachTheBus) {
+    DosRun run = run_fixture("ports", {});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 0);
+    // An undecoded port floats high in every byte; the signature reads "KX".
+    EXPECT_EQ(run.output, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'K', 'X'}));
+    // A wide access is one byte cycle per port, from the lowest up.
+    EXPECT_EQ(simbus.port_reads[0x300], 3u);
+    EXPECT_EQ(simbus.port_reads[0x301], 2u);
+    EXPECT_EQ(simbus.port_reads[0x302], 1u);
+    EXPECT_EQ(simbus.port_reads[0x303], 1u);
+    EXPECT_EQ(simbus.port_reads[0x304], 0u);
+    EXPECT_EQ(simbus.port_reads[0x26D], 1u);
+    EXPECT_EQ(simbus.port_reads[0x26E], 1u);
+    // The word OUT is two byte cycles: page 7 to base+0, 0Ah to base+1.
+    EXPECT_EQ(simbus.port_writes[0x268], 2u);
+    EXPECT_EQ(simbus.port_writes[0x269], 1u);
+    EXPECT_EQ(simcard.page, 7);
+    EXPECT_EQ(simcard.page_writes, 2u);
+}
+
+TEST(DosRunner, FrameAccessesAreByteCyclesThroughTheCard) {
+    DosRun run = run_fixture("frame", {});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.output, bytes({0x11, 0x22, 0x33, 0x44, 0x77}));
+    const uint8_t stored[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    for (uint32_t i = 0; i < sizeof stored; i++)
+        EXPECT_EQ(simcard_peek_bank(1, SIMCARD_PAGE_SIZE + i), stored[i]) << i;
+    EXPECT_EQ(simbus_seg_writes(0xD000), 7u);
+    EXPECT_EQ(simbus_seg_reads(0xD000), 5u);
+}
+
+TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
+    BenchOptions options;
+    std::string error;
+    std::string file = "--dos=" DOS_FIXTURE_DIR "/frame.COM";
+    char* argv[] = {(char*)"bench", &file[0]};
+    ASSERT_TRUE(bench_parse_options(2, argv, options, error)) << error;
+    bench_machine_setup(options);
+    simbus_log_start(100);
+    ASSERT_EQ(bench_run_dos(options), 0);
+    std::vector<SimCycle> expected = {{SIM_PORT_WRITE, 0x268, 33}};
+    const uint8_t stored[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    for (uint32_t i = 0; i < sizeof stored; i++)
+        expected.push_back({SIM_MEM_WRITE, 0xD0000 + i, stored[i]});
+    for (uint32_t i = 0; i < 4; i++) expected.push_back({SIM_MEM_READ, 0xD0000 + i, stored[i]});
+    expected.push_back({SIM_MEM_READ, 0xD0006, 0x77});
+    EXPECT_EQ(simbus.log, expected);
+}
+
+TEST(DosRunner, ServesTheBiosAndDosFunctions) {
+    DosRun run = run_fixture("services", {"--keys", "a@pages=0"});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 7);
+    EXPECT_EQ(simbios.mode, 0x12);
+    // ES:BP of the font as BP low, BP high, ES low, ES high; then the
+    // character, the $-string, the key status (FFh: waiting) and the key.
+    std::string expected = bytes({SIMBIOS_FONT_OFF & 0xFF, SIMBIOS_FONT_OFF >> 8,
+                                  SIMBIOS_FONT_SEG & 0xFF, SIMBIOS_FONT_SEG >> 8});
+    expected += "<DOS>" + bytes({0xFF, 'a'});
+    EXPECT_EQ(run.output, expected);
+}
+
+TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
+    struct Case {
+        const char* letter;
+        std::vector<std::string> limits;
+        std::string error;
+    } cases[] = {
+        {"d", {}, "CPU fault: divide error (vector 00h) at 1000:0202"},
+        {"u", {}, "CPU fault: invalid opcode at 1000:0210"},
+        {"i", {}, "unhandled interrupt int 33h at 1000:0220"},
+        {"f", {}, "unknown DOS function int 21h AH=99h at 1000:0232"},
+        {"v", {}, "unknown BIOS video function int 10h AX=7700h BX=0000h at 1000:0243"},
+        {"l",
+         {"--max-instructions", "100000"},
+         "the program ran past the limit of 100000 instructions at 1000:0250"},
+        {"l", {"--max-seconds", "1"}, "the program ran past the time limit of 1 s at 1000:0250"},
+        {"h", {}, "the program halted (HLT) at 1000:0261"},
+        {"n", {}, "unhandled interrupt int 20h at 1000:0000"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = c.limits;
+        words.push_back("--");
+        words.push_back(c.letter);
+        DosRun run = run_fixture("faults", words);
+        EXPECT_EQ(run.code, -1) << c.letter;
+        EXPECT_EQ(run.error, c.error) << c.letter;
+    }
+}
+
+TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
+    DosRun missing = run_fixture("no-such-program", {});
+    EXPECT_EQ(missing.code, -1);
+    EXPECT_NE(missing.error.find("cannot open the DOS program"), std::string::npos)
+        << missing.error;
+
+    // One byte more than fits between 100h and FFFFh less the stack word.
+    std::string path = testing::TempDir() + "oversized.COM";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::vector<char> image(0xFF00 + 1, (char)0x90);
+    fwrite(image.data(), 1, image.size(), f);
+    fclose(f);
+    std::string word = "--dos=" + path;
+    char* argv[] = {(char*)"bench", &word[0]};
+    BenchOptions options;
+    std::string error;
+    ASSERT_TRUE(bench_parse_options(2, argv, options, error)) << error;
+    bench_machine_setup(options);
+    try {
+        bench_run_dos(options);
+        ADD_FAILURE() << "an oversized program ran";
+    } catch (const SimError& e) {
+        EXPECT_NE(std::string(e.what()).find("larger than a .COM can be"), std::string::npos)
+            << e.what();
+    }
+    remove(path.c_str());
+}
+
+}  // namespace
