@@ -1,11 +1,11 @@
 // Parsing of the bench options; every number takes 0x-hex or decimal.
 #include "bench/options.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -54,7 +54,8 @@ bool parse_card(Parse& p, const std::string& value) {
     for (const std::string& item : split(value, ',')) {
         size_t eq = item.find('=');
         if (eq == std::string::npos)
-            return fail(p, item, "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+            return fail(p, item,
+                        "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
         std::string key = item.substr(0, eq), v = item.substr(eq + 1);
         unsigned long n = 0;
         if (key == "base") {
@@ -81,7 +82,8 @@ bool parse_card(Parse& p, const std::string& value) {
             c.dip_high = (uint8_t)n;
             p.dip_high_given = true;
         } else {
-            return fail(p, item, "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+            return fail(p, item,
+                        "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
         }
     }
     return true;
@@ -90,11 +92,14 @@ bool parse_card(Parse& p, const std::string& value) {
 bool parse_fault(Parse& p, const std::string& value) {
     std::vector<std::string> f = split(value, ':');
     unsigned long bank = 0, a = 0, b = 0;
-    const char* kinds = "BANK:KIND[:ARG] with KIND float, dead, stuck-high:MASK, stuck-low:MASK, "
-                        "addr:N or flip:ADDR:MASK";
+    const char* kinds =
+        "BANK:KIND[:ARG] with KIND float, dead, stuck-high:MASK, stuck-low:MASK, "
+        "addr:N or flip:ADDR:MASK";
     if (f.size() < 2) return fail(p, value, kinds);
-    if (!parse_number(f[0], 7, bank)) return fail(p, value, "a bank number 0-7 before the first ':'");
-    if (p.fault_given[bank]) return fail(p, value, "one fault per bank; bank " + f[0] + " has one already");
+    if (!parse_number(f[0], 7, bank))
+        return fail(p, value, "a bank number 0-7 before the first ':'");
+    if (p.fault_given[bank])
+        return fail(p, value, "one fault per bank; bank " + f[0] + " has one already");
     SimFault fault = {};
     const std::string& kind = f[1];
     if ((kind == "float" || kind == "dead") && f.size() == 2) {
@@ -127,17 +132,22 @@ bool parse_fault(Parse& p, const std::string& value) {
 bool parse_keys(Parse& p, const std::string& value) {
     for (const std::string& item : split(value, ',')) {
         size_t at = item.find("@pages=");
-        const char* expected = "KEY@pages=N with KEY esc, enter, space, a letter, a digit or ext:CODE";
+        const char* expected =
+            "KEY@pages=N with KEY esc, enter, space, a letter, a digit or ext:CODE";
         if (at == std::string::npos) return fail(p, item, expected);
         std::string key = item.substr(0, at);
         unsigned long pages = 0, code = 0;
         if (!parse_number(item.substr(at + 7), 0xFFFFFFFFul, pages))
             return fail(p, item, "a page count N after @pages=");
         SimScriptedKey k = {{0, 0}, 1, pages};
-        if (key == "esc") k.codes[0] = 27;
-        else if (key == "enter") k.codes[0] = 13;
-        else if (key == "space") k.codes[0] = ' ';
-        else if (key.size() == 1 && std::isalnum((unsigned char)key[0])) k.codes[0] = (uint8_t)key[0];
+        if (key == "esc")
+            k.codes[0] = 27;
+        else if (key == "enter")
+            k.codes[0] = 13;
+        else if (key == "space")
+            k.codes[0] = ' ';
+        else if (key.size() == 1 && std::isalnum((unsigned char)key[0]))
+            k.codes[0] = (uint8_t)key[0];
         else if (key.rfind("ext:", 0) == 0 && parse_number(key.substr(4), 0xFF, code)) {
             k.codes[0] = 0xE0;
             k.codes[1] = (uint8_t)code;
@@ -147,6 +157,39 @@ bool parse_keys(Parse& p, const std::string& value) {
         }
         p.out->keys.push_back(k);
     }
+    return true;
+}
+
+bool ends_with_png(const std::string& path) {
+    return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
+}
+
+bool parse_screenshot(Parse& p, const std::string& value) {
+    const char* expected = "FILE.png, FILE.png@pages=N with N 1 or more, or none";
+    if (value == "none") {
+        p.out->no_screenshot = true;
+        return true;
+    }
+    BenchShot shot = {value, false, 0};
+    size_t at = value.rfind("@pages=");
+    if (at != std::string::npos) {
+        unsigned long pages = 0;
+        if (!parse_number(value.substr(at + 7), 0xFFFFFFFFul, pages) || pages == 0)
+            return fail(p, value, expected);
+        shot = BenchShot{value.substr(0, at), true, pages};
+    }
+    if (!ends_with_png(shot.path)) return fail(p, value, expected);
+    p.out->screenshots.push_back(shot);
+    return true;
+}
+
+bool parse_bus_speed(Parse& p, const std::string& value) {
+    if (value == "isa")
+        p.out->bus_speed = BENCH_BUS_ISA;
+    else if (value == "max")
+        p.out->bus_speed = BENCH_BUS_MAX;
+    else
+        return fail(p, value, "isa or max");
     return true;
 }
 
@@ -183,12 +226,24 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             return true;
         };
         bool ok = true;
-        if (name == "--help" && !has_value) out.help = true;
-        else if (name == "--no-card" && !has_value) out.card.present = false;
-        else if (name == "--card") ok = need_value() && parse_card(p, value);
-        else if (name == "--fault") ok = need_value() && parse_fault(p, value);
-        else if (name == "--keys") ok = need_value() && parse_keys(p, value);
-        else ok = fail(p, word, "a bench option (see --help)");
+        if (name == "--help" && !has_value)
+            out.help = true;
+        else if (name == "--no-card" && !has_value)
+            out.card.present = false;
+        else if (name == "--card")
+            ok = need_value() && parse_card(p, value);
+        else if (name == "--fault")
+            ok = need_value() && parse_fault(p, value);
+        else if (name == "--keys")
+            ok = need_value() && parse_keys(p, value);
+        else if (name == "--screenshot")
+            ok = need_value() && parse_screenshot(p, value);
+        else if (name == "--bus-speed")
+            ok = need_value() && parse_bus_speed(p, value);
+        else if (name == "--headless" && !has_value)
+            out.headless = true;
+        else
+            ok = fail(p, word, "a bench option (see --help)");
         if (!ok) return false;
     }
     if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
@@ -213,9 +268,23 @@ const char* bench_usage() {
            "  --keys KEY@pages=N[,...]         press KEY once the page register has\n"
            "        been written N times: esc, enter, space, a letter or digit, ext:CODE\n"
            "        e.g. --keys esc@pages=40\n"
+           "  --screenshot FILE.png[@pages=N]  save the picture as a PNG (repeatable):\n"
+           "        at the wait for the key that ends the result screen, or once the\n"
+           "        page register has been written N times; 'none' saves nothing\n"
+           "        e.g. --screenshot run.png --screenshot early.png@pages=100\n"
+           "  --headless                       no window even when a display is there;\n"
+           "        headless runs save the final picture to build/screen.png unless\n"
+           "        --screenshot names another file or none\n"
+           "  --bus-speed isa|max              isa: every page-frame byte takes about\n"
+           "        720 ns as on an 8-bit ISA bus; max: as fast as the host can.\n"
+           "        Default: isa with a window, max headless\n"
            "  --help                           this text\n"
            "\n"
            "Every other word goes to the program, e.g. ./run -- /B268 /R:1\n"
+           "With a display (and no --headless) the picture is shown in a window as it\n"
+           "is drawn; keys typed there go to the program, and the key that ends the\n"
+           "result screen comes from you.\n"
+           "\n"
            "Exit status: the program's exit code; 64 for a bad bench option,\n"
-           "70 for a bench error.\n";
+           "70 for a bench error, 130 when the window was closed before the end.\n";
 }

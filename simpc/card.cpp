@@ -14,19 +14,27 @@ const SimCardConfig SIMCARD_DEFAULTS = {
 
 uint8_t simcard_dip_for_base(uint16_t base) {
     switch (base) {
-        case 0x268: return 0x01;
-        case 0x208: return 0x02;
-        case 0x218: return 0x04;
-        case 0x258: return 0x08;
-        default: return 0x00;
+        case 0x268:
+            return 0x01;
+        case 0x208:
+            return 0x02;
+        case 0x218:
+            return 0x04;
+        case 0x258:
+            return 0x08;
+        default:
+            return 0x00;
     }
 }
 
 uint8_t simcard_dip_for_frame(uint16_t frame_seg) {
     switch (frame_seg) {
-        case 0xE000: return 0x01;
-        case 0xD000: return 0x02;
-        default: return 0x00;
+        case 0xE000:
+            return 0x01;
+        case 0xD000:
+            return 0x02;
+        default:
+            return 0x00;
     }
 }
 
@@ -39,12 +47,13 @@ static void select_page(uint8_t page) {
     int bank = page >> 5;
     const SimFault* f = &simcard.cfg.faults[bank];
     simcard.cur_fault = f->kind == SIM_FAULT_NONE ? nullptr : f;
-    simcard.cur_page =
-        bank_installed(bank) ? &simcard.mem[bank][(uint32_t)(page & 31) * SIMCARD_PAGE_SIZE]
-                             : nullptr;
+    simcard.cur_page = bank_installed(bank)
+                           ? &simcard.mem[bank][(uint32_t)(page & 31) * SIMCARD_PAGE_SIZE]
+                           : nullptr;
     if (!simcard.cfg.frame_seg) return;
     uint32_t frame = (uint32_t)simcard.cfg.frame_seg << 4;
-    uint8_t* direct = simcard.cur_page && !simcard.cur_fault ? simcard.cur_page : nullptr;
+    bool plain = simcard.cur_page && !simcard.cur_fault && !simcard.on_frame_cycle;
+    uint8_t* direct = plain ? simcard.cur_page : nullptr;
     simbus_set_direct(frame, direct, direct);
 }
 
@@ -56,12 +65,18 @@ static uint8_t card_port_read(void*, uint16_t port) {
         case 1:  // DIP switches 5-6; bits 2-7 are not driven
             simcard.junk = simcard.junk * 1103515245u + 12345u;
             return (uint8_t)(((simcard.junk >> 16) & 0xFC) | (simcard.cfg.dip_high & 0x03));
-        case 2: return simcard.cfg.build_id;
-        case 3: return 0x00;
-        case 4: return simcard.cfg.bank_mask;
-        case 5: return 0x4B;
-        case 6: return 0x58;
-        case 7: return simcard.cfg.hw_version;
+        case 2:
+            return simcard.cfg.build_id;
+        case 3:
+            return 0x00;
+        case 4:
+            return simcard.cfg.bank_mask;
+        case 5:
+            return 0x4B;
+        case 6:
+            return 0x58;
+        case 7:
+            return simcard.cfg.hw_version;
     }
     return 0xFF;
 }
@@ -70,6 +85,7 @@ static void card_port_write(void*, uint16_t port, uint8_t value) {
     if (port - simcard.cfg.base != 0) return;  // only the page register is writable
     simcard.page_writes++;
     select_page(value);
+    if (simcard.on_page_write) simcard.on_page_write(simcard.page_writes);
 }
 
 static uint32_t bank_addr(uint32_t addr) {
@@ -77,6 +93,7 @@ static uint32_t bank_addr(uint32_t addr) {
 }
 
 static uint8_t frame_read(void*, uint32_t addr) {
+    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
     if (!simcard.cur_page) return 0xFF;  // an empty socket floats high
     uint32_t off = addr & (SIMCARD_PAGE_SIZE - 1);
     const SimFault* f = simcard.cur_fault;
@@ -84,18 +101,26 @@ static uint8_t frame_read(void*, uint32_t addr) {
     uint8_t* bank = simcard.mem[simcard.page >> 5];
     uint32_t a = bank_addr(addr);
     switch (f->kind) {
-        case SIM_FAULT_FLOAT: return 0xFF;
-        case SIM_FAULT_DEAD: return 0x00;
-        case SIM_FAULT_STUCK_HIGH: return bank[a] | f->mask;
-        case SIM_FAULT_STUCK_LOW: return bank[a] & (uint8_t)~f->mask;
-        case SIM_FAULT_ADDR: return bank[a & ~(1u << f->line)];
-        case SIM_FAULT_FLIP: return a == f->addr ? bank[a] ^ f->mask : bank[a];
-        case SIM_FAULT_NONE: break;
+        case SIM_FAULT_FLOAT:
+            return 0xFF;
+        case SIM_FAULT_DEAD:
+            return 0x00;
+        case SIM_FAULT_STUCK_HIGH:
+            return bank[a] | f->mask;
+        case SIM_FAULT_STUCK_LOW:
+            return bank[a] & (uint8_t)~f->mask;
+        case SIM_FAULT_ADDR:
+            return bank[a & ~(1u << f->line)];
+        case SIM_FAULT_FLIP:
+            return a == f->addr ? bank[a] ^ f->mask : bank[a];
+        case SIM_FAULT_NONE:
+            break;
     }
     return bank[a];
 }
 
 static void frame_write(void*, uint32_t addr, uint8_t value) {
+    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
     if (!simcard.cur_page) return;
     uint32_t off = addr & (SIMCARD_PAGE_SIZE - 1);
     const SimFault* f = simcard.cur_fault;
@@ -107,9 +132,14 @@ static void frame_write(void*, uint32_t addr, uint8_t value) {
     uint32_t a = bank_addr(addr);
     switch (f->kind) {
         case SIM_FAULT_FLOAT:
-        case SIM_FAULT_DEAD: return;
-        case SIM_FAULT_ADDR: bank[a & ~(1u << f->line)] = value; return;
-        default: bank[a] = value; return;
+        case SIM_FAULT_DEAD:
+            return;
+        case SIM_FAULT_ADDR:
+            bank[a & ~(1u << f->line)] = value;
+            return;
+        default:
+            bank[a] = value;
+            return;
     }
 }
 
@@ -118,6 +148,8 @@ void simcard_attach(const SimCardConfig& cfg) {
     simcard.page = 0;
     simcard.page_writes = 0;
     simcard.junk = 0x1234567u;
+    simcard.on_page_write = nullptr;
+    simcard.on_frame_cycle = nullptr;
     std::memset(simcard.mem, 0, sizeof simcard.mem);
     if (!cfg.present) return;
     simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + 7), card_port_read, card_port_write,
@@ -127,6 +159,11 @@ void simcard_attach(const SimCardConfig& cfg) {
         simbus_claim_mem(frame, frame + SIMCARD_PAGE_SIZE - 1, frame_read, frame_write, nullptr);
     }
     select_page(0);
+}
+
+void simcard_set_frame_cycle_hook(void (*hook)()) {
+    simcard.on_frame_cycle = hook;
+    if (simcard.cfg.present) select_page(simcard.page);
 }
 
 uint8_t simcard_peek_bank(int bank, uint32_t addr) {

@@ -25,15 +25,18 @@ struct SimConsole {
     size_t script_next;
     // How many page-register writes have happened, for the scripted keys.
     std::function<uint64_t()> page_writes;
+    // Called on every input status poll, before the queue is looked at: the
+    // bench pumps its window there. It must make no bus cycle.
+    std::function<void()> on_poll;
     // Called when the program waits for a key with none waiting: the bench
     // pushes one (or pumps its window) before it returns.
     std::function<void()> on_wait;
     uint64_t last_poll_cycle;  // bus cycle count at the previous status poll
     bool polled_before;
-    bool waiting;              // the program is in a key wait right now
-    uint64_t waits;            // key waits seen so far
-    std::string output;        // what the program wrote to standard output
-    bool echo_output;          // also copy standard output to the host's
+    bool waiting;        // the program is in a key wait right now
+    uint64_t waits;      // key waits seen so far
+    std::string output;  // what the program wrote to standard output
+    bool echo_output;    // also copy standard output to the host's
     bool exited;
     uint8_t exit_code;
 };
