@@ -47,10 +47,11 @@ void report_print(void) {
         // Bank n  Un  size : errors
         printf("Bank %d  U%d  %s : %ld errors\n", bank, CHIP_TABLE[bank].u_number,
                CHIP_TABLE[bank].size_label, (long)bank_errors[bank]);
-        printf("  first: page %d  off 0x%04X  wrote 0x%02X  read 0x%02X   "
-               "(AND=0x%02X OR=0x%02X bad=0x%02X)\n",
-               f.first_page, f.first_offset, f.first_wrote, f.first_read, f.and_acc, f.or_acc,
-               f.bad_acc);
+        printf(
+            "  first: page %d  off 0x%04X  wrote 0x%02X  read 0x%02X   "
+            "(AND=0x%02X OR=0x%02X bad=0x%02X)\n",
+            f.first_page, f.first_offset, f.first_wrote, f.first_read, f.and_acc, f.or_acc,
+            f.bad_acc);
         print_diagnosis(f);
         printf("\n");
     }

@@ -74,8 +74,7 @@ void simbus_reset();
 void simbus_claim_ports(uint16_t first, uint16_t last, SimPortRead read, SimPortWrite write,
                         void* ctx);
 // Claims the 16 KB memory blocks covering linear addresses first..last.
-void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrite write,
-                      void* ctx);
+void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrite write, void* ctx);
 // Sets or clears the direct storage of the block holding linear address `addr`.
 void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write);
 // Starts logging cycles, keeping at most `limit` of them.

@@ -1,0 +1,51 @@
+// A chip position drawn from its bank's state, and the LED dots.
+#include "view/chip.h"
+
+#include "gfx/raster.h"
+#include "gfx/text.h"
+#include "memtest/sequencer.h"
+#include "platform/libc.h"
+#include "view/layout.h"
+
+enum { CHIP_W = 72, CHIP_H = 58, PIN_LEN = 3, LED_DOT_RADIUS = 5, DARK = 7 };
+
+struct ChipLook {
+    uint8_t body, line, text;
+};
+
+// Indexed by ChipState; the empty position has no body and no pins.
+static const ChipLook CHIP_LOOKS[5] = {
+    {1, 7, 7},     // CHIP_EMPTY (body unused)
+    {5, 6, 3},     // CHIP_INSTALLED
+    {11, 15, 0},   // CHIP_TESTING
+    {10, 15, 0},   // CHIP_PASSED
+    {12, 15, 15},  // CHIP_FAILED
+};
+
+void view_draw_chip(int16_t bank) {
+    const ChipSlot& slot = CHIP_TABLE[bank];
+    int16_t x = slot.x, y = slot.y;
+    ChipState s = chip_state[bank];
+    const ChipLook& look = CHIP_LOOKS[s <= CHIP_FAILED ? s : (ChipState)CHIP_INSTALLED];
+    char name[8];
+    sprintf(name, "U%d", slot.u_number);
+    if (s == CHIP_EMPTY) {
+        gfx_rect(x, y, (int16_t)(x + CHIP_W - 1), (int16_t)(y + CHIP_H - 1), look.line);
+        gfx_text((int16_t)(x + 6), (int16_t)(y + 8), name, look.text);
+        gfx_text((int16_t)(x + 6), (int16_t)(y + 24), "----", look.text);
+        return;
+    }
+    gfx_fill_rect(x, y, (int16_t)(x + CHIP_W - 1), (int16_t)(y + CHIP_H - 1), look.body);
+    gfx_rect(x, y, (int16_t)(x + CHIP_W - 1), (int16_t)(y + CHIP_H - 1), look.line);
+    for (int16_t py = (int16_t)(y + 6); py < y + 52; py = (int16_t)(py + 6)) {
+        gfx_hline((int16_t)(x - PIN_LEN), (int16_t)(x - 1), py, look.line);
+        gfx_hline((int16_t)(x + CHIP_W), (int16_t)(x + CHIP_W + PIN_LEN - 1), py, look.line);
+    }
+    gfx_text((int16_t)(x + 6), (int16_t)(y + 8), name, look.text);
+    gfx_text((int16_t)(x + 6), (int16_t)(y + 24), slot.size_label, look.text);
+}
+
+void view_set_led(int16_t index, uint16_t on) {
+    const LedSlot& led = LED_TABLE[index];
+    gfx_fill_circle(led.x, led.y, LED_DOT_RADIUS, on ? led.on_colour : (uint8_t)DARK);
+}
