@@ -56,6 +56,7 @@ dos_ok:
     jb no_memory
     jmp cpu_ok
 
+    .globl old_cpu, no_memory
 old_cpu:
     movw $msg_old_cpu, %dx
     movb $EXIT_OLD_CPU, %bl
