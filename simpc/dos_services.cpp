@@ -13,9 +13,13 @@ enum {
     DOS_READ_KEY = 0x08,
     DOS_PUT_STRING = 0x09,
     DOS_KEY_STATUS = 0x0B,
+    DOS_VERSION = 0x30,
     DOS_WRITE_HANDLE = 0x40,
     DOS_EXIT = 0x4C
 };
+
+// The version the bench's DOS reports: 5.0, with no OEM number or serial.
+enum { DOS_MAJOR = 5, DOS_MINOR = 0 };
 
 enum { HANDLE_STDOUT = 1, HANDLE_STDERR = 2, DOS_ERROR_BAD_HANDLE = 6, PUT_STRING_MAX = 65535 };
 
@@ -82,6 +86,11 @@ void simdos_int21(SimRegs& r) {
             return;
         case DOS_KEY_STATUS:
             r.ax = (uint16_t)((r.ax & 0xFF00) | (simcon_status() ? 0xFF : 0x00));
+            return;
+        case DOS_VERSION:
+            r.ax = (uint16_t)(DOS_MINOR << 8 | DOS_MAJOR);
+            r.bx = 0;
+            r.cx = 0;
             return;
         case DOS_WRITE_HANDLE:
             write_handle(r);

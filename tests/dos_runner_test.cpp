@@ -122,10 +122,11 @@ TEST(DosRunner, ServesTheBiosAndDosFunctions) {
     EXPECT_EQ(run.code, 7);
     EXPECT_EQ(simbios.mode, 0x12);
     // ES:BP of the font as BP low, BP high, ES low, ES high; then the
-    // character, the $-string, the key status (FFh: waiting) and the key.
+    // character, the $-string, the key status (FFh: waiting), the key and
+    // the version (5.0, the one DOS the bench is).
     std::string expected = bytes({SIMBIOS_FONT_OFF & 0xFF, SIMBIOS_FONT_OFF >> 8,
                                   SIMBIOS_FONT_SEG & 0xFF, SIMBIOS_FONT_SEG >> 8});
-    expected += "<DOS>" + bytes({0xFF, 'a'});
+    expected += "<DOS>" + bytes({0xFF, 'a', 5, 0});
     EXPECT_EQ(run.output, expected);
 }
 

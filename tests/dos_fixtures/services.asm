@@ -1,6 +1,7 @@
 ; The BIOS and DOS services: sets mode 12h, asks for the 8x8 font and writes
 ; ES:BP as four bytes, prints a character and a $-string, polls the key
-; status, reads a key without echo and writes it, and exits with 7.
+; status, reads a key without echo and writes it, writes the DOS version
+; (AL major, AH minor) and exits with 7.
         org 100h
         mov ax, 0012h
         int 10h
@@ -28,6 +29,14 @@
         mov ah, 08h
         int 21h
         mov [result + 1], al
+        mov ah, 40h
+        mov bx, 1
+        mov cx, 2
+        mov dx, result
+        int 21h
+        mov ah, 30h
+        int 21h
+        mov [result], ax
         mov ah, 40h
         mov bx, 1
         mov cx, 2
