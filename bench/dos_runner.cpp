@@ -7,9 +7,12 @@
 #include <unicorn/unicorn.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "simpc/bios_video.h"
@@ -45,6 +48,12 @@ struct Runner {
     DosBlockSize block_sizes[BLOCK_CACHE];
     bool counting;
     uint64_t instructions;  // every instruction, when counting
+    bool exact_cycles;      // every upper-memory access a bus cycle
+    uint32_t frame_block;   // linear start of the page frame, 0 when none
+    bool frame_mapped;
+    uint8_t* frame_plain;  // the storage the frame is mapped to, null for MMIO
+    uint64_t remaps;
+    uint64_t frame_reads, frame_writes;  // accesses in this page step, as seen
     // The page step in progress, for the instruction counts.
     uint64_t step_start;
     uint64_t step_first_access, step_last_access;
@@ -53,6 +62,11 @@ struct Runner {
 };
 
 Runner* runner;
+
+void check(uc_err err, const char* what) {
+    if (err != UC_ERR_OK)
+        throw SimError(std::string("emulator: ") + what + ": " + uc_strerror(err));
+}
 
 uint16_t reg16(uc_engine* uc, int reg) {
     uint64_t value = 0;
@@ -156,6 +170,8 @@ void note_frame_access(uint32_t linear, bool write) {
     (write ? r.step_writes : r.step_reads)++;
 }
 
+void map_frame_block();
+
 // --- Port I/O: a wide access is byte cycles at ascending ports ---
 
 uint32_t port_in(uc_engine*, uint32_t port, int size, void*) {
@@ -170,14 +186,15 @@ void port_out(uc_engine* uc, uint32_t port, int size, uint32_t value, void*) {
     guarded(current_ip(uc), [&] {
         for (int i = 0; i < size; i++)
             simbus_port_write((uint16_t)(port + i), (uint8_t)(value >> (8 * i)));
+        if (simcard.page_writes != page_writes) map_frame_block();
     });
     if (runner->counting && simcard.page_writes != page_writes) open_step();
 }
 
 // --- Upper memory: every access a bus cycle, low byte first ---
 
-uint64_t upper_read(uc_engine*, uint64_t offset, unsigned size, void*) {
-    uint32_t linear = DOS_UPPER_START + (uint32_t)offset;
+uint64_t upper_read(uc_engine*, uint64_t offset, unsigned size, void* block_start) {
+    uint32_t linear = (uint32_t)(uintptr_t)block_start + (uint32_t)offset;
     uint64_t value = 0;
     for (unsigned i = 0; i < size; i++) {
         if (runner->counting) note_frame_access(linear + i, false);
@@ -186,12 +203,87 @@ uint64_t upper_read(uc_engine*, uint64_t offset, unsigned size, void*) {
     return value;
 }
 
-void upper_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void*) {
-    uint32_t linear = DOS_UPPER_START + (uint32_t)offset;
+void upper_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* block_start) {
+    uint32_t linear = (uint32_t)(uintptr_t)block_start + (uint32_t)offset;
     for (unsigned i = 0; i < size; i++) {
         if (runner->counting) note_frame_access(linear + i, true);
         simbus_mem_write(linear + i, (uint8_t)(value >> (8 * i)));
     }
+}
+
+// The frame block's own MMIO, which also tells which way the current page
+// step goes, for the choice of the next page's mapping.
+uint64_t frame_read(uc_engine* uc, uint64_t offset, unsigned size, void* block_start) {
+    runner->frame_reads++;
+    return upper_read(uc, offset, size, block_start);
+}
+
+void frame_write(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* block_start) {
+    runner->frame_writes++;
+    upper_write(uc, offset, size, value, block_start);
+}
+
+void map_mmio(uint32_t start, uint32_t end) {
+    if (end > start)
+        check(uc_mmio_map(runner->uc, start, end - start, upper_read, (void*)(uintptr_t)start,
+                          upper_write, (void*)(uintptr_t)start),
+              "map MMIO");
+}
+
+// A write to the frame while it is mapped as plain storage: the emulator
+// maps it read-only so that every write comes here and is a counted bus
+// cycle. The emulator then stores the same bytes into the same storage.
+bool plain_frame_write(uc_engine* uc, uc_mem_type, uint64_t address, int size, int64_t value,
+                       void*) {
+    frame_write(uc, address - runner->frame_block, (unsigned)size, (uint64_t)value,
+                (void*)(uintptr_t)runner->frame_block);
+    return true;
+}
+
+// The frame block is mapped as the card has it right now. A store to mapped
+// memory costs the emulator more than an MMIO call, a load almost nothing:
+// so a healthy page (plain storage behind the block) that is about to be
+// read back, as the last one was, becomes memory the emulator reads at full
+// speed; any other page is MMIO. Reads of plain storage are no bus cycles,
+// so whenever cycles are logged or counted one by one the frame stays MMIO.
+// The rest of upper memory is MMIO in as few regions as it can be, since
+// every region costs the emulator on each slow access.
+void map_frame_block() {
+    Runner& r = *runner;
+    if (!r.frame_block) return;
+    const SimMemBlock& blk = simbus.blocks[r.frame_block >> SIM_BLOCK_SHIFT];
+    bool exact = r.exact_cycles || simbus.log_on || r.counting;
+    // Reads of plain storage are not seen: a plain step without a write read.
+    bool reading = r.frame_writes == 0 && (r.frame_reads > 0 || r.frame_plain);
+    r.frame_reads = r.frame_writes = 0;
+    uint8_t* plain = !exact && reading && blk.direct_read && blk.direct_read == blk.direct_write
+                         ? blk.direct_read
+                         : nullptr;
+    if (r.frame_mapped && r.frame_plain == plain) return;
+    if (r.frame_mapped) check(uc_mem_unmap(r.uc, r.frame_block, SIM_BLOCK_SIZE), "unmap the frame");
+    if (plain)
+        check(uc_mem_map_ptr(r.uc, r.frame_block, SIM_BLOCK_SIZE, UC_PROT_READ, plain),
+              "map the frame's storage");
+    else
+        check(uc_mmio_map(r.uc, r.frame_block, SIM_BLOCK_SIZE, frame_read,
+                          (void*)(uintptr_t)r.frame_block, frame_write,
+                          (void*)(uintptr_t)r.frame_block),
+              "map the frame");
+    r.frame_mapped = true;
+    r.frame_plain = plain;
+    r.remaps++;
+}
+
+void map_upper_memory(uint16_t frame_seg) {
+    Runner& r = *runner;
+    r.frame_block = (uint32_t)frame_seg << 4;
+    if (!r.frame_block) {
+        map_mmio(DOS_UPPER_START, DOS_UPPER_END);
+        return;
+    }
+    map_mmio(DOS_UPPER_START, r.frame_block);
+    map_mmio(r.frame_block + SIM_BLOCK_SIZE, DOS_UPPER_END);
+    map_frame_block();
 }
 
 // --- Interrupts: int 10h and int 21h are served, anything else ends the run ---
@@ -295,11 +387,6 @@ bool invalid_instruction(uc_engine* uc, void*) {
     return false;
 }
 
-void check(uc_err err, const char* what) {
-    if (err != UC_ERR_OK)
-        throw SimError(std::string("emulator: ") + what + ": " + uc_strerror(err));
-}
-
 std::vector<uint8_t> read_program(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) throw SimError("cannot open the DOS program " + path);
@@ -328,6 +415,42 @@ void build_psp(uint8_t* psp, const std::vector<std::string>& words) {
     memcpy(psp + PSP_TAIL + 1, tail.data(), tail.size());
     psp[PSP_TAIL + 1 + tail.size()] = CR;
 }
+
+// The time limit. The emulator's own timeout polls every few microseconds
+// from a second thread, which costs a core; this one sleeps until the
+// deadline or the end of the run.
+class Watchdog {
+   public:
+    Watchdog(uc_engine* uc, double seconds) : done_(false), fired_(false) {
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(seconds));
+        thread_ = std::thread([this, uc, deadline] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!wake_.wait_until(lock, deadline, [this] { return done_; })) {
+                fired_ = true;
+                uc_emu_stop(uc);
+            }
+        });
+    }
+    ~Watchdog() { finish(); }
+    // Ends the watch; true when the deadline had passed.
+    bool finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_, fired_;
+    std::thread thread_;
+};
 
 // Closes the emulator and forgets the runner however the run ends.
 struct RunnerScope {
@@ -358,9 +481,8 @@ int bench_run_dos(const BenchOptions& options) {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc), "open");
     uc_engine* uc = r.uc;
     check(uc_mem_map_ptr(uc, 0, DOS_RAM_SIZE, UC_PROT_ALL, r.ram.data()), "map RAM");
-    check(uc_mmio_map(uc, DOS_UPPER_START, DOS_UPPER_END - DOS_UPPER_START, upper_read, nullptr,
-                      upper_write, nullptr),
-          "map upper memory");
+    r.exact_cycles = options.dos_exact_cycles;
+    map_upper_memory(simcard.cfg.present ? simcard.cfg.frame_seg : 0);
 
     uc_hook hook;
     check(uc_hook_add(uc, &hook, UC_HOOK_INSN, (void*)port_in, nullptr, 1, 0, UC_X86_INS_IN),
@@ -368,6 +490,9 @@ int bench_run_dos(const BenchOptions& options) {
     check(uc_hook_add(uc, &hook, UC_HOOK_INSN, (void*)port_out, nullptr, 1, 0, UC_X86_INS_OUT),
           "OUT hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_INTR, (void*)interrupt, nullptr, 1, 0), "INTR hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE_PROT, (void*)plain_frame_write, nullptr,
+                      DOS_UPPER_START, DOS_UPPER_END - 1),
+          "write hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, nullptr, 1, 0),
           "invalid instruction hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, (void*)count_block, nullptr, 1, 0), "block hook");
@@ -380,9 +505,9 @@ int bench_run_dos(const BenchOptions& options) {
     set_reg16(uc, UC_X86_REG_SP, 0xFFFE);  // the zero word DOS pushes is already there
     set_reg16(uc, UC_X86_REG_IP, DOS_COM_OFFSET);
 
-    uint64_t limit_us = (uint64_t)(options.dos_max_seconds * 1e6);
-    uc_err err =
-        uc_emu_start(uc, psp_linear + DOS_COM_OFFSET, DOS_UPPER_END + 0x10000, limit_us, 0);
+    Watchdog watchdog(uc, options.dos_max_seconds);
+    uc_err err = uc_emu_start(uc, psp_linear + DOS_COM_OFFSET, DOS_UPPER_END + 0x10000, 0, 0);
+    bool timed_out = watchdog.finish();
     if (r.counting) {
         close_step();
         dos_stats.instructions = r.instructions;
@@ -393,8 +518,6 @@ int bench_run_dos(const BenchOptions& options) {
     if (err != UC_ERR_OK)
         throw SimError(std::string("CPU fault: ") + uc_strerror(err) + " at " + cs_ip(uc, ip));
     if (simcon.exited) return simcon.exit_code;
-    size_t timed_out = 0;
-    uc_query(uc, UC_QUERY_TIMEOUT, &timed_out);
     char text[128];
     if (timed_out)
         snprintf(text, sizeof text, "the program ran past the time limit of %.0f s at %s",

@@ -259,6 +259,8 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             ok = need_value() && ((parse_number(value, 1000000, n) && n > 0) ||
                                   fail(p, word, "a number of seconds 1-1000000"));
             out.dos_max_seconds = (double)n;
+        } else if (name == "--exact-cycles" && !has_value) {
+            out.dos_exact_cycles = true;
         } else if (name == "--count-instructions" && !has_value)
             out.count_instructions = true;
         else if (name == "--card")
@@ -304,6 +306,8 @@ const char* bench_usage() {
            "        emulator instead of the native build; --dos=FILE for any name\n"
            "  --max-instructions N, --max-seconds S  with --dos: end the run with a\n"
            "        bench error past N instructions or S seconds (2^40, 3600)\n"
+           "  --exact-cycles                   with --dos: make every read of a healthy\n"
+           "        page a counted bus cycle too (slower; always so while logging)\n"
            "  --count-instructions             with --dos: count the instructions per\n"
            "        tested byte of healthy page steps (slower)\n"
            "  --screenshot FILE.png[@pages=N]  save the picture as a PNG (repeatable):\n"

@@ -39,6 +39,7 @@ struct BenchOptions {
     bool dos;
     std::string dos_file;
     bool count_instructions;  // count every instruction of the DOS program
+    bool dos_exact_cycles;    // every frame read a bus cycle too, at MMIO speed
     uint64_t dos_max_instructions;
     double dos_max_seconds;
 };
