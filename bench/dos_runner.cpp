@@ -416,6 +416,37 @@ void build_psp(uint8_t* psp, const std::vector<std::string>& words) {
     psp[PSP_TAIL + 1 + tail.size()] = CR;
 }
 
+// Stack and data memory: plain host memory behind MMIO (see below).
+uint64_t data_read(uc_engine*, uint64_t offset, unsigned size, void* base) {
+    uint64_t value = 0;
+    memcpy(&value, (uint8_t*)base + offset, size);  // the host is little-endian like the PC
+    return value;
+}
+
+void data_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* base) {
+    memcpy((uint8_t*)base + offset, &value, size);
+}
+
+// Conventional memory is the host buffer `ram` throughout. The pages that
+// hold the program's image are mapped as memory, where code must be; the
+// rest of its segment (data past the image and the stack) is reached through
+// MMIO callbacks instead, because the emulator takes about 290 ns for a
+// store to mapped memory and 80 ns for an MMIO call, and the program stores
+// to its stack all the time. Code run from there would stop the emulator
+// with an error, not go wrong quietly.
+void map_conventional_memory(Runner& r, uint32_t psp_linear, uint32_t image_size) {
+    uint32_t page = 0x1000;
+    uint32_t data_start = (psp_linear + DOS_COM_OFFSET + image_size + page - 1) & ~(page - 1);
+    uint32_t data_end = psp_linear + 0x10000;
+    check(uc_mem_map_ptr(r.uc, 0, data_start, UC_PROT_ALL, r.ram.data()), "map RAM");
+    if (data_end > data_start)
+        check(uc_mmio_map(r.uc, data_start, data_end - data_start, data_read, &r.ram[data_start],
+                          data_write, &r.ram[data_start]),
+              "map the stack");
+    check(uc_mem_map_ptr(r.uc, data_end, DOS_RAM_SIZE - data_end, UC_PROT_ALL, &r.ram[data_end]),
+          "map RAM");
+}
+
 // The time limit. The emulator's own timeout polls every few microseconds
 // from a second thread, which costs a core; this one sleeps until the
 // deadline or the end of the run.
@@ -480,7 +511,7 @@ int bench_run_dos(const BenchOptions& options) {
 
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc), "open");
     uc_engine* uc = r.uc;
-    check(uc_mem_map_ptr(uc, 0, DOS_RAM_SIZE, UC_PROT_ALL, r.ram.data()), "map RAM");
+    map_conventional_memory(r, psp_linear, (uint32_t)program.size());
     r.exact_cycles = options.dos_exact_cycles;
     map_upper_memory(simcard.cfg.present ? simcard.cfg.frame_seg : 0);
 
