@@ -1,0 +1,181 @@
+// The two builds agree: every scenario runs once natively and once as the
+// real BANKTEST.COM through the CPU emulator, both as the bench executable,
+// and must give the same standard output (CR LF read as LF), the same exit
+// code, the same picture at the final key wait and the same picture in the
+// middle of the test, pixel for pixel.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Scenario {
+    const char* name;
+    std::vector<std::string> words;  // bench options, then "--" and the program's words
+    int exit_code;                   // what the program must return, worked out from the scenario
+    unsigned mid_pages;              // page writes at the mid-test picture, 0 for none
+};
+
+// Banks are few and runs one, so that the emulated runs stay short; more
+// only where more is the point. Bank 0 stays healthy where a fault would
+// keep the frame test from finding the frame.
+const Scenario SCENARIOS[] = {
+    {"usage", {"--", "/?"}, 0, 0},
+    {"no_card", {"--no-card"}, 1, 0},
+    {"wrong_base", {"--", "/B208"}, 1, 0},
+    {"old_firmware", {"--card", "build=0x07"}, 2, 0},
+    {"no_frame", {"--card", "frame=none"}, 3, 0},
+    {"healthy_one_run", {"--card", "banks=0x01", "--", "/R:1"}, 0, 20},
+    {"healthy_three_runs", {"--card", "banks=0x01", "--", "3"}, 0, 200},
+    {"healthy_base_218_frame_e000",
+     {"--card", "base=0x218,banks=0x01,frame=E000", "--", "/B218", "/R:1"},
+     0,
+     50},
+    {"bank_mask_with_gaps", {"--card", "banks=0x41", "--", "/R:1"}, 0, 400},
+    {"float_bank_1", {"--card", "banks=0x03", "--fault", "1:float", "--", "/R:1"}, 1, 340},
+    {"dead_bank_2", {"--card", "banks=0x05", "--fault", "2:dead", "--", "/R:1"}, 1, 340},
+    {"stuck_high_bank_3",
+     {"--card", "banks=0x09", "--fault", "3:stuck-high:0x81", "--", "/R:1"},
+     1,
+     400},
+    {"stuck_low_bank_4",
+     {"--card", "banks=0x11", "--fault", "4:stuck-low:0x08", "--", "/R:1"},
+     1,
+     450},
+    {"address_line_bank_5", {"--card", "banks=0x21", "--fault", "5:addr:14", "--", "/R:1"}, 1, 600},
+    {"flipped_bit_bank_0",
+     {"--card", "banks=0x01", "--fault", "0:flip:0x4123:0x01", "--", "/R:1"},
+     1,
+     100},
+    {"two_faulty_banks",
+     {"--card", "banks=0x03", "--fault", "0:flip:0x7FFFF:0x40", "--fault", "1:stuck-low:0x80", "--",
+      "/R:1"},
+     1,
+     400},
+    {"esc_in_write_phase", {"--card", "banks=0x01", "--keys", "esc@pages=10", "--", "/R:1"}, 4, 5},
+    {"esc_in_verify_phase",
+     {"--card", "banks=0x01", "--keys", "esc@pages=45", "--", "/R:1"},
+     4,
+     40},
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+struct Outcome {
+    int exit_code;
+    std::string output;
+};
+
+std::string shell_quote(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string lf_lines(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+// Runs the bench executable headless with the scenario's words and the two
+// screenshots; standard output as the program wrote it.
+Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
+                  const std::string& mid_png) {
+    std::string command = shell_quote(BANKTEST_BENCH) + " --headless";
+    if (dos) command += " --dos";
+    command += " --screenshot " + shell_quote(final_png);
+    if (s.mid_pages)
+        command +=
+            " --screenshot " + shell_quote(mid_png + "@pages=" + std::to_string(s.mid_pages));
+    for (const std::string& w : s.words) command += " " + shell_quote(w);
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    Outcome out = {-1, ""};
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, n);
+    int status = pclose(pipe);
+    out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+struct Picture {
+    bool ok;
+    std::string error;
+    unsigned width, height;
+    std::vector<uint8_t> rgb;
+};
+
+Picture read_png(const std::string& path) {
+    Picture p = {false, "", 0, 0, {}};
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        p.error = path + ": " + image.message;
+        return p;
+    }
+    image.format = PNG_FORMAT_RGB;
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
+        p.error = path + ": " + image.message;
+        png_image_free(&image);
+        return p;
+    }
+    p.width = image.width;
+    p.height = image.height;
+    p.ok = true;
+    return p;
+}
+
+// Where the first differing pixel is, or "" when the pictures agree.
+std::string compare_pictures(const std::string& native_path, const std::string& dos_path) {
+    Picture a = read_png(native_path), b = read_png(dos_path);
+    if (!a.ok) return a.error;
+    if (!b.ok) return b.error;
+    if (a.width != b.width || a.height != b.height)
+        return "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) +
+               " and " + std::to_string(b.width) + "x" + std::to_string(b.height);
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2])
+            if (differing++ == 0) first = i / 3;
+    if (differing == 0) return "";
+    return std::to_string(differing) +
+           " pixels differ, the first at x=" + std::to_string(first % a.width) +
+           " y=" + std::to_string(first / a.width);
+}
+
+class Agreement : public testing::TestWithParam<Scenario> {};
+
+TEST_P(Agreement, NativeAndDosBuildsAgree) {
+    const Scenario& s = GetParam();
+    std::string dir = testing::TempDir() + "agreement_" + s.name + "_";
+    Outcome native = run_bench(s, false, dir + "native_final.png", dir + "native_mid.png");
+    Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png");
+    EXPECT_EQ(native.exit_code, s.exit_code);
+    EXPECT_EQ(dos.exit_code, native.exit_code);
+    EXPECT_EQ(lf_lines(dos.output), lf_lines(native.output));
+    EXPECT_EQ(compare_pictures(dir + "native_final.png", dir + "dos_final.png"), "")
+        << "final picture";
+    if (s.mid_pages) {
+        EXPECT_EQ(compare_pictures(dir + "native_mid.png", dir + "dos_mid.png"), "")
+            << "picture at " << s.mid_pages << " page writes";
+    }
+    for (const char* f : {"native_final.png", "dos_final.png", "native_mid.png", "dos_mid.png"})
+        remove((dir + f).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, Agreement, testing::ValuesIn(SCENARIOS),
+                         [](const testing::TestParamInfo<Scenario>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
