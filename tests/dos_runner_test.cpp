@@ -158,6 +158,26 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
     }
 }
 
+TEST(DosRunner, CountsTheInstructionsPerByteOfEachPageStep) {
+    DosRun run = run_fixture("loops", {"--count-instructions"});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 0);
+    const DosPhaseCounts& w = dos_stats.write_phase;
+    const DosPhaseCounts& v = dos_stats.verify_phase;
+    EXPECT_EQ(w.steps, 1u);
+    EXPECT_EQ(v.steps, 1u);
+    // From the first to the last access of a page: 16383 turns of the loop.
+    EXPECT_EQ(w.loop_bytes, 16383u);
+    EXPECT_EQ(w.loop_instructions, 4u * 16383);
+    EXPECT_EQ(v.loop_instructions, 6u * 16383);
+    // The whole step adds the loop's set-up and the page select after it.
+    EXPECT_GT(w.step_instructions, 4u * 16384);
+    EXPECT_LT(w.step_instructions, 4u * 16384 + 16);
+    EXPECT_GT(v.step_instructions, 6u * 16384);
+    EXPECT_LT(v.step_instructions, 6u * 16384 + 16);
+    EXPECT_GT(dos_stats.instructions, w.step_instructions + v.step_instructions);
+}
+
 TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
     DosRun missing = run_fixture("no-such-program", {});
     EXPECT_EQ(missing.code, -1);

@@ -178,4 +178,40 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, Agreement, testing::ValuesIn(SCENARIOS),
                              return std::string(info.param.name);
                          });
 
+// The real binary on a healthy bank stays inside the ISA budget of its
+// inner loops: at most 4 instructions a byte writing and 6 verifying.
+TEST(DosBudget, HealthyBankStaysWithinTheInstructionBudget) {
+    std::string command = shell_quote(BANKTEST_BENCH) +
+                          " --headless --dos --count-instructions --screenshot none"
+                          " --card banks=0x01 -- /R:1 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0) << err;
+    struct Phase {
+        const char* name;
+        double budget;
+    } phases[] = {{"write", 4.0}, {"verify", 6.0}};
+    for (const Phase& p : phases) {
+        std::string key = std::string("bench: ") + p.name + " phase: ";
+        size_t at = err.find(key);
+        ASSERT_NE(at, std::string::npos) << err;
+        double loop = 0, step = 0;
+        unsigned long long steps = 0;
+        ASSERT_EQ(sscanf(err.c_str() + at + key.size(),
+                         "%lf instructions per byte in the loop, %lf per byte over the whole "
+                         "page step (%llu steps)",
+                         &loop, &step, &steps),
+                  3)
+            << err;
+        // One bank, one run: five passes of 32 pages each way.
+        EXPECT_EQ(steps, 5u * 32) << p.name;
+        EXPECT_LE(loop, p.budget) << p.name;
+        EXPECT_GE(step, loop) << p.name;
+    }
+}
+
 }  // namespace
