@@ -5,6 +5,7 @@
 #include "gfx/vga.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
+#include "tests/screen_colours.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ TEST_F(VgaRegisters, InitRegsMakesSixWritesInOrder) {
 }
 
 TEST_F(VgaRegisters, PaletteIsIdentityThenPictureOnThenSixteenDacColours) {
-    // The colours of the board picture, as 6-bit red, green, blue.
-    const uint8_t colours[16][3] = {
-        {0, 0, 0},    {4, 22, 8},   {9, 34, 12},  {52, 56, 48}, {58, 44, 10}, {12, 12, 16},
-        {40, 40, 44}, {22, 22, 24}, {8, 12, 40},  {28, 56, 58}, {14, 54, 20}, {58, 56, 10},
-        {56, 18, 18}, {40, 0, 0},   {54, 56, 52}, {63, 63, 63},
-    };
     gfx_load_palette();
     std::vector<SimCycle> want;
     ASSERT_FALSE(simbus.log.empty());
@@ -59,7 +54,7 @@ TEST_F(VgaRegisters, PaletteIsIdentityThenPictureOnThenSixteenDacColours) {
     want.push_back(out(0x3C0, 0x20));
     for (uint8_t i = 0; i < 16; i++) {
         want.push_back(out(0x3C8, i));
-        for (int k = 0; k < 3; k++) want.push_back(out(0x3C9, colours[i][k]));
+        for (int k = 0; k < 3; k++) want.push_back(out(0x3C9, SCREEN_LEVELS[i][k]));
     }
     EXPECT_EQ(simbus.log, want);
 }
