@@ -14,6 +14,7 @@ void simcon_reset() {
     simcon.script_next = 0;
     simcon.page_writes = nullptr;
     simcon.on_wait = nullptr;
+    simcon.on_poll = nullptr;
     simcon.last_poll_cycle = 0;
     simcon.polled_before = false;
     simcon.waiting = false;
@@ -46,6 +47,7 @@ static void wait_for_key() {
 }
 
 int simcon_status() {
+    if (simcon.on_poll) simcon.on_poll();
     release_scripted_keys();
     bool idle = simcon.polled_before && simbus.cycles == simcon.last_poll_cycle;
     simcon.polled_before = true;
@@ -55,6 +57,9 @@ int simcon_status() {
 }
 
 uint8_t simcon_read() {
+    // A key read between two status polls means the program is draining
+    // keys, not looping idle on the status call.
+    simcon.polled_before = false;
     release_scripted_keys();
     if (simcon.queue.empty()) wait_for_key();
     uint8_t code = simcon.queue.front();

@@ -7,36 +7,18 @@
 
 #include "simpc/bus.h"
 #include "simpc/vga.h"
+#include "tests/vga_ports.h"
 
 namespace {
 
 const uint32_t VRAM = 0xA0000;
 
-struct VgaMemTest : ::testing::Test {
-    void SetUp() override {
-        simbus_reset();
-        simvga_attach();
-    }
-    static void seq(uint8_t index, uint8_t value) {
-        simbus_port_write(0x3C4, index);
-        simbus_port_write(0x3C5, value);
-    }
-    static void gc(uint8_t index, uint8_t value) {
-        simbus_port_write(0x3CE, index);
-        simbus_port_write(0x3CF, value);
-    }
-    static void store(uint32_t off, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
-        simvga.plane[0][off] = p0;
-        simvga.plane[1][off] = p1;
-        simvga.plane[2][off] = p2;
-        simvga.plane[3][off] = p3;
-    }
-};
+typedef VgaFixture VgaMemTest;
 
 TEST_F(VgaMemTest, ReadLoadsAllFourLatchesAndReturnsTheReadMap) {
-    store(0x1234, 0x11, 0x22, 0x33, 0x44);
+    vga_store(0x1234, 0x11, 0x22, 0x33, 0x44);
     for (uint8_t map = 0; map < 4; map++) {
-        gc(GC_READ_MAP_SELECT, map);
+        gc_out(GC_READ_MAP_SELECT, map);
         EXPECT_EQ(simbus_mem_read(VRAM + 0x1234), 0x11 * (map + 1)) << "map " << int(map);
     }
     EXPECT_EQ(simvga.latch[0], 0x11);
@@ -253,18 +235,18 @@ class VgaWriteTest : public VgaMemTest, public ::testing::WithParamInterface<Wri
 TEST_P(VgaWriteTest, PlanesHoldWhatTheWriteModeDefines) {
     const WriteCase& c = GetParam();
     const uint32_t source = 0x0100, target = 0x0200;
-    store(source, c.latched[0], c.latched[1], c.latched[2], c.latched[3]);
-    store(target, c.old[0], c.old[1], c.old[2], c.old[3]);
+    vga_store(source, c.latched[0], c.latched[1], c.latched[2], c.latched[3]);
+    vga_store(target, c.old[0], c.old[1], c.old[2], c.old[3]);
     // Canary bytes either side of the target must survive.
-    store(target - 1, 0x5A, 0x5A, 0x5A, 0x5A);
-    store(target + 1, 0x5A, 0x5A, 0x5A, 0x5A);
+    vga_store(target - 1, 0x5A, 0x5A, 0x5A, 0x5A);
+    vga_store(target + 1, 0x5A, 0x5A, 0x5A, 0x5A);
     simbus_mem_read(VRAM + source);  // loads the latches
-    seq(SEQ_MAP_MASK, c.map_mask);
-    gc(GC_MODE, c.write_mode);
-    gc(GC_SET_RESET, c.set_reset);
-    gc(GC_ENABLE_SET_RESET, c.enable_set_reset);
-    gc(GC_DATA_ROTATE, c.rotate_function);
-    gc(GC_BIT_MASK, c.bit_mask);
+    seq_out(SEQ_MAP_MASK, c.map_mask);
+    gc_out(GC_MODE, c.write_mode);
+    gc_out(GC_SET_RESET, c.set_reset);
+    gc_out(GC_ENABLE_SET_RESET, c.enable_set_reset);
+    gc_out(GC_DATA_ROTATE, c.rotate_function);
+    gc_out(GC_BIT_MASK, c.bit_mask);
     simbus_mem_write(VRAM + target, c.cpu);
     for (int p = 0; p < 4; p++) {
         EXPECT_EQ(simvga.plane[p][target], c.expected[p]) << "plane " << p;
@@ -305,10 +287,10 @@ class VgaCompareTest : public VgaMemTest, public ::testing::WithParamInterface<C
 
 TEST_P(VgaCompareTest, ReadMode1MarksMatchingPixels) {
     const CompareCase& c = GetParam();
-    store(0x40, c.planes[0], c.planes[1], c.planes[2], c.planes[3]);
-    gc(GC_MODE, 0x08);
-    gc(GC_COLOR_COMPARE, c.compare);
-    gc(GC_COLOR_DONT_CARE, c.care);
+    vga_store(0x40, c.planes[0], c.planes[1], c.planes[2], c.planes[3]);
+    gc_out(GC_MODE, 0x08);
+    gc_out(GC_COLOR_COMPARE, c.compare);
+    gc_out(GC_COLOR_DONT_CARE, c.care);
     EXPECT_EQ(simbus_mem_read(VRAM + 0x40), c.expected);
     EXPECT_EQ(simvga.latch[2], c.planes[2]);  // read mode 1 loads the latches too
 }
@@ -328,7 +310,7 @@ TEST_F(VgaMemTest, MemoryMapSelectDecidesTheWindow) {
     };
     for (const Case& c : cases) {
         std::memset(simvga.plane, 0, sizeof simvga.plane);
-        gc(GC_MISC, c.misc);
+        gc_out(GC_MISC, c.misc);
         simbus_mem_write(c.addr, 0x77);
         EXPECT_EQ(simvga.plane[2][c.offset], c.decoded ? 0x77 : 0x00)
             << std::hex << "misc " << int(c.misc) << " addr " << c.addr;
@@ -337,8 +319,8 @@ TEST_F(VgaMemTest, MemoryMapSelectDecidesTheWindow) {
 }
 
 TEST_F(VgaMemTest, OddEvenAddressingSplitsPlanesByAddressBit0) {
-    seq(SEQ_MEMORY_MODE, 0x02);  // odd/even writes
-    gc(GC_MODE, 0x10);           // odd/even reads
+    seq_out(SEQ_MEMORY_MODE, 0x02);  // odd/even writes
+    gc_out(GC_MODE, 0x10);           // odd/even reads
     simbus_mem_write(VRAM + 0x20, 'A');
     simbus_mem_write(VRAM + 0x21, 0x1E);
     EXPECT_EQ(simvga.plane[0][0x20], 'A');
