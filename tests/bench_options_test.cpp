@@ -1,0 +1,212 @@
+// The bench command line: card settings, faults, scripted keys, "--" and the
+// words handed on to the program; every malformed word is refused by name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bench_harness.h"
+
+namespace {
+
+BenchOptions parse_ok(const std::vector<std::string>& words) {
+    BenchOptions o;
+    std::string error;
+    EXPECT_TRUE(parse_bench_words(words, &o, &error)) << error;
+    return o;
+}
+
+TEST(BenchOptions, DefaultsAreTheStandardCard) {
+    BenchOptions o = parse_ok({});
+    EXPECT_TRUE(o.card.present);
+    EXPECT_EQ(o.card.base, 0x268);
+    EXPECT_EQ(o.card.hw_version, 0x11);
+    EXPECT_EQ(o.card.build_id, 0x08);
+    EXPECT_EQ(o.card.bank_mask, 0x0F);
+    EXPECT_EQ(o.card.frame_seg, 0xD000);
+    EXPECT_EQ(o.card.dip_low, 0x01);
+    EXPECT_EQ(o.card.dip_high, 0x02);
+    for (int b = 0; b < 8; b++) EXPECT_EQ(o.card.faults[b].kind, SIM_FAULT_NONE);
+    EXPECT_TRUE(o.keys.empty());
+    EXPECT_TRUE(o.program_args.empty());
+    EXPECT_FALSE(o.help);
+}
+
+TEST(BenchOptions, CardSettingsInHexAndDecimal) {
+    BenchOptions o = parse_ok({"--card", "base=0x218,hw=0x2A,build=255,banks=0xF0,frame=E000"});
+    EXPECT_EQ(o.card.base, 0x218);
+    EXPECT_EQ(o.card.hw_version, 0x2A);
+    EXPECT_EQ(o.card.build_id, 0xFF);
+    EXPECT_EQ(o.card.bank_mask, 0xF0);
+    EXPECT_EQ(o.card.frame_seg, 0xE000);
+    BenchOptions d = parse_ok({"--card=base=600,banks=255,frame=0xd000"});
+    EXPECT_EQ(d.card.base, 0x258);
+    EXPECT_EQ(d.card.bank_mask, 0xFF);
+    EXPECT_EQ(d.card.frame_seg, 0xD000);
+    EXPECT_EQ(parse_ok({"--card", "frame=none"}).card.frame_seg, 0);
+    EXPECT_EQ(parse_ok({"--card", "base=0xFFF8"}).card.base, 0xFFF8);
+    EXPECT_FALSE(parse_ok({"--no-card"}).card.present);
+    EXPECT_TRUE(parse_ok({"--help"}).help);
+}
+
+TEST(BenchOptions, LaterCardWordsOverrideEarlierOnes) {
+    BenchOptions o = parse_ok({"--card", "banks=1", "--card", "banks=3,base=0x208"});
+    EXPECT_EQ(o.card.bank_mask, 0x03);
+    EXPECT_EQ(o.card.base, 0x208);
+}
+
+TEST(BenchOptions, DipSwitchesFollowBaseAndFrameUnlessGiven) {
+    const struct {
+        std::vector<std::string> words;
+        uint8_t dip_low, dip_high;
+    } cases[] = {
+        {{"--card", "base=0x268"}, 0x01, 0x02},
+        {{"--card", "base=0x208"}, 0x02, 0x02},
+        {{"--card", "base=0x218,frame=E000"}, 0x04, 0x01},
+        {{"--card", "base=0x258,frame=none"}, 0x08, 0x00},
+        {{"--card", "base=0x300"}, 0x00, 0x02},
+        {{"--card", "dip=0x5,base=0x258"}, 0x05, 0x02},
+        {{"--card", "base=0x258", "--card", "dip=0"}, 0x00, 0x02},
+        {{"--card", "dip-high=3,frame=E000"}, 0x01, 0x03},
+        {{"--card", "dip=15,dip-high=0"}, 0x0F, 0x00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        BenchOptions o = parse_ok(c.words);
+        EXPECT_EQ(o.card.dip_low, c.dip_low);
+        EXPECT_EQ(o.card.dip_high, c.dip_high);
+    }
+}
+
+TEST(BenchOptions, EveryFaultKind) {
+    BenchOptions o = parse_ok({"--fault", "0:float", "--fault", "1:dead", "--fault",
+                               "2:stuck-high:0x80", "--fault", "3:stuck-low:12", "--fault",
+                               "4:addr:18", "--fault=5:flip:0x7FFFF:0xFF", "--fault", "6:addr:0"});
+    const SimFault* f = o.card.faults;
+    EXPECT_EQ(f[0].kind, SIM_FAULT_FLOAT);
+    EXPECT_EQ(f[1].kind, SIM_FAULT_DEAD);
+    EXPECT_EQ(f[2].kind, SIM_FAULT_STUCK_HIGH);
+    EXPECT_EQ(f[2].mask, 0x80);
+    EXPECT_EQ(f[3].kind, SIM_FAULT_STUCK_LOW);
+    EXPECT_EQ(f[3].mask, 12);
+    EXPECT_EQ(f[4].kind, SIM_FAULT_ADDR);
+    EXPECT_EQ(f[4].line, 18);
+    EXPECT_EQ(f[5].kind, SIM_FAULT_FLIP);
+    EXPECT_EQ(f[5].addr, 0x7FFFFu);
+    EXPECT_EQ(f[5].mask, 0xFF);
+    EXPECT_EQ(f[6].kind, SIM_FAULT_ADDR);
+    EXPECT_EQ(f[6].line, 0);
+    EXPECT_EQ(f[7].kind, SIM_FAULT_NONE);
+}
+
+TEST(BenchOptions, ScriptedKeys) {
+    BenchOptions o = parse_ok({"--keys", "esc@pages=40,enter@pages=0,space@pages=0x10",
+                               "--keys=q@pages=7,9@pages=8,ext:59@pages=9"});
+    struct {
+        uint8_t c0, c1;
+        int count;
+        uint64_t at;
+    } want[] = {{27, 0, 1, 40}, {13, 0, 1, 0},  {' ', 0, 1, 16},
+                {'q', 0, 1, 7}, {'9', 0, 1, 8}, {0xE0, 59, 2, 9}};
+    ASSERT_EQ(o.keys.size(), 6u);
+    for (size_t i = 0; i < 6; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(o.keys[i].codes[0], want[i].c0);
+        EXPECT_EQ(o.keys[i].count, want[i].count);
+        if (want[i].count == 2) {
+            EXPECT_EQ(o.keys[i].codes[1], want[i].c1);
+        }
+        EXPECT_EQ(o.keys[i].at_pages, want[i].at);
+    }
+}
+
+TEST(BenchOptions, ProgramWordsPassUnchangedAndInOrder) {
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> program;
+    } cases[] = {
+        {{"/B268", "/R:1"}, {"/B268", "/R:1"}},
+        {{"--", "/B268", "--card", "--", "x"}, {"/B268", "--card", "--", "x"}},
+        {{"5", "--card", "banks=1", "-3", "/?"}, {"5", "-3", "/?"}},
+        {{"--no-card", "--", "--help"}, {"--help"}},
+        {{"--"}, {}},
+        {{"*hello*", "--keys", "esc@pages=1", "", "/r:2"}, {"*hello*", "", "/r:2"}},
+    };
+    for (const auto& c : cases) {
+        BenchOptions o = parse_ok(c.words);
+        EXPECT_EQ(o.program_args, c.program);
+    }
+    EXPECT_FALSE(parse_ok({"--", "--help"}).help);
+    EXPECT_TRUE(parse_ok({"--", "--no-card"}).card.present);
+}
+
+struct BadWord {
+    std::vector<std::string> words;
+    const char* named;  // the word, or the part of it that is wrong
+};
+
+const BadWord BAD_WORDS[] = {
+    {{"--bogus"}, "--bogus"},
+    {{"--help=1"}, "--help=1"},
+    {{"--no-card=yes"}, "--no-card=yes"},
+    {{"--card"}, "--card"},
+    {{"--fault"}, "--fault"},
+    {{"--keys"}, "--keys"},
+    {{"--card", "banks"}, "banks"},
+    {{"--card", "speed=1"}, "speed=1"},
+    {{"--card", "base=0xFFF9"}, "base=0xFFF9"},
+    {{"--card", "base=-1"}, "base=-1"},
+    {{"--card", "base=0x"}, "base=0x"},
+    {{"--card", "base= 5"}, "base= 5"},
+    {{"--card", "banks=0x100"}, "banks=0x100"},
+    {{"--card", "hw=256"}, "hw=256"},
+    {{"--card", "build=zz"}, "build=zz"},
+    {{"--card", "build=8x"}, "build=8x"},
+    {{"--card", "build="}, "build="},
+    {{"--card", "frame=C000"}, "frame=C000"},
+    {{"--card", "dip=0x10"}, "dip=0x10"},
+    {{"--card", "dip-high=4"}, "dip-high=4"},
+    {{"--card", "banks=1,,hw=2"}, "''"},
+    {{"--fault", "8:float"}, "8:float"},
+    {{"--fault", "x:float"}, "x:float"},
+    {{"--fault", "1"}, "'1'"},
+    {{"--fault", "1:melt"}, "1:melt"},
+    {{"--fault", "1:float:1"}, "1:float:1"},
+    {{"--fault", "1:stuck-high"}, "1:stuck-high"},
+    {{"--fault", "1:stuck-high:0"}, "1:stuck-high:0"},
+    {{"--fault", "1:stuck-low:0x100"}, "1:stuck-low:0x100"},
+    {{"--fault", "1:addr:19"}, "1:addr:19"},
+    {{"--fault", "1:addr"}, "1:addr"},
+    {{"--fault", "1:flip:0x80000:1"}, "1:flip:0x80000:1"},
+    {{"--fault", "1:flip:0x10:0"}, "1:flip:0x10:0"},
+    {{"--fault", "1:flip:0x10"}, "1:flip:0x10"},
+    {{"--fault", "1:float", "--fault", "1:dead"}, "1:dead"},
+    {{"--fault", "3:addr:2", "--fault", "3:addr:2"}, "3:addr:2"},
+    {{"--keys", "esc"}, "esc"},
+    {{"--keys", "esc@pages="}, "esc@pages="},
+    {{"--keys", "esc@pages=-1"}, "esc@pages=-1"},
+    {{"--keys", "f1@pages=3"}, "f1@pages=3"},
+    {{"--keys", "ext:256@pages=1"}, "ext:256@pages=1"},
+    {{"--keys", "esc@pages=99999999999999999999"}, "esc@pages=99999999999999999999"},
+};
+
+TEST(BenchOptions, MalformedWordsAreRefusedByName) {
+    for (const BadWord& b : BAD_WORDS) {
+        SCOPED_TRACE(b.words.back());
+        BenchOptions o;
+        std::string error;
+        EXPECT_FALSE(parse_bench_words(b.words, &o, &error));
+        EXPECT_NE(error.find(b.named), std::string::npos) << "message: " << error;
+    }
+}
+
+TEST(BenchOptions, ARefusedParseLeavesNoStateForTheNext) {
+    BenchOptions o;
+    std::string error;
+    EXPECT_FALSE(parse_bench_words({"--fault", "2:float", "--fault", "2:dead"}, &o, &error));
+    // A fresh parse may give bank 2 a fault again.
+    BenchOptions again = parse_ok({"--fault", "2:dead"});
+    EXPECT_EQ(again.card.faults[2].kind, SIM_FAULT_DEAD);
+}
+
+}  // namespace

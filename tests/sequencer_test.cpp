@@ -1,0 +1,337 @@
+// The whole test as the sequencer runs it: chip state transitions, step
+// counters, ESC in either phase, keys that must not abort or end the result
+// screen, and the cap on the count shown in the FAIL box.
+#include "memtest/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_harness.h"
+#include "card/card.h"
+#include "memtest/fault.h"
+#include "simpc/card.h"
+#include "simpc/dos_console.h"
+
+namespace {
+
+typedef std::array<ChipState, 8> States;
+
+States current_states() {
+    States s;
+    for (int i = 0; i < 8; i++) s[i] = chip_state[i];
+    return s;
+}
+
+// Sits between the bus and the card's registers: notes every change of the
+// chip states seen at a page-register write, and can queue key codes once a
+// number of page writes has been reached.
+struct PageSpy {
+    SimPortDevice card;
+    uint16_t base;
+    uint64_t page_writes;
+    std::vector<States> seen;
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> keys;
+};
+
+PageSpy spy;
+
+uint8_t spy_read(void*, uint16_t port) { return spy.card.read(spy.card.ctx, port); }
+
+void spy_write(void*, uint16_t port, uint8_t value) {
+    if (port == spy.base) {
+        spy.page_writes++;
+        States s = current_states();
+        if (spy.seen.empty() || spy.seen.back() != s) spy.seen.push_back(s);
+        for (auto& k : spy.keys)
+            if (k.first == spy.page_writes)
+                for (uint8_t code : k.second) simcon_push_key(code);
+    }
+    spy.card.write(spy.card.ctx, port, value);
+}
+
+void attach_page_spy(uint16_t base) {
+    spy = PageSpy{};
+    spy.card = simbus.port_devices[simbus.port_owner[base] - 1];
+    spy.base = base;
+    simbus_claim_ports(base, (uint16_t)(base + 7), spy_read, spy_write, &spy);
+}
+
+struct Outcome {
+    int code;
+    std::string text;
+};
+
+Outcome run_with_spy(const std::vector<std::string>& words) {
+    BenchOptions options = setup_bench(words);
+    attach_page_spy(options.card.base);
+    Outcome r;
+    r.code = run_program(options, &r.text);
+    return r;
+}
+
+const ChipState E = CHIP_EMPTY, I = CHIP_INSTALLED, T = CHIP_TESTING, P = CHIP_PASSED,
+                F = CHIP_FAILED;
+
+TEST(Sequencer, OneRunOverHealthyBanks) {
+    Outcome r = run_with_spy({"--card", "banks=0x05", "--", "/R:1"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.text, "");
+    std::vector<States> want = {{I, E, I, E, E, E, E, E},   // frame test
+                                {T, E, I, E, E, E, E, E},   // bank 0 under test
+                                {P, E, T, E, E, E, E, E}};  // then bank 2
+    EXPECT_EQ(spy.seen, want);
+    EXPECT_EQ(current_states(), (States{P, E, P, E, E, E, E, E}));
+    EXPECT_EQ(steps_total, 2 * 320);
+    EXPECT_EQ(steps_done, steps_total);
+    // The frame test, then 10 phases of 32 pages per bank.
+    EXPECT_EQ(spy.page_writes, 1u + 2 * 320);
+}
+
+TEST(Sequencer, ThreeRunsPassOnlyAfterTheLast) {
+    Outcome r = run_with_spy({"--card", "banks=0x03", "--", "/R:3"});
+    EXPECT_EQ(r.code, 0);
+    std::vector<States> want = {{I, I, E, E, E, E, E, E},
+                                {T, I, E, E, E, E, E, E},
+                                {T, T, E, E, E, E, E, E},
+                                {P, T, E, E, E, E, E, E}};
+    EXPECT_EQ(spy.seen, want);
+    EXPECT_EQ(current_states(), (States{P, P, E, E, E, E, E, E}));
+    EXPECT_EQ(steps_total, 2 * 320 * 3);
+    EXPECT_EQ(steps_done, steps_total);
+}
+
+TEST(Sequencer, BankFailingInRunOneOfThreeIsSkippedAfterwards) {
+    Outcome r = run_with_spy({"--card", "banks=0x03", "--fault", "1:flip:0x10:0x01", "--", "/R:3"});
+    EXPECT_EQ(r.code, 1);
+    std::vector<States> want = {{I, I, E, E, E, E, E, E},
+                                {T, I, E, E, E, E, E, E},
+                                {T, T, E, E, E, E, E, E},
+                                {T, F, E, E, E, E, E, E}};
+    EXPECT_EQ(spy.seen, want);
+    EXPECT_EQ(current_states(), (States{P, F, E, E, E, E, E, E}));
+    EXPECT_EQ(bank_errors[1], 5);
+    EXPECT_EQ(steps_total, 1920);
+    EXPECT_EQ(steps_done, 1920 - 640);
+}
+
+TEST(Sequencer, GrandTotalIsTheSumOfTheBankTotals) {
+    setup_bench({"--fault", "1:flip:0x10:0x01", "--fault", "3:flip:0x7FFF0:0xFF"});
+    ASSERT_TRUE(card_identify(0x268));
+    card_info.frame_seg = card_find_frame();
+    ASSERT_EQ(card_info.frame_seg, 0xD000);
+    EXPECT_EQ(test_run_all(1), 10);
+    EXPECT_EQ(bank_errors[0] + bank_errors[1] + bank_errors[2] + bank_errors[3], 10);
+}
+
+struct AbortCase {
+    const char* name;
+    std::vector<std::string> words;
+    int32_t steps_done;
+    States states;
+    uint64_t frame_reads;  // page-frame reads: 2 of the frame test, then verify reads
+};
+
+// Page writes: 1 for the frame test, then one per page step. A key due at
+// page write n is seen by the poll after page step n - 1.
+const AbortCase ABORT_CASES[] = {
+    {"ESC in the write phase of the first test",
+     {"--card", "banks=0x03", "--keys", "esc@pages=10", "--", "/R:1"},
+     9,
+     {T, I, E, E, E, E, E, E},
+     2},
+    {"ESC in the verify phase of the first test",
+     {"--card", "banks=0x03", "--keys", "esc@pages=40", "--", "/R:1"},
+     39,
+     {T, I, E, E, E, E, E, E},
+     2 + 7 * 16384},
+    {"ESC among other keys between two polls",
+     {"--card", "banks=0x03", "--keys", "a@pages=10,esc@pages=10,ext:59@pages=10", "--", "/R:1"},
+     9,
+     {T, I, E, E, E, E, E, E},
+     2},
+    {"ESC in bank 1 after bank 0 passed its only run",
+     {"--card", "banks=0x03", "--keys", "esc@pages=330", "--", "/R:1"},
+     329,
+     {P, T, E, E, E, E, E, E},
+     2 + 5 * 32 * 16384},
+    {"ESC in the second run",
+     {"--card", "banks=0x01", "--keys", "esc@pages=326", "--", "/R:2"},
+     325,
+     {T, E, E, E, E, E, E, E},
+     2 + 5 * 32 * 16384},
+};
+
+void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
+
+class Abort : public ::testing::TestWithParam<AbortCase> {};
+
+TEST_P(Abort, ExitFourNoReportNothingMoreTouched) {
+    const AbortCase& c = GetParam();
+    BenchOptions options = setup_bench(c.words);
+    std::string text;
+    EXPECT_EQ(run_program(options, &text), 4);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(steps_done, c.steps_done);
+    EXPECT_EQ(current_states(), c.states);
+    EXPECT_EQ(simcard.page_writes, (uint64_t)c.steps_done + 1);
+    EXPECT_EQ(simbus_seg_reads(0xD000), c.frame_reads);
+    for (int b = 0; b < 8; b++) EXPECT_EQ(bank_errors[b], 0) << b;
+    EXPECT_EQ(simcon.waits, 1u) << "the abort box waits for one key";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Abort, testing::ValuesIn(ABORT_CASES));
+
+TEST(Sequencer, AbortMarkFromTheSequencerKeepsWhatWasNoted) {
+    // Page 3 of bank 0 holds a flipped byte: the first verify notes it before
+    // ESC arrives at verify page 7.
+    setup_bench(
+        {"--card", "banks=0x01", "--fault", "0:flip:0xC000:0x01", "--keys", "esc@pages=40"});
+    ASSERT_TRUE(card_identify(0x268));
+    card_info.frame_seg = card_find_frame();
+    EXPECT_EQ(test_run_all(1), -1);
+    EXPECT_EQ(bank_errors[0], 0);
+    EXPECT_EQ(bank_faults[0].valid, 1);
+    EXPECT_EQ(bank_faults[0].first_page, 3);
+    EXPECT_EQ(bank_faults[0].first_offset, 0);
+    EXPECT_EQ(chip_state[0], CHIP_TESTING);
+}
+
+TEST(Sequencer, AbortAfterErrorsPrintsNoReport) {
+    std::string text;
+    EXPECT_EQ(run_bench({"--card", "banks=0x01", "--fault", "0:flip:0xC000:0x01", "--keys",
+                         "esc@pages=40", "--", "/R:1"},
+                        &text),
+              4);
+    EXPECT_EQ(text, "");
+}
+
+TEST(Sequencer, OtherKeysAndExtendedKeysDoNotAbort) {
+    BenchOptions options = setup_bench({"--card", "banks=0x01", "--keys",
+                                        "a@pages=3,ext:27@pages=10,space@pages=20,enter@pages="
+                                        "30,7@pages=200",
+                                        "--", "/R:1"});
+    attach_page_spy(options.card.base);
+    // An extended key with the 0 prefix, whose second code is ESC's.
+    spy.keys.push_back({50, {0x00, 27}});
+    spy.keys.push_back({60, {0x00, 27, 0xE0, 27}});
+    std::string text;
+    EXPECT_EQ(run_program(options, &text), 0);
+    EXPECT_EQ(steps_done, 320);
+    EXPECT_EQ(simcon.waits, 1u);
+    EXPECT_TRUE(simcon.queue.empty());
+}
+
+TEST(Sequencer, KeyPressedBeforeTheResultBoxDoesNotEndIt) {
+    BenchOptions options = setup_bench({"--card", "banks=0x01", "--", "/R:1"});
+    // Once the test is over (bank 0 passed) the next console call finds a key
+    // waiting: the program must throw it away and wait for a fresh one.
+    static bool pushed;
+    pushed = false;
+    simcon.page_writes = [] {
+        if (chip_state[0] == CHIP_PASSED && !pushed) {
+            pushed = true;
+            simcon_push_key('x');
+        }
+        return simcard.page_writes;
+    };
+    std::string text;
+    EXPECT_EQ(run_program(options, &text), 0);
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(simcon.waits, 1u);
+}
+
+// Records every write to video memory and to the VGA ports, and serves a
+// font whose glyphs all differ, so two pictures are equal only when the same
+// text was drawn in the same places.
+struct ScreenRecorder {
+    std::vector<SimCycle> writes;
+    uint8_t font_block[16384];
+};
+
+ScreenRecorder recorder;
+
+uint8_t rec_vram_read(void*, uint32_t) { return 0; }
+void rec_vram_write(void*, uint32_t addr, uint8_t value) {
+    recorder.writes.push_back({SIM_MEM_WRITE, addr, value});
+}
+uint8_t rec_port_read(void*, uint16_t) { return 0; }
+void rec_port_write(void*, uint16_t port, uint8_t value) {
+    recorder.writes.push_back({SIM_PORT_WRITE, port, value});
+}
+uint8_t rec_font_read(void*, uint32_t addr) { return recorder.font_block[addr & 0x3FFF]; }
+
+void attach_screen_recorder() {
+    recorder.writes.clear();
+    for (uint32_t i = 0; i < 16384; i++) recorder.font_block[i] = (uint8_t)(i * 37 + (i >> 3));
+    simbus_claim_mem(0xA0000, 0xAFFFF, rec_vram_read, rec_vram_write, nullptr);
+    simbus_claim_mem(0xFC000, 0xFFFFF, rec_font_read, nullptr, nullptr);
+    simbus_claim_ports(0x3C0, 0x3DF, rec_port_read, rec_port_write, nullptr);
+}
+
+// Card memory for banks 0 and 1 behind a frame at D000h, of which the first
+// `corrupt` reads in bank 1 come back inverted: the first test of bank 1
+// then counts exactly that many errors.
+struct CorruptingFrame {
+    uint8_t mem[2][SIMCARD_BANK_SIZE];
+    long corrupt;
+};
+
+CorruptingFrame frame;
+
+uint32_t frame_index(uint32_t addr) {
+    return (uint32_t)(simcard.page & 31) * SIMCARD_PAGE_SIZE + (addr & 0x3FFF);
+}
+uint8_t corrupting_read(void*, uint32_t addr) {
+    int bank = simcard.page >> 5;
+    uint8_t value = frame.mem[bank & 1][frame_index(addr)];
+    if (bank == 1 && frame.corrupt > 0) {
+        frame.corrupt--;
+        value ^= 0xFF;
+    }
+    return value;
+}
+void corrupting_write(void*, uint32_t addr, uint8_t value) {
+    frame.mem[(simcard.page >> 5) & 1][frame_index(addr)] = value;
+}
+
+struct FailRun {
+    int code;
+    std::string text;
+    std::vector<SimCycle> screen;
+};
+
+FailRun run_with_errors(long errors) {
+    // The card's own frame sits at E000h; D000h, probed first, is ours.
+    BenchOptions options = setup_bench({"--card", "banks=0x03,frame=E000", "--", "/R:1"});
+    std::memset(&frame, 0, sizeof frame);
+    frame.corrupt = errors;
+    simbus_claim_mem(0xD0000, 0xD3FFF, corrupting_read, corrupting_write, nullptr);
+    attach_screen_recorder();
+    FailRun r;
+    r.code = run_program(options, &r.text);
+    r.screen = recorder.writes;
+    return r;
+}
+
+TEST(FailBox, CountAbove32000IsShownAs32000) {
+    FailRun r31999 = run_with_errors(31999);
+    FailRun r32000 = run_with_errors(32000);
+    FailRun r32001 = run_with_errors(32001);
+    EXPECT_EQ(bank_errors[1], 32001);
+    EXPECT_EQ(r32001.code, 1);
+    EXPECT_EQ(r32000.code, 1);
+    EXPECT_NE(r32001.text.find("Bank 1  U3  1.0M : 32001 errors\n"), std::string::npos)
+        << r32001.text;
+    EXPECT_NE(r32000.text.find("Bank 1  U3  1.0M : 32000 errors\n"), std::string::npos);
+    EXPECT_NE(r31999.text.find("Bank 1  U3  1.0M : 31999 errors\n"), std::string::npos);
+    ASSERT_FALSE(r32000.screen.empty());
+    // The pictures differ only in the number in the FAIL box.
+    EXPECT_TRUE(r32001.screen == r32000.screen) << "32001 errors must show as 32000";
+    EXPECT_FALSE(r31999.screen == r32000.screen) << "the recorder cannot tell numbers apart";
+}
+
+}  // namespace
