@@ -1,11 +1,9 @@
 // The bench: runs BANKTEST on the simulated PC and reports how it ended.
-#include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "bench/machine.h"
 #include "bench/options.h"
-#include "simpc/sim_error.h"
+#include "bench/session.h"
 
 static const char* exit_meaning(int code) {
     switch (code) {
@@ -35,18 +33,10 @@ int main(int argc, char** argv) {
         fputs(bench_usage(), stdout);
         return 0;
     }
-    auto start = std::chrono::steady_clock::now();
-    int code;
-    try {
-        bench_machine_setup(options);
-        code = bench_run_native(options);
-    } catch (const SimError& e) {
-        fflush(stdout);
-        fprintf(stderr, "bench error: %s\n", e.what());
-        return BENCH_EXIT_SOFTWARE;
-    }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fprintf(stderr, "bench: exit %d (%s), %.2f s\n", code, exit_meaning(code), seconds);
-    return code;
+    BenchOutcome out = bench_session_run(options);
+    fflush(stdout);
+    const char* meaning = out.ended.empty() ? exit_meaning(out.exit_status) : out.ended.c_str();
+    fprintf(stderr, "bench: exit %d (%s), %.2f s%s%s\n", out.exit_status, meaning, out.seconds,
+            out.shots.empty() ? "" : "; ", out.shots.c_str());
+    return out.exit_status;
 }

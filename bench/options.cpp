@@ -160,6 +160,39 @@ bool parse_keys(Parse& p, const std::string& value) {
     return true;
 }
 
+bool ends_with_png(const std::string& path) {
+    return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
+}
+
+bool parse_screenshot(Parse& p, const std::string& value) {
+    const char* expected = "FILE.png, FILE.png@pages=N with N 1 or more, or none";
+    if (value == "none") {
+        p.out->no_screenshot = true;
+        return true;
+    }
+    BenchShot shot = {value, false, 0};
+    size_t at = value.rfind("@pages=");
+    if (at != std::string::npos) {
+        unsigned long pages = 0;
+        if (!parse_number(value.substr(at + 7), 0xFFFFFFFFul, pages) || pages == 0)
+            return fail(p, value, expected);
+        shot = BenchShot{value.substr(0, at), true, pages};
+    }
+    if (!ends_with_png(shot.path)) return fail(p, value, expected);
+    p.out->screenshots.push_back(shot);
+    return true;
+}
+
+bool parse_bus_speed(Parse& p, const std::string& value) {
+    if (value == "isa")
+        p.out->bus_speed = BENCH_BUS_ISA;
+    else if (value == "max")
+        p.out->bus_speed = BENCH_BUS_MAX;
+    else
+        return fail(p, value, "isa or max");
+    return true;
+}
+
 }  // namespace
 
 bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
@@ -203,6 +236,12 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             ok = need_value() && parse_fault(p, value);
         else if (name == "--keys")
             ok = need_value() && parse_keys(p, value);
+        else if (name == "--screenshot")
+            ok = need_value() && parse_screenshot(p, value);
+        else if (name == "--bus-speed")
+            ok = need_value() && parse_bus_speed(p, value);
+        else if (name == "--headless" && !has_value)
+            out.headless = true;
         else
             ok = fail(p, word, "a bench option (see --help)");
         if (!ok) return false;
@@ -229,9 +268,23 @@ const char* bench_usage() {
            "  --keys KEY@pages=N[,...]         press KEY once the page register has\n"
            "        been written N times: esc, enter, space, a letter or digit, ext:CODE\n"
            "        e.g. --keys esc@pages=40\n"
+           "  --screenshot FILE.png[@pages=N]  save the picture as a PNG (repeatable):\n"
+           "        at the wait for the key that ends the result screen, or once the\n"
+           "        page register has been written N times; 'none' saves nothing\n"
+           "        e.g. --screenshot run.png --screenshot early.png@pages=100\n"
+           "  --headless                       no window even when a display is there;\n"
+           "        headless runs save the final picture to build/screen.png unless\n"
+           "        --screenshot names another file or none\n"
+           "  --bus-speed isa|max              isa: every page-frame byte takes about\n"
+           "        720 ns as on an 8-bit ISA bus; max: as fast as the host can.\n"
+           "        Default: isa with a window, max headless\n"
            "  --help                           this text\n"
            "\n"
            "Every other word goes to the program, e.g. ./run -- /B268 /R:1\n"
+           "With a display (and no --headless) the picture is shown in a window as it\n"
+           "is drawn; keys typed there go to the program, and the key that ends the\n"
+           "result screen comes from you.\n"
+           "\n"
            "Exit status: the program's exit code; 64 for a bad bench option,\n"
-           "70 for a bench error.\n";
+           "70 for a bench error, 130 when the window was closed before the end.\n";
 }

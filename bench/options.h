@@ -9,12 +9,30 @@
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
 
-enum { BENCH_EXIT_USAGE = 64, BENCH_EXIT_SOFTWARE = 70 };
+// Bench exit statuses besides the program's own 0-4: a bad bench option, a
+// bench error, and a run ended by closing the window.
+enum { BENCH_EXIT_USAGE = 64, BENCH_EXIT_SOFTWARE = 70, BENCH_EXIT_CLOSED = 130 };
+
+// How fast the page frame answers: an 8-bit ISA bus, or as fast as the host
+// can (the default follows the window: isa with one, max headless).
+enum BenchBusSpeed { BENCH_BUS_DEFAULT, BENCH_BUS_ISA, BENCH_BUS_MAX };
+
+// A picture to save: at the program's wait for the result-screen key, or
+// once the card's page register has been written `pages` times.
+struct BenchShot {
+    std::string path;
+    bool at_pages;
+    uint64_t pages;
+};
 
 struct BenchOptions {
     SimCardConfig card;
     std::vector<SimScriptedKey> keys;
     std::vector<std::string> program_args;
+    std::vector<BenchShot> screenshots;
+    bool no_screenshot;  // --screenshot none
+    bool headless;
+    BenchBusSpeed bus_speed;
     bool help;
 };
 

@@ -30,4 +30,10 @@ uint8_t plat_key_read(void);
 // calls it; the program itself returns its exit code from app_main.
 void plat_exit(uint8_t code);
 
+#if defined(BANKTEST_DOS)
+// Ports and far memory are inline on DOS, so that loops over the page
+// frame stay short.
+#include "platform/dos/platform_dos_inline.h"
+#endif
+
 #endif

@@ -52,7 +52,8 @@ static void select_page(uint8_t page) {
                            : nullptr;
     if (!simcard.cfg.frame_seg) return;
     uint32_t frame = (uint32_t)simcard.cfg.frame_seg << 4;
-    uint8_t* direct = simcard.cur_page && !simcard.cur_fault ? simcard.cur_page : nullptr;
+    bool plain = simcard.cur_page && !simcard.cur_fault && !simcard.on_frame_cycle;
+    uint8_t* direct = plain ? simcard.cur_page : nullptr;
     simbus_set_direct(frame, direct, direct);
 }
 
@@ -84,6 +85,7 @@ static void card_port_write(void*, uint16_t port, uint8_t value) {
     if (port - simcard.cfg.base != 0) return;  // only the page register is writable
     simcard.page_writes++;
     select_page(value);
+    if (simcard.on_page_write) simcard.on_page_write(simcard.page_writes);
 }
 
 static uint32_t bank_addr(uint32_t addr) {
@@ -91,6 +93,7 @@ static uint32_t bank_addr(uint32_t addr) {
 }
 
 static uint8_t frame_read(void*, uint32_t addr) {
+    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
     if (!simcard.cur_page) return 0xFF;  // an empty socket floats high
     uint32_t off = addr & (SIMCARD_PAGE_SIZE - 1);
     const SimFault* f = simcard.cur_fault;
@@ -117,6 +120,7 @@ static uint8_t frame_read(void*, uint32_t addr) {
 }
 
 static void frame_write(void*, uint32_t addr, uint8_t value) {
+    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
     if (!simcard.cur_page) return;
     uint32_t off = addr & (SIMCARD_PAGE_SIZE - 1);
     const SimFault* f = simcard.cur_fault;
@@ -144,6 +148,8 @@ void simcard_attach(const SimCardConfig& cfg) {
     simcard.page = 0;
     simcard.page_writes = 0;
     simcard.junk = 0x1234567u;
+    simcard.on_page_write = nullptr;
+    simcard.on_frame_cycle = nullptr;
     std::memset(simcard.mem, 0, sizeof simcard.mem);
     if (!cfg.present) return;
     simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + 7), card_port_read, card_port_write,
@@ -153,6 +159,11 @@ void simcard_attach(const SimCardConfig& cfg) {
         simbus_claim_mem(frame, frame + SIMCARD_PAGE_SIZE - 1, frame_read, frame_write, nullptr);
     }
     select_page(0);
+}
+
+void simcard_set_frame_cycle_hook(void (*hook)()) {
+    simcard.on_frame_cycle = hook;
+    if (simcard.cfg.present) select_page(simcard.page);
 }
 
 uint8_t simcard_peek_bank(int bank, uint32_t addr) {

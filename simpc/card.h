@@ -46,6 +46,11 @@ struct SimCard {
     uint32_t junk;         // drives the undefined register bits
     uint8_t* cur_page;     // storage of the selected page, null when not installed
     const SimFault* cur_fault;
+    // Called after every write of the page register, with the count so far.
+    void (*on_page_write)(uint64_t page_writes);
+    // When set, called on every page-frame cycle; the frame then has no
+    // direct storage, so every cycle reaches the handlers.
+    void (*on_frame_cycle)();
     uint8_t mem[SIMCARD_BANKS][SIMCARD_BANK_SIZE];
 };
 
@@ -57,6 +62,9 @@ uint8_t simcard_dip_for_frame(uint16_t frame_seg);
 
 // Puts the card on the bus (when cfg.present); memory starts zeroed.
 void simcard_attach(const SimCardConfig& cfg);
+
+// Sets or clears the page-frame cycle hook (see SimCard::on_frame_cycle).
+void simcard_set_frame_cycle_hook(void (*hook)());
 
 // The byte a bank holds at `addr` (inside the bank), as stored, without faults.
 uint8_t simcard_peek_bank(int bank, uint32_t addr);

@@ -14,6 +14,7 @@ void simcon_reset() {
     simcon.script_next = 0;
     simcon.page_writes = nullptr;
     simcon.on_wait = nullptr;
+    simcon.on_poll = nullptr;
     simcon.last_poll_cycle = 0;
     simcon.polled_before = false;
     simcon.waiting = false;
@@ -46,6 +47,7 @@ static void wait_for_key() {
 }
 
 int simcon_status() {
+    if (simcon.on_poll) simcon.on_poll();
     release_scripted_keys();
     bool idle = simcon.polled_before && simbus.cycles == simcon.last_poll_cycle;
     simcon.polled_before = true;

@@ -25,6 +25,9 @@ struct SimConsole {
     size_t script_next;
     // How many page-register writes have happened, for the scripted keys.
     std::function<uint64_t()> page_writes;
+    // Called on every input status poll, before the queue is looked at: the
+    // bench pumps its window there. It must make no bus cycle.
+    std::function<void()> on_poll;
     // Called when the program waits for a key with none waiting: the bench
     // pushes one (or pumps its window) before it returns.
     std::function<void()> on_wait;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libpng-dev libsdl2-dev
+packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libpng-dev libsdl2-dev zlib1g-dev pkg-config
           libunicorn-dev console-setup-linux dosbox nasm binutils)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,5 @@
+# Prints the size of the .COM file FILE and how much of the 65,280 bytes
+# a .COM may have it leaves.
+file(SIZE ${FILE} size)
+math(EXPR left "65280 - ${size}")
+message(STATUS "BANKTEST.COM: ${size} bytes (${left} of the 65,280 bytes of a .COM left, before .bss and stack)")

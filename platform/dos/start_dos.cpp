@@ -1,0 +1,31 @@
+// From the start-up code to the program: the command tail split into
+// words, app_main, and the exit code handed to DOS.
+#include "app/app.h"
+#include "platform/dos/args.h"
+#include "platform/platform.h"
+
+enum { MAX_WORDS = 32, TAIL_LENGTH = 0, TAIL_TEXT = 1, TAIL_SIZE = 128, CR = 0x0D };
+
+// PSP:80h, the length byte and the text of the command tail (placed by the
+// linker script, so that the compiler takes it for an ordinary array).
+extern "C" const char __psp_command_tail[TAIL_SIZE];
+
+static char tail_text[TAIL_SIZE];
+static char program_name[] = "BANKTEST";
+static char* words[MAX_WORDS + 2];
+
+extern "C" __attribute__((noreturn)) void dos_start(void) {
+    int length = (uint8_t)__psp_command_tail[TAIL_LENGTH];
+    if (length > TAIL_SIZE - TAIL_TEXT) length = TAIL_SIZE - TAIL_TEXT;
+    int n = 0;
+    while (n < length && __psp_command_tail[TAIL_TEXT + n] != CR) {
+        tail_text[n] = __psp_command_tail[TAIL_TEXT + n];
+        n++;
+    }
+    tail_text[n] = 0;
+    words[0] = program_name;
+    int argc = 1 + rt_split_words(tail_text, words + 1, MAX_WORDS);
+    words[argc] = 0;
+    plat_exit((uint8_t)app_main(argc, words));
+    __builtin_unreachable();
+}

@@ -1,0 +1,141 @@
+// The simulated card: its register block, the page frame, empty sockets and
+// each injected fault as the data bus shows it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "simpc/bus.h"
+#include "simpc/card.h"
+
+namespace {
+
+void attach(SimCardConfig cfg) {
+    simbus_reset();
+    simcard_attach(cfg);
+}
+
+void select(uint16_t base, uint8_t page) { simbus_port_write(base, page); }
+
+TEST(CardDevice, RegisterBlockAnswersWithJunkInTheUndrivenBits) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    cfg.base = 0x218;
+    cfg.hw_version = 0x12;
+    cfg.build_id = 0x1A;
+    cfg.bank_mask = 0xA5;
+    cfg.dip_low = 0x04;
+    cfg.dip_high = 0x01;
+    attach(cfg);
+    EXPECT_EQ(simbus_port_read(0x218 + 2), 0x1A);
+    EXPECT_EQ(simbus_port_read(0x218 + 3), 0x00);
+    EXPECT_EQ(simbus_port_read(0x218 + 4), 0xA5);
+    EXPECT_EQ(simbus_port_read(0x218 + 5), 0x4B);
+    EXPECT_EQ(simbus_port_read(0x218 + 6), 0x58);
+    EXPECT_EQ(simbus_port_read(0x218 + 7), 0x12);
+    EXPECT_EQ(simbus_port_read(0x218 + 8), 0xFF);
+    std::set<uint8_t> high_nibbles, high_bits;
+    for (int i = 0; i < 32; i++) {
+        uint8_t r0 = simbus_port_read(0x218), r1 = simbus_port_read(0x219);
+        EXPECT_EQ(r0 & 0x0F, 0x04);
+        EXPECT_EQ(r1 & 0x03, 0x01);
+        high_nibbles.insert(r0 & 0xF0);
+        high_bits.insert(r1 & 0xFC);
+    }
+    EXPECT_GT(high_nibbles.size(), 4u);  // the masking is really needed
+    EXPECT_GT(high_bits.size(), 4u);
+}
+
+TEST(CardDevice, PageRegisterSelectsWhatTheFrameShows) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    cfg.bank_mask = 0x81;
+    cfg.frame_seg = 0xE000;
+    attach(cfg);
+    select(0x268, 255);  // last page of bank 7
+    simbus_mem_write(0xE0000 + 0x3FFF, 0x42);
+    select(0x268, 0);
+    EXPECT_EQ(simbus_mem_read(0xE0000 + 0x3FFF), 0x00);
+    simbus_mem_write(0xE0000, 0x11);
+    select(0x268, 255);
+    EXPECT_EQ(simbus_mem_read(0xE3FFF), 0x42);
+    EXPECT_EQ(simcard_peek_bank(7, 31 * 16384 + 0x3FFF), 0x42);
+    EXPECT_EQ(simcard_peek_bank(0, 0), 0x11);
+    EXPECT_EQ(simcard.page_writes, 3u);
+    EXPECT_EQ(simbus_mem_read(0xD0000), 0xFF);  // nothing at D000h
+    simbus_port_write(0x268 + 1, 5);            // not a page register write
+    EXPECT_EQ(simcard.page_writes, 3u);
+}
+
+TEST(CardDevice, AnEmptySocketFloatsHighAndKeepsNothing) {
+    attach(SIMCARD_DEFAULTS);  // banks 0-3
+    select(0x268, 4 * 32 + 3);
+    simbus_mem_write(0xD0000 + 10, 0x00);
+    EXPECT_EQ(simbus_mem_read(0xD0000 + 10), 0xFF);
+}
+
+TEST(CardDevice, WithoutAFrameNoMemoryIsDecoded) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    cfg.frame_seg = 0;
+    attach(cfg);
+    simbus_mem_write(0xD0000, 0xA5);
+    EXPECT_EQ(simbus_mem_read(0xD0000), 0xFF);
+    EXPECT_EQ(simbus_mem_read(0xE0000), 0xFF);
+}
+
+TEST(CardDevice, NoCardDecodesNothing) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    cfg.present = false;
+    attach(cfg);
+    EXPECT_EQ(simbus_port_read(0x268 + 5), 0xFF);
+    EXPECT_EQ(simbus_mem_read(0xD0000), 0xFF);
+}
+
+struct FaultCase {
+    const char* name;
+    SimFault fault;
+    uint32_t addr;  // inside bank 1, where the byte is written
+    uint8_t written;
+    uint32_t read_at;  // inside bank 1, where it is read back
+    uint8_t expected;
+};
+
+TEST(CardDevice, FaultsShowOnTheDataBus) {
+    const FaultCase cases[] = {
+        {"float", {SIM_FAULT_FLOAT, 0, 0, 0}, 0x100, 0x00, 0x100, 0xFF},
+        {"dead", {SIM_FAULT_DEAD, 0, 0, 0}, 0x100, 0xFF, 0x100, 0x00},
+        {"stuck-high", {SIM_FAULT_STUCK_HIGH, 0x81, 0, 0}, 0x100, 0x10, 0x100, 0x91},
+        {"stuck-low", {SIM_FAULT_STUCK_LOW, 0x0F, 0, 0}, 0x100, 0x5A, 0x100, 0x50},
+        // address line 4 open: 0x1010 and 0x1000 are the same byte
+        {"addr 4 aliases", {SIM_FAULT_ADDR, 0, 4, 0}, 0x1010, 0x33, 0x1000, 0x33},
+        {"addr 4 reads alias", {SIM_FAULT_ADDR, 0, 4, 0}, 0x1000, 0x44, 0x1010, 0x44},
+        // line 16 is a page-select line: page 4 of the bank reads page 0
+        {"addr 16 across pages", {SIM_FAULT_ADDR, 0, 16, 0}, 0x0123, 0x66, 0x10123, 0x66},
+        {"flip at its byte", {SIM_FAULT_FLIP, 0x01, 0, 0x4123}, 0x4123, 0x55, 0x4123, 0x54},
+        {"flip elsewhere", {SIM_FAULT_FLIP, 0x01, 0, 0x4123}, 0x4124, 0x55, 0x4124, 0x55},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimCardConfig cfg = SIMCARD_DEFAULTS;
+        cfg.faults[1] = c.fault;
+        attach(cfg);
+        select(0x268, (uint8_t)(32 + (c.addr >> 14)));
+        simbus_mem_write(0xD0000 + (c.addr & 0x3FFF), c.written);
+        select(0x268, (uint8_t)(32 + (c.read_at >> 14)));
+        EXPECT_EQ(simbus_mem_read(0xD0000 + (c.read_at & 0x3FFF)), c.expected);
+        // the neighbouring bank is untouched by the fault
+        select(0x268, 0);
+        simbus_mem_write(0xD0000 + 0x100, 0x3C);
+        EXPECT_EQ(simbus_mem_read(0xD0000 + 0x100), 0x3C);
+    }
+}
+
+TEST(CardDevice, SwitchesFollowBaseAndFrame) {
+    EXPECT_EQ(simcard_dip_for_base(0x268), 0x01);
+    EXPECT_EQ(simcard_dip_for_base(0x208), 0x02);
+    EXPECT_EQ(simcard_dip_for_base(0x218), 0x04);
+    EXPECT_EQ(simcard_dip_for_base(0x258), 0x08);
+    EXPECT_EQ(simcard_dip_for_base(0x300), 0x00);
+    EXPECT_EQ(simcard_dip_for_frame(0xE000), 0x01);
+    EXPECT_EQ(simcard_dip_for_frame(0xD000), 0x02);
+    EXPECT_EQ(simcard_dip_for_frame(0), 0x00);
+}
+
+}  // namespace
