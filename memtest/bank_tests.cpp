@@ -24,38 +24,87 @@ struct PassKind {
     uint8_t pattern;
 };
 
+enum { BYTES_PER_KEY = 256, GROUP = 4 };
+
+// Within 256 bytes that start at a multiple of 256 the address-XOR-data
+// byte is the low byte of the offset XOR one key, and within four bytes
+// that start at a multiple of 4 the offsets, and so the bytes, differ in
+// bits 0 and 1 only. The loops go four bytes a turn: on the 8-bit bus the
+// instructions spent per byte decide whether the bus or the CPU is the
+// bottleneck. Each page loop is a function of its own, so that its values
+// stay in registers.
+static uint8_t addr_data_key(uint16_t page, unsigned block) {
+    return test_addr_data_byte(page, (uint16_t)block);
+}
+
+[[gnu::noinline]] static void write_fill(uint8_t value) {
+    for (unsigned off = 0; off < PAGE_SIZE; off++) plat_far_poke((uint16_t)off, value);
+}
+
+[[gnu::noinline]] static void write_addr_data(uint16_t page) {
+    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
+        uint8_t key = addr_data_key(page, block);
+        for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
+            uint8_t first = (uint8_t)((uint8_t)off ^ key);
+#pragma GCC unroll 4
+            for (unsigned i = 0; i < GROUP; i++)
+                plat_far_poke((uint16_t)(off + i), (uint8_t)(first ^ i));
+        }
+    }
+}
+
 static void write_page(const PassKind* kind, uint16_t seg, uint16_t page) {
-    if (kind->addr_data) {
-        for (uint16_t off = 0; off < PAGE_SIZE; off++)
-            plat_poke(seg, off, test_addr_data_byte(page, off));
-    } else {
-        uint8_t value = kind->pattern;
-        for (uint16_t off = 0; off < PAGE_SIZE; off++) plat_poke(seg, off, value);
+    plat_far_select(seg);
+    if (kind->addr_data)
+        write_addr_data(page);
+    else
+        write_fill(kind->pattern);
+}
+
+// The page under verification and the wrong bytes found in it so far.
+struct VerifyRun {
+    uint16_t bank;
+    uint16_t page;
+    int32_t errors;
+};
+
+// A wrong byte: counted, and handed to the fault record. Kept out of the
+// loops, which then hold only the reads and compares.
+[[gnu::noinline]] static void note_wrong(VerifyRun* run, unsigned off, uint8_t want, uint8_t got) {
+    run->errors++;
+    fault_note(run->bank, run->page, (uint16_t)off, want, got);
+}
+
+[[gnu::noinline]] static void verify_fill(VerifyRun* run, uint8_t want) {
+    for (unsigned off = 0; off < PAGE_SIZE; off++) {
+        uint8_t got = plat_far_peek((uint16_t)off);
+        if (got != want) note_wrong(run, off, want, got);
+    }
+}
+
+[[gnu::noinline]] static void verify_addr_data(VerifyRun* run) {
+    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
+        uint8_t key = addr_data_key(run->page, block);
+        for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
+            uint8_t first = (uint8_t)((uint8_t)off ^ key);
+#pragma GCC unroll 4
+            for (unsigned i = 0; i < GROUP; i++) {
+                uint8_t want = (uint8_t)(first ^ i);
+                uint8_t got = plat_far_peek((uint16_t)(off + i));
+                if (got != want) note_wrong(run, off + i, want, got);
+            }
+        }
     }
 }
 
 static int32_t verify_page(const PassKind* kind, uint16_t seg, int16_t bank, uint16_t page) {
-    int32_t errors = 0;
-    if (kind->addr_data) {
-        for (uint16_t off = 0; off < PAGE_SIZE; off++) {
-            uint8_t want = test_addr_data_byte(page, off);
-            uint8_t got = plat_peek(seg, off);
-            if (got != want) {
-                errors++;
-                fault_note((uint16_t)bank, page, off, want, got);
-            }
-        }
-    } else {
-        uint8_t want = kind->pattern;
-        for (uint16_t off = 0; off < PAGE_SIZE; off++) {
-            uint8_t got = plat_peek(seg, off);
-            if (got != want) {
-                errors++;
-                fault_note((uint16_t)bank, page, off, want, got);
-            }
-        }
-    }
-    return errors;
+    VerifyRun run = {(uint16_t)bank, page, 0};
+    plat_far_select(seg);
+    if (kind->addr_data)
+        verify_addr_data(&run);
+    else
+        verify_fill(&run, kind->pattern);
+    return run.errors;
 }
 
 // After each page: count the step, refresh the panel every fourth step,

@@ -16,6 +16,15 @@ uint8_t plat_peek(uint16_t seg, uint16_t off);
 // One byte write of real-mode memory at seg:off, a single bus cycle.
 void plat_poke(uint16_t seg, uint16_t off, uint8_t value);
 
+// Makes `seg` the segment of the plat_far_peek and plat_far_poke calls that
+// follow, up to the next plat_far_select, so that a loop over one segment
+// needs no segment load per byte.
+void plat_far_select(uint16_t seg);
+// One byte read at the selected segment:off, a single bus cycle.
+uint8_t plat_far_peek(uint16_t off);
+// One byte write at the selected segment:off, a single bus cycle.
+void plat_far_poke(uint16_t off, uint8_t value);
+
 // BIOS int 10h AH=00h: set video mode `mode`; nothing is read back.
 void plat_video_set_mode(uint8_t mode);
 // BIOS int 10h AX=1130h with BH=`which`: the font pointer returned in ES:BP.

@@ -19,6 +19,14 @@ void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
     simbus_mem_write(((uint32_t)seg << 4) + off, value);
 }
 
+static uint16_t far_seg;
+
+void plat_far_select(uint16_t seg) { far_seg = seg; }
+
+uint8_t plat_far_peek(uint16_t off) { return plat_peek(far_seg, off); }
+
+void plat_far_poke(uint16_t off, uint8_t value) { plat_poke(far_seg, off, value); }
+
 void plat_video_set_mode(uint8_t mode) {
     SimRegs r = {};
     r.ax = mode;

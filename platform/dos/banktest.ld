@@ -5,9 +5,11 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Room for the deepest call chain (printf's formatter under the fault
- * report, gfx_printf under the progress panel) with a wide margin. The
- * build may override it with --defsym. */
+/* Room for the deepest call chain (under 1 KB: gfx_printf's formatter
+ * under the progress panel, see tools/dos_stack_depth.py and the test
+ * dos.stack_fits), for the BIOS, DOS and interrupt handlers that run on
+ * the program's stack, and a wide margin. The build may override it with
+ * --defsym. */
 STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 0x1000;
 
 SECTIONS

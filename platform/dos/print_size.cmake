@@ -2,4 +2,5 @@
 # a .COM may have it leaves.
 file(SIZE ${FILE} size)
 math(EXPR left "65280 - ${size}")
-message(STATUS "BANKTEST.COM: ${size} bytes (${left} of the 65,280 bytes of a .COM left, before .bss and stack)")
+get_filename_component(name ${FILE} NAME)
+message(STATUS "${name}: ${size} bytes (${left} of the 65,280 bytes of a .COM left, before .bss and stack)")

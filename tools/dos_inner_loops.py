@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Finds the innermost loops of BANKTEST.COM's bank tests in the DOS build
+and counts their instructions per byte of page-frame access (a far access
+through GS). Usage: dos_inner_loops.py ELF [--check WRITE_MAX VERIFY_MAX]
+With --check it fails when a write loop (GS stores) or a verify loop (GS
+loads) takes more instructions a byte than allowed."""
+import re
+import subprocess
+import sys
+
+# The functions that hold the bank tests' page loops, whether gcc inlines
+# the loops into them or not.
+LOOP_HOMES = re.compile(r"^[0-9a-f]+ <(_ZL\w*(write|verify|run_pass)\w*)>:$")
+LINE = re.compile(r"^\s*([0-9a-f]+):\t(.*)$")
+JUMP = re.compile(r"^(j\w+|loop\w*)\s+([0-9a-f]+)\b")
+
+
+def disassemble(elf):
+    out = subprocess.run(["objdump", "-d", "-m", "i8086", "--no-show-raw-insn", elf],
+                         check=True, capture_output=True, text=True).stdout
+    functions, current = {}, None
+    for line in out.splitlines():
+        m = LOOP_HOMES.match(line)
+        if m:
+            current = functions.setdefault(m.group(1), [])
+            continue
+        if not line.strip():
+            current = None
+            continue
+        m = LINE.match(line)
+        if current is not None and m:
+            current.append((int(m.group(1), 16), m.group(2).strip()))
+    return functions
+
+
+def inner_loops(code):
+    """Backward jumps whose body holds no other backward jump."""
+    loops = []
+    for i, (addr, text) in enumerate(code):
+        m = JUMP.match(text)
+        if not m or int(m.group(2), 16) > addr:
+            continue
+        target = int(m.group(2), 16)
+        body = [(a, t) for a, t in code[: i + 1] if a >= target]
+        nested = any(JUMP.match(t) and int(JUMP.match(t).group(2), 16) <= a
+                     for a, t in body[:-1])
+        if not nested:
+            loops.append(body)
+    return loops
+
+
+def straight_path(body):
+    """The instructions one turn runs when every byte is right: a stretch
+    that a forward jump skips and that calls out (to the fault record) is
+    the path of a wrong byte, so that jump is taken."""
+    index = {a: i for i, (a, _) in enumerate(body)}
+    path, i = [], 0
+    while i < len(body):
+        addr, text = body[i]
+        path.append((addr, text))
+        if i == len(body) - 1:
+            break
+        m = JUMP.match(text)
+        target = int(m.group(2), 16) if m else None
+        if m and target in index and target > addr:
+            skipped = body[i + 1:index[target]]
+            if text.startswith("jmp") or any("call" in t for _, t in skipped):
+                i = index[target]
+                continue
+        i += 1
+    return path
+
+
+def main():
+    elf = sys.argv[1]
+    limits = None
+    if len(sys.argv) == 5 and sys.argv[2] == "--check":
+        limits = {"write": int(sys.argv[3]), "verify": int(sys.argv[4])}
+    failed, found = False, {"write": 0, "verify": 0}
+    for name, code in sorted(disassemble(elf).items()):
+        for loop in inner_loops(code):
+            body = straight_path(loop)
+            stores = sum(1 for _, t in body if re.search(r",%gs:", t))
+            loads = sum(1 for _, t in body if re.search(r"%gs:[^,]*,", t))
+            if stores + loads == 0:
+                continue
+            kind = "write" if stores else "verify"
+            per_byte = len(body) / (stores + loads)
+            found[kind] += 1
+            print(f"{kind} loop at {body[0][0]:#06x} in {name}: {len(body)} instructions, "
+                  f"{stores + loads} bytes a turn, {per_byte:.1f} instructions a byte")
+            for addr, text in body:
+                print(f"    {addr:6x}  {text}")
+            if limits and per_byte > limits[kind]:
+                print(f"FAIL: more than {limits[kind]} instructions a byte")
+                failed = True
+    if limits and (found["write"] < 2 or found["verify"] < 2):
+        print(f"FAIL: expected two write and two verify loops, found {found}")
+        failed = True
+    sys.exit(1 if failed else 0)
+
+
+main()
