@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench/bus_speed.h"
 #include "bench/machine.h"
 #include "bench/options.h"
 #include "card/card.h"
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     row("  of it: the panel clear", clear, -1);
     row("  of it: one bar", bar, -1);
     row("start-up picture", startup, startup_us);
-    row("whole default run, VGA", run, run_us);
+    row("whole default run, VGA", run, -1);
     printf("\nwhole default run (exit %d): %llu bus cycles, %.1f ms on the host\n", code,
            (unsigned long long)run.all, run_us / 1000);
     double share = 100.0 * (double)run.vga() / (double)run.all;
@@ -155,11 +156,12 @@ int main(int argc, char** argv) {
         "host time of the start-up picture and %ld progress updates: %.1f ms = %.2f %% "
         "of the run\n",
         updates, gfx_us / 1000, 100.0 * gfx_us / run_us);
+    double isa_us = BENCH_ISA_FRAME_BYTE_NS / 1000.0;
     printf(
         "at one 8-bit ISA cycle (%.2f us) per bus cycle: a progress update %.1f ms, the\n"
         "start-up picture %.1f ms, the run %.1f s of which graphics %.2f s\n",
-        0.72, update.vga() * 0.72 / 1000, startup.vga() * 0.72 / 1000, run.all * 0.72e-6,
-        run.vga() * 0.72e-6);
+        isa_us, update.vga() * isa_us / 1000, startup.vga() * isa_us / 1000, run.all * isa_us / 1e6,
+        run.vga() * isa_us / 1e6);
     printf("goal: graphics under 10 %% of the run: %s\n", share < 10.0 ? "met" : "NOT met");
     return 0;
 }
