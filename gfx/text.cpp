@@ -14,6 +14,10 @@ static void paint_byte(uint16_t offset, uint8_t mask) {
     plat_poke(gfx_vram.seg, (uint16_t)(gfx_vram.off + offset), 0);
 }
 
+// A glyph half beyond either edge is dropped rather than wrapped into the
+// neighbouring pixel row.
+static int on_screen(int column) { return column >= 0 && column < GFX_ROW_BYTES; }
+
 void gfx_char(int16_t x, int16_t y, uint8_t code, uint8_t colour) {
     uint16_t glyph = (uint16_t)(gfx_font.off + 8 * code);
     int shift = x & 7;
@@ -25,11 +29,11 @@ void gfx_char(int16_t x, int16_t y, uint8_t code, uint8_t colour) {
         if (bits == 0) continue;
         uint16_t first = (uint16_t)((y + row) * GFX_ROW_BYTES + column);
         uint8_t left = (uint8_t)(bits >> shift);
-        if (left != 0) paint_byte(first, left);
+        if (left != 0 && on_screen(column)) paint_byte(first, left);
         if (shift == 0) continue;
         uint8_t right = (uint8_t)((bits << (8 - shift)) & 0xFF);
         if (right == 0) continue;
-        if (column + 1 >= GFX_ROW_BYTES) continue;  // cut off at the right edge
+        if (!on_screen(column + 1)) continue;  // cut off at the edge
         paint_byte((uint16_t)(first + 1), right);
     }
 }

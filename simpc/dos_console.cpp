@@ -64,6 +64,9 @@ uint8_t simcon_read() {
     if (simcon.queue.empty()) wait_for_key();
     uint8_t code = simcon.queue.front();
     simcon.queue.pop_front();
+    // Taking a key is doing something: a program that drains the queue polls
+    // again right after the read, and that poll is no wait.
+    simcon.polled_before = false;
     return code;
 }
 

@@ -49,6 +49,25 @@ TEST(DosConsole, TwoIdlePollsAreAKeyWait) {
     EXPECT_EQ(simcon_read(), 'q');
 }
 
+TEST(DosConsole, DrainingTheQueueIsNoWait) {
+    fresh();
+    int waits = 0;
+    simcon.on_wait = [&] { waits++; };
+    simcon_push_key(27);
+    simcon_push_key(0xE0);
+    simcon_push_key(0x48);
+    // The poll-read loop of a key drain: no bus cycle anywhere in it.
+    int read = 0;
+    while (simcon_status() && read < 10) {
+        simcon_read();
+        read++;
+    }
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(simcon_status(), 1);  // the next idle poll is a wait
+    EXPECT_EQ(waits, 1);
+}
+
 TEST(DosConsole, AWaitWithNobodyToPressSuppliesEnter) {
     fresh();
     simcon_status();

@@ -1,0 +1,83 @@
+// A whole headless bench run: the screenshots it was asked for land at
+// their moments, and `none` leaves no default picture behind.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/options.h"
+#include "bench/session.h"
+#include "gfx/vga.h"
+#include "simpc/card.h"
+#include "simpc/vga.h"
+
+namespace {
+
+std::vector<uint8_t> read_rgb(const std::string& path) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> rgb;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
+    return rgb;
+}
+
+// How many pixels show colour index `colour` of the program's palette.
+int pixels_of(const std::vector<uint8_t>& rgb, int colour) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        n += rgb[i] == simvga_widen(GFX_PALETTE[colour][0]) &&
+             rgb[i + 1] == simvga_widen(GFX_PALETTE[colour][1]) &&
+             rgb[i + 2] == simvga_widen(GFX_PALETTE[colour][2]);
+    return n;
+}
+
+BenchOutcome run(std::vector<std::string> words) {
+    std::vector<char*> argv{const_cast<char*>("bench")};
+    for (std::string& w : words) argv.push_back(&w[0]);
+    BenchOptions options;
+    std::string error;
+    EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+    testing::internal::CaptureStderr();
+    BenchOutcome out = bench_session_run(options);
+    testing::internal::GetCapturedStderr();
+    return out;
+}
+
+TEST(BenchSession, HeadlessRunTakesPageAndResultScreenshots) {
+    char tmpl[] = "/tmp/banktest-session-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl, early = dir + "/early.png", result = dir + "/result.png";
+    std::string never = dir + "/never.png";
+    BenchOutcome out = run({"--headless", "--screenshot", early + "@pages=40", "--screenshot",
+                            result, "--screenshot", never + "@pages=100000", "--", "/R:1"});
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.ended, "");
+    EXPECT_LT(simcard.page_writes, 100000u);
+    std::vector<uint8_t> at_40 = read_rgb(early), at_end = read_rgb(result);
+    ASSERT_EQ(at_40.size(), 640u * 480 * 3);
+    ASSERT_EQ(at_end.size(), 640u * 480 * 3);
+    EXPECT_NE(at_40, at_end);
+    // Colour 11 marks the chip under test, colour 10 the PASS box and the
+    // passed chips: the first picture has a chip under test, the last none.
+    EXPECT_GT(pixels_of(at_40, 11), 0);
+    EXPECT_EQ(pixels_of(at_end, 11), 0);
+    EXPECT_GT(pixels_of(at_end, 10), pixels_of(at_40, 10));
+    EXPECT_NE(access(never.c_str(), F_OK), 0);
+    EXPECT_NE(out.shots.find("not taken"), std::string::npos) << out.shots;
+    remove(early.c_str());
+    remove(result.c_str());
+    rmdir(tmpl);
+}
+
+TEST(BenchSession, NoneSavesNoPicture) {
+    BenchOutcome out = run({"--headless", "--screenshot", "none", "--", "/R:1"});
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.shots, "");
+}
+
+}  // namespace

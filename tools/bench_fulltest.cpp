@@ -1,0 +1,113 @@
+// Benchmark, not a test: times a full test of a fully populated card (eight
+// banks, three runs) on the bench, and in the same process the floor of this
+// machine for that work: the same byte stores and loads through volatile
+// pointers on a plain 4 MB buffer. Prints both, their ratio and the peak
+// resident memory of the bench run.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/machine.h"
+#include "bench/options.h"
+
+namespace {
+
+enum { BANKS = 8, RUNS = 3, TESTS = 5, BANK_BYTES = 512 * 1024, PAGE_BYTES = 16384 };
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peak_rss_kb() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double time_bench_run(int* exit_code) {
+    const char* words[] = {"banktest-benchmark", "--card", "banks=0xFF", "--", "/R:3", nullptr};
+    BenchOptions options;
+    std::string error;
+    if (!bench_parse_options(5, const_cast<char**>(words), options, error)) {
+        fprintf(stderr, "benchmark: %s\n", error.c_str());
+        *exit_code = -1;
+        return 0;
+    }
+    auto start = std::chrono::steady_clock::now();
+    bench_machine_setup(options);
+    *exit_code = bench_run_native(options);
+    return seconds_since(start);
+}
+
+uint8_t floor_buffer[BANKS * BANK_BYTES];
+
+// The bank tests' byte work without the bench: per run and bank, four fill
+// patterns and the address-XOR-data pattern, each stored to the bank's
+// 512 KB and loaded back and compared.
+double time_floor(long* mismatches) {
+    static const uint8_t FILLS[4] = {0x00, 0xFF, 0x55, 0xAA};
+    volatile uint8_t* mem = floor_buffer;
+    long wrong = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < RUNS; run++) {
+        for (int bank = 0; bank < BANKS; bank++) {
+            volatile uint8_t* b = mem + (size_t)bank * BANK_BYTES;
+            for (int t = 0; t < TESTS; t++) {
+                for (uint32_t page = 0; page < 32; page++) {
+                    volatile uint8_t* p = b + page * PAGE_BYTES;
+                    uint32_t abs_page = bank * 32 + page;
+                    for (uint32_t off = 0; off < PAGE_BYTES; off++)
+                        p[off] = t < 4 ? FILLS[t] : (uint8_t)(off ^ abs_page ^ (off >> 8));
+                }
+                for (uint32_t page = 0; page < 32; page++) {
+                    volatile uint8_t* p = b + page * PAGE_BYTES;
+                    uint32_t abs_page = bank * 32 + page;
+                    for (uint32_t off = 0; off < PAGE_BYTES; off++) {
+                        uint8_t want = t < 4 ? FILLS[t] : (uint8_t)(off ^ abs_page ^ (off >> 8));
+                        if (p[off] != want) wrong++;
+                    }
+                }
+            }
+        }
+    }
+    *mismatches = wrong;
+    return seconds_since(start);
+}
+
+}  // namespace
+
+int main() {
+    int exit_code = 0;
+    double bench = 1e9;
+    long rss_after_bench = 0;
+    // Best of three, so that a busy moment on a shared machine does not count.
+    for (int i = 0; i < 3; i++) {
+        double t = time_bench_run(&exit_code);
+        if (exit_code != 0) {
+            fprintf(stderr, "benchmark: the full test ended with exit code %d, not 0\n", exit_code);
+            return 1;
+        }
+        if (t < bench) bench = t;
+        if (i == 0) rss_after_bench = peak_rss_kb();
+    }
+    double floor = 1e9;
+    long mismatches = 0;
+    for (int i = 0; i < 3; i++) {
+        double t = time_floor(&mismatches);
+        if (t < floor) floor = t;
+    }
+    long bytes = (long)RUNS * BANKS * TESTS * BANK_BYTES;
+    printf("full test on the bench, 8 banks x 3 runs: %8.3f s  (%ld byte stores + %ld loads)\n",
+           bench, bytes, bytes);
+    printf("floor, volatile bytes on a 4 MB buffer:    %8.3f s  (%ld mismatches)\n", floor,
+           mismatches);
+    printf("ratio bench / floor:                       %8.2fx (goal: 2.5x or less)\n",
+           bench / floor);
+    printf("peak resident memory of the bench run:     %8.1f MB (goal: under 16 MB)\n",
+           rss_after_bench / 1024.0);
+    return 0;
+}
