@@ -526,7 +526,10 @@ int bench_run_dos(const BenchOptions& options) {
           "write hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, nullptr, 1, 0),
           "invalid instruction hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, (void*)count_block, nullptr, 1, 0), "block hook");
+    // Counting costs a call per block (about 6% of a run): only when asked.
+    if (r.max_instructions)
+        check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, (void*)count_block, nullptr, 1, 0),
+              "block hook");
     if (r.counting)
         check(uc_hook_add(uc, &hook, UC_HOOK_CODE, (void*)count_instruction, nullptr, 1, 0),
               "code hook");

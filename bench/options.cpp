@@ -209,7 +209,6 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     out = BenchOptions{};
     out.card = SIMCARD_DEFAULTS;
     out.dos_file = BANKTEST_COM_PATH;
-    out.dos_max_instructions = BENCH_DOS_MAX_INSTRUCTIONS;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
     Parse p = {&out, &error, false, false, {}};
     bool options_done = false;
@@ -305,7 +304,8 @@ const char* bench_usage() {
            "        the BANKTEST.COM of the build) on the simulated PC through the CPU\n"
            "        emulator instead of the native build; --dos=FILE for any name\n"
            "  --max-instructions N, --max-seconds S  with --dos: end the run with a\n"
-           "        bench error past N instructions or S seconds (2^40, 3600)\n"
+           "        bench error past N instructions (no limit unless given) or S\n"
+           "        seconds (3600)\n"
            "  --exact-cycles                   with --dos: make every read of a healthy\n"
            "        page a counted bus cycle too (slower; always so while logging)\n"
            "  --count-instructions             with --dos: count the instructions per\n"

@@ -38,14 +38,14 @@ struct BenchOptions {
     // Run a DOS .COM through the CPU emulator instead of the native program.
     bool dos;
     std::string dos_file;
-    bool count_instructions;  // count every instruction of the DOS program
-    bool dos_exact_cycles;    // every frame read a bus cycle too, at MMIO speed
-    uint64_t dos_max_instructions;
+    bool count_instructions;        // count every instruction of the DOS program
+    bool dos_exact_cycles;          // every frame read a bus cycle too, at MMIO speed
+    uint64_t dos_max_instructions;  // 0: no limit
     double dos_max_seconds;
 };
 
-// Generous enough for every bank at 99 runs; they only stop a runaway program.
-enum : uint64_t { BENCH_DOS_MAX_INSTRUCTIONS = 1ull << 40 };
+// Generous enough for every bank at 99 runs; it only stops a runaway
+// program. The instruction limit (0: none) is set with --max-instructions.
 constexpr double BENCH_DOS_MAX_SECONDS = 3600;
 
 // Fills `out` from the bench's argv; false with a message in `error` when a
