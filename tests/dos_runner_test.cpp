@@ -116,6 +116,33 @@ TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
     EXPECT_EQ(simbus.log, expected);
 }
 
+TEST(DosRunner, FrameWritesAreCountedWhicheverWayThePageIsMapped) {
+    // Pages 1-5 are read, written, read, read, written. A page after a
+    // read-back step is mapped as plain storage (pages 2, 4 and 5), the
+    // others as MMIO; either way every write is a counted cycle that lands.
+    struct Mode {
+        const char* word;
+        uint64_t reads;  // the reads that are bus cycles
+    } modes[] = {
+        {"--exact-cycles", 3 * 16}, {"", 2 * 16},  // page 4's reads are plain loads
+    };
+    for (const Mode& m : modes) {
+        std::vector<std::string> words;
+        if (*m.word) words.push_back(m.word);
+        DosRun run = run_fixture("frame_steps", words);
+        ASSERT_EQ(run.error, "") << m.word;
+        EXPECT_EQ(run.code, 0) << m.word;
+        EXPECT_EQ(simbus_seg_writes(0xD000), 32u) << m.word;
+        EXPECT_EQ(simbus_seg_reads(0xD000), m.reads) << m.word;
+        for (int page : {2, 5})
+            for (uint32_t i = 0; i < 16; i++)
+                EXPECT_EQ(simcard_peek_bank(0, (uint32_t)page * SIMCARD_PAGE_SIZE + i),
+                          page * 0x10 + i)
+                    << m.word << " page " << page << " byte " << i;
+        EXPECT_EQ(simcard_peek_bank(0, 2 * SIMCARD_PAGE_SIZE + 16), 0) << m.word;
+    }
+}
+
 TEST(DosRunner, ServesTheBiosAndDosFunctions) {
     DosRun run = run_fixture("services", {"--keys", "a@pages=0"});
     ASSERT_EQ(run.error, "");
