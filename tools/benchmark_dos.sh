@@ -7,6 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repeat=${1:-3}
 bench=${2:-build/banktest-bench}
+if [ $# -lt 2 ]; then
+    tools/deps.sh
+    [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
+    cmake --build build --target banktest-bench banktest_com -j 6 >&2
+fi
 scenario=(--headless --screenshot none --card banks=0xFF -- /R:1)
 
 # The run's own time from the bench's summary line ("..., 1.23 s...").
