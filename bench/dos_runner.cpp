@@ -1,7 +1,8 @@
-// The .COM runner: conventional memory is plain RAM of the emulator, the
-// upper memory (video memory, page frame, ROM) is one MMIO region whose
-// every access is a cycle on the simulated bus, and IN/OUT, int 10h and
-// int 21h go to the same devices the native build calls.
+// The .COM runner: a PSP and the program in 640 KB of conventional memory,
+// upper memory (video memory, page frame, ROM) behind the simulated bus,
+// IN/OUT on the same bus, int 10h and int 21h served by the same BIOS and
+// DOS devices the native build calls, and every other way out of the
+// program turned into a bench error with its CS:IP.
 #include "bench/dos_runner.h"
 
 #include <unicorn/unicorn.h>
@@ -51,8 +52,7 @@ struct Runner {
     bool exact_cycles;      // every upper-memory access a bus cycle
     uint32_t frame_block;   // linear start of the page frame, 0 when none
     bool frame_mapped;
-    uint8_t* frame_plain;  // the storage the frame is mapped to, null for MMIO
-    uint64_t remaps;
+    uint8_t* frame_plain;                // the storage the frame is mapped to, null for MMIO
     uint64_t frame_reads, frame_writes;  // accesses in this page step, as seen
     // The page step in progress, for the instruction counts.
     uint64_t step_start;
@@ -271,7 +271,6 @@ void map_frame_block() {
               "map the frame");
     r.frame_mapped = true;
     r.frame_plain = plain;
-    r.remaps++;
 }
 
 void map_upper_memory(uint16_t frame_seg) {
@@ -540,6 +539,8 @@ int bench_run_dos(const BenchOptions& options) {
     set_reg16(uc, UC_X86_REG_IP, DOS_COM_OFFSET);
 
     Watchdog watchdog(uc, options.dos_max_seconds);
+    // The end address is none a real-mode program can reach: only an exit,
+    // an error or the watchdog stops the run.
     uc_err err = uc_emu_start(uc, psp_linear + DOS_COM_OFFSET, DOS_UPPER_END + 0x10000, 0, 0);
     bool timed_out = watchdog.finish();
     if (r.counting) {

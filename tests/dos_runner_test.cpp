@@ -48,6 +48,33 @@ std::string bytes(std::initializer_list<int> values) {
     return s;
 }
 
+TEST(DosRunner, TheWordAfterDosIsTheFileWhenItNamesACom) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string file;                  // "" for the build's BANKTEST.COM
+        std::vector<std::string> program;  // the words for the program
+    } cases[] = {
+        {{"--dos"}, "", {}},
+        {{"--dos", "/R:1"}, "", {"/R:1"}},
+        {{"--dos", "x/TEST.COM", "/R:1"}, "x/TEST.COM", {"/R:1"}},
+        {{"--dos", "t.com", "--", "5"}, "t.com", {"5"}},
+        {{"--dos=prog.bin", "5"}, "prog.bin", {"5"}},
+        {{"--", "--dos", "A.COM"}, "", {"--dos", "A.COM"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> all = {"bench"};
+        all.insert(all.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& w : all) argv.push_back(&w[0]);
+        BenchOptions options;
+        std::string error;
+        ASSERT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+        EXPECT_EQ(options.dos, c.words[0] != "--") << c.words[0];
+        EXPECT_EQ(options.dos_file, c.file.empty() ? std::string(BANKTEST_COM_FOR_TESTS) : c.file);
+        EXPECT_EQ(options.program_args, c.program);
+    }
+}
+
 TEST(DosRunner, HandsTheProgramItsRegistersAndCommandTail) {
     struct Case {
         std::vector<std::string> words;
