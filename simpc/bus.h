@@ -55,10 +55,10 @@ struct SimCycleTotal {
     operator uint64_t() const;
 };
 
-// Each memory block's counter is split by address bit 0 into two lanes, so
-// that a loop over consecutive bytes raises two counters in turn and does
-// not wait on one.
-enum { SIM_COUNT_LANES = 2 };
+// Each memory block's counter is split by address bits 0-1 into four lanes,
+// so that a loop over consecutive bytes raises four counters in turn and
+// does not wait on the one it raised just before.
+enum { SIM_COUNT_LANES = 4 };
 
 struct SimBus {
     uint8_t port_owner[SIM_PORTS];  // 0: nobody, else index into port_devices
