@@ -73,6 +73,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     Clock::time_point start = Clock::now();
     BenchOutcome out = {0, "", 0.0, ""};
     std::vector<BenchShot> shots = options.screenshots;
+    bench_shots_setup({});
     try {
         bench_machine_setup(options);
         bool windowed = !options.headless && display_available() && open_window();

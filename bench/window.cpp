@@ -1,11 +1,12 @@
 // The SDL window: the picture scaled to fit, refreshed up to 60 times a
-// second, and SDL key events turned into the key codes DOS hands a program.
+// second; typed keys go to the console as DOS key codes.
 #include "bench/window.h"
 
 #include <SDL.h>
 
 #include <vector>
 
+#include "bench/keymap.h"
 #include "bench/options.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
@@ -27,52 +28,10 @@ struct Window {
 
 Window win;
 
-enum : uint8_t { DOS_PREFIX_EXTENDED = 0x00, DOS_PREFIX_GREY = 0xE0 };
-
-// Keys that DOS reports as two codes: a prefix, then the scan code. The
-// grey cursor block comes with E0h, the function keys with 00h.
-struct ExtendedKey {
-    SDL_Keycode key;
-    uint8_t prefix;
-    uint8_t scan;
-};
-
-const ExtendedKey EXTENDED_KEYS[] = {
-    {SDLK_UP, DOS_PREFIX_GREY, 0x48},      {SDLK_DOWN, DOS_PREFIX_GREY, 0x50},
-    {SDLK_LEFT, DOS_PREFIX_GREY, 0x4B},    {SDLK_RIGHT, DOS_PREFIX_GREY, 0x4D},
-    {SDLK_HOME, DOS_PREFIX_GREY, 0x47},    {SDLK_END, DOS_PREFIX_GREY, 0x4F},
-    {SDLK_PAGEUP, DOS_PREFIX_GREY, 0x49},  {SDLK_PAGEDOWN, DOS_PREFIX_GREY, 0x51},
-    {SDLK_INSERT, DOS_PREFIX_GREY, 0x52},  {SDLK_DELETE, DOS_PREFIX_GREY, 0x53},
-    {SDLK_F1, DOS_PREFIX_EXTENDED, 0x3B},  {SDLK_F2, DOS_PREFIX_EXTENDED, 0x3C},
-    {SDLK_F3, DOS_PREFIX_EXTENDED, 0x3D},  {SDLK_F4, DOS_PREFIX_EXTENDED, 0x3E},
-    {SDLK_F5, DOS_PREFIX_EXTENDED, 0x3F},  {SDLK_F6, DOS_PREFIX_EXTENDED, 0x40},
-    {SDLK_F7, DOS_PREFIX_EXTENDED, 0x41},  {SDLK_F8, DOS_PREFIX_EXTENDED, 0x42},
-    {SDLK_F9, DOS_PREFIX_EXTENDED, 0x43},  {SDLK_F10, DOS_PREFIX_EXTENDED, 0x44},
-    {SDLK_F11, DOS_PREFIX_EXTENDED, 0x85}, {SDLK_F12, DOS_PREFIX_EXTENDED, 0x86},
-};
-
-// Keys with a single control code; printable keys arrive as text input.
-struct PlainKey {
-    SDL_Keycode key;
-    uint8_t code;
-};
-
-const PlainKey PLAIN_KEYS[] = {
-    {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
-};
-
 void key_down(const SDL_KeyboardEvent& e) {
-    SDL_Keycode k = e.keysym.sym;
-    for (const PlainKey& p : PLAIN_KEYS)
-        if (p.key == k) return simcon_push_key(p.code);
-    for (const ExtendedKey& x : EXTENDED_KEYS)
-        if (x.key == k) {
-            simcon_push_key(x.prefix);
-            return simcon_push_key(x.scan);
-        }
-    // Ctrl with a letter gives no text input; DOS reads it as 01h-1Ah.
-    if ((e.keysym.mod & KMOD_CTRL) && k >= SDLK_a && k <= SDLK_z)
-        simcon_push_key((uint8_t)(k - SDLK_a + 1));
+    uint8_t codes[2];
+    int count = bench_dos_key_codes(e.keysym.sym, e.keysym.mod, codes);
+    for (int i = 0; i < count; i++) simcon_push_key(codes[i]);
 }
 
 void text_input(const char* text) {

@@ -88,7 +88,7 @@ def main():
             per_byte = len(body) / (stores + loads)
             found[kind] += 1
             print(f"{kind} loop at {body[0][0]:#06x} in {name}: {len(body)} instructions, "
-                  f"{stores + loads} bytes a turn, {per_byte:.1f} instructions a byte")
+                  f"{stores + loads} bytes a turn, {per_byte:.2f} instructions a byte")
             for addr, text in body:
                 print(f"    {addr:6x}  {text}")
             if limits and per_byte > limits[kind]:

@@ -68,19 +68,18 @@ static void put_field(RtSink* sink, const Spec* spec, char sign, const char* tex
 }
 
 static void put_number(RtSink* sink, const Spec* spec, unsigned long value, unsigned base,
-                       const char* digit_set, char sign) {
+                       char sign) {
+    static const char DIGITS[] = "0123456789ABCDEF";
     char digits[MAX_DIGITS];
     int n = MAX_DIGITS;
     do {
-        digits[--n] = digit_set[value % base];
+        digits[--n] = DIGITS[value % base];
         value /= base;
     } while (value != 0);
     put_field(sink, spec, sign, digits + n, MAX_DIGITS - n);
 }
 
 int rt_format(RtSink* sink, const char* format, va_list args) {
-    static const char UPPER[] = "0123456789ABCDEF";
-    static const char LOWER[] = "0123456789abcdef";
     for (const char* p = format; *p; p++) {
         if (*p != '%') {
             put_char(sink, *p);
@@ -90,21 +89,18 @@ int rt_format(RtSink* sink, const char* format, va_list args) {
         Spec spec;
         p = read_spec(p + 1, &spec);
         switch (*p) {
-            case 'd':
-            case 'i': {
+            case 'd': {
                 long value = spec.is_long ? va_arg(args, long) : va_arg(args, int);
                 // Negate in unsigned arithmetic: LONG_MIN has no positive twin.
                 unsigned long magnitude = value < 0 ? 0ul - (unsigned long)value : value;
-                put_number(sink, &spec, magnitude, 10, UPPER, value < 0 ? '-' : 0);
+                put_number(sink, &spec, magnitude, 10, value < 0 ? '-' : 0);
                 break;
             }
             case 'u':
-            case 'X':
-            case 'x': {
+            case 'X': {
                 unsigned long value =
                     spec.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-                unsigned base = *p == 'u' ? 10 : 16;
-                put_number(sink, &spec, value, base, *p == 'x' ? LOWER : UPPER, 0);
+                put_number(sink, &spec, value, *p == 'u' ? 10 : 16, 0);
                 break;
             }
             case 'c': {
@@ -138,14 +134,6 @@ int vsnprintf(char* out, size_t size, const char* format, va_list args) {
     RtSink sink = {out, size, 0, 0, 0};
     int total = rt_format(&sink, format, args);
     if (size > 0) out[sink.used] = 0;
-    return total;
-}
-
-int snprintf(char* out, size_t size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int total = vsnprintf(out, size, format, args);
-    va_end(args);
     return total;
 }
 

@@ -21,8 +21,9 @@ struct RtSink {
     void (*flush)(RtSink* sink);
 };
 
-// Formats into `sink`; supports %d %i %u %X %x %c %s %% with the flags
-// '-' and '0', a decimal width and the length 'l'. Returns sink->total.
+// Formats into `sink`; supports %d %u %X %c %s %% with the flags '-' and
+// '0', a decimal width and the length 'l': what the program's texts use.
+// Returns sink->total.
 int rt_format(RtSink* sink, const char* format, va_list args);
 
 DOSRT_END
