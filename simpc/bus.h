@@ -51,7 +51,12 @@ struct SimMemBlock {
 // The number of bus cycles of any kind so far. It is the sum of the port
 // and memory counters, worked out when read: the memory cycles, which are
 // most of them, then cost one counter each instead of two.
+// It cannot be copied, so that `auto before = simbus.cycles` does not keep a
+// live view where a snapshot was meant: take it as a uint64_t.
 struct SimCycleTotal {
+    SimCycleTotal() = default;
+    SimCycleTotal(const SimCycleTotal&) = delete;
+    SimCycleTotal& operator=(const SimCycleTotal&) = delete;
     operator uint64_t() const;
 };
 
