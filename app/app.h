@@ -22,6 +22,9 @@ extern int16_t opt_runs;
 int app_parse_args(int argc, char** argv);
 // Prints the six lines of the usage text.
 void print_usage(void);
+// Graphics mode, registers, palette, the board picture, the empty progress
+// panel and the start-up line; the card must have been found.
+void app_start_screen(void);
 // The whole run; returns the process exit code.
 int app_main(int argc, char** argv);
 

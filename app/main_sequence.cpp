@@ -48,7 +48,7 @@ static int find_card(void) {
     return 0;
 }
 
-static void start_screen(void) {
+void app_start_screen(void) {
     gfx_get_font();
     gfx_set_mode(GFX_MODE_GRAPHICS);
     gfx_init_regs();
@@ -91,7 +91,7 @@ int app_main(int argc, char** argv) {
     }
     int failed = find_card();
     if (failed) return failed;
-    start_screen();
+    app_start_screen();
     int32_t run_result = test_run_all(opt_runs);
     show_outcome(run_result);
     wait_key();

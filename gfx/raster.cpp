@@ -13,6 +13,15 @@ static void latch_write(uint16_t offset) {
     plat_poke(gfx_vram.seg, (uint16_t)(gfx_vram.off + offset), 0);
 }
 
+// Puts the smaller of two coordinates first.
+static void order(int16_t* low, int16_t* high) {
+    if (*low > *high) {
+        int16_t t = *low;
+        *low = *high;
+        *high = t;
+    }
+}
+
 void gfx_pixel(int16_t x, int16_t y, uint8_t colour) {
     if ((uint16_t)x >= GFX_WIDTH || (uint16_t)y >= GFX_HEIGHT) return;
     vga_gc_write(GC_SET_RESET, colour);
@@ -22,11 +31,7 @@ void gfx_pixel(int16_t x, int16_t y, uint8_t colour) {
 
 void gfx_hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
     if (y < 0 || y >= GFX_HEIGHT) return;
-    if (x1 > x2) {
-        int16_t t = x1;
-        x1 = x2;
-        x2 = t;
-    }
+    order(&x1, &x2);
     if (x1 < 0) x1 = 0;
     if (x2 >= GFX_WIDTH) x2 = GFX_WIDTH - 1;
     if (x1 > x2) return;
@@ -54,11 +59,7 @@ void gfx_hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
 
 void gfx_vline(int16_t x, int16_t y1, int16_t y2, uint8_t colour) {
     if (x < 0 || x >= GFX_WIDTH) return;
-    if (y1 > y2) {
-        int16_t t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    order(&y1, &y2);
     if (y1 < 0) y1 = 0;
     if (y2 >= GFX_HEIGHT) y2 = GFX_HEIGHT - 1;
     vga_gc_write(GC_SET_RESET, colour);
@@ -68,16 +69,8 @@ void gfx_vline(int16_t x, int16_t y1, int16_t y2, uint8_t colour) {
 }
 
 void gfx_fill_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
-    if (x1 > x2) {
-        int16_t t = x1;
-        x1 = x2;
-        x2 = t;
-    }
-    if (y1 > y2) {
-        int16_t t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    order(&x1, &x2);
+    order(&y1, &y2);
     for (int32_t y = y1; y <= y2; y++) gfx_hline(x1, x2, (int16_t)y, colour);
 }
 

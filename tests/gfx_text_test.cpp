@@ -104,6 +104,13 @@ TEST_F(GfxText, TextAdvancesEightPixelsAChar) {
     EXPECT_EQ(painted(drawn()), text_pixels(with_controls, 203, 60));
 }
 
+TEST_F(GfxText, SetResetOncePerCharacterBlankOnesIncluded) {
+    gfx_text(100, 50, "H g", 5);
+    int set_resets = 0;
+    for (const GcWrite& w : drawn().gc_writes) set_resets += w.index == 0x00;
+    EXPECT_EQ(set_resets, 3);
+}
+
 TEST_F(GfxText, CentredTextStartsHalfItsWidthLeft) {
     gfx_text_centered(320, 26, "EXPANDED MEMORY", 3);
     std::vector<Pixel> got = painted(drawn());

@@ -27,13 +27,20 @@ struct Screen {
     void capture() {
         std::vector<uint8_t> rgb(SIMVGA_WIDTH * SIMVGA_HEIGHT * 3);
         simvga_render(rgb.data());
+        uint32_t shown[16];
+        for (int c = 0; c < 16; c++)
+            shown[c] = (uint32_t)simvga_widen(SCREEN_LEVELS[c][0]) << 16 |
+                       (uint32_t)simvga_widen(SCREEN_LEVELS[c][1]) << 8 |
+                       simvga_widen(SCREEN_LEVELS[c][2]);
         for (size_t i = 0; i < px.size(); i++) {
+            uint32_t key =
+                (uint32_t)rgb[3 * i] << 16 | (uint32_t)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
             px[i] = NO_COLOUR;
             for (uint8_t c = 0; c < 16; c++)
-                if (rgb[3 * i] == simvga_widen(SCREEN_LEVELS[c][0]) &&
-                    rgb[3 * i + 1] == simvga_widen(SCREEN_LEVELS[c][1]) &&
-                    rgb[3 * i + 2] == simvga_widen(SCREEN_LEVELS[c][2]))
+                if (key == shown[c]) {
                     px[i] = c;
+                    break;
+                }
         }
     }
     uint8_t at(int x, int y) const { return px[y * SIMVGA_WIDTH + x]; }

@@ -48,7 +48,7 @@ TEST(ScreenSequence, StartUpPictureBeforeTheFirstTestPage) {
 // The VGA cycles of the start-up, in order, from the bus log of a run.
 TEST(ScreenSequence, SetUpRegistersPaletteThenClearBeforeAnyDrawing) {
     BenchOptions options = setup_bench({"--", "/R:1"});
-    simbus_log_start(400000);
+    simbus_log_start(600000);
     std::string out;
     ASSERT_EQ(run_program(options, &out), 0);
     std::vector<SimCycle> vga;
@@ -82,6 +82,17 @@ TEST(ScreenSequence, SetUpRegistersPaletteThenClearBeforeAnyDrawing) {
         }
     EXPECT_EQ(t.paints[38400].colour, DARK_BLUE) << "the title bar is drawn first";
     EXPECT_EQ(t.paints[38400].offset, 0);
+    // From here on, through the picture and the first part of the test,
+    // drawing writes only Set/Reset and Bit Mask and reads every partial
+    // byte into the latches just before writing it.
+    EXPECT_EQ(t.other_ports, 0);
+    EXPECT_EQ(t.stray_reads, 0);
+    EXPECT_EQ(t.nonzero_writes, 0);
+    int unlatched = 0;
+    for (const GcWrite& w : t.gc_writes) EXPECT_TRUE(w.index == 0x00 || w.index == 0x08);
+    for (const PaintOp& p : t.paints) unlatched += !p.latched && p.mask != 0xFF;
+    EXPECT_EQ(unlatched, 0);
+    EXPECT_GT(t.paints.size(), 38400u + 100000u) << "the log reaches into the test";
 }
 
 struct Outcome {

@@ -12,25 +12,10 @@
 #include <vector>
 
 #include "bench/shots.h"
+#include "tests/png_image.h"
 #include "tests/vga_ports.h"
 
 namespace {
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool read_png(const std::string& path, Image& out) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = (int)image.width;
-    out.height = (int)image.height;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
 
 struct TempDir {
     std::string path;

@@ -42,11 +42,13 @@ TEST_F(ChipPicture, EveryStateHasItsColoursPinsAndLabels) {
                   {210, 44, "U5", "2.0M"}, {294, 44, "U6", "2.5M"}, {378, 44, "U7", "3.0M"},
                   {462, 44, "U8", "3.5M"}, {546, 44, "U9", "4.0M"}};
     for (const Look& look : looks) {
+        view_draw_board();
         for (int16_t bank = 0; bank < 8; bank++) {
-            view_draw_board();
             chip_state[bank] = look.state;
             view_draw_chip(bank);
-            const Screen& s = Picture::look();
+        }
+        const Screen& s = Picture::look();
+        for (int bank = 0; bank < 8; bank++) {
             int x = slots[bank].x, y = slots[bank].y;
             std::string what =
                 "bank " + std::to_string(bank) + " state " + std::to_string(look.state);

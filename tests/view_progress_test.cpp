@@ -142,46 +142,17 @@ void expect_box(const Screen& s, const BoxCase& b) {
 }
 
 TEST_F(ProgressPicture, ResultBoxesOnTheEmptyPanel) {
-    const BoxCase pass = {"pass",
-                          120,
-                          520,
-                          BRIGHT_GREEN,
-                          DARK_GREEN,
-                          224,
-                          224,
-                          "*** ALL TESTS PASSED ***",
-                          "Card is production-ready",
-                          BLACK};
-    const BoxCase fail1 = {"fail 1",
-                           90,
-                           548,
-                           RED,
-                           DARK_RED,
-                           110,
-                           110,
-                           "*** FAIL: 1 errors ***",
-                           "Red chips = fault.  Press a key for detailed report",
-                           WHITE};
-    const BoxCase fail32000 = {"fail 32000",
-                               90,
-                               548,
-                               RED,
-                               DARK_RED,
-                               110,
-                               110,
-                               "*** FAIL: 32000 errors ***",
-                               "Red chips = fault.  Press a key for detailed report",
-                               WHITE};
-    const BoxCase abort = {"abort",
-                           140,
-                           500,
-                           YELLOW,
-                           NO_COLOUR,
-                           240,
-                           236,
-                           "Test aborted by user",
-                           "Press any key to exit",
-                           BLACK};
+    const char* hint = "Red chips = fault.  Press a key for detailed report";
+    // clang-format off
+    const BoxCase pass = {"pass", 120, 520, BRIGHT_GREEN, DARK_GREEN, 224, 224,
+                          "*** ALL TESTS PASSED ***", "Card is production-ready", BLACK};
+    const BoxCase fail1 = {"fail 1", 90, 548, RED, DARK_RED, 110, 110,
+                           "*** FAIL: 1 errors ***", hint, WHITE};
+    const BoxCase fail32000 = {"fail 32000", 90, 548, RED, DARK_RED, 110, 110,
+                               "*** FAIL: 32000 errors ***", hint, WHITE};
+    const BoxCase abort = {"abort", 140, 500, YELLOW, NO_COLOUR, 240, 236,
+                           "Test aborted by user", "Press any key to exit", BLACK};
+    // clang-format on
     struct {
         const BoxCase* box;
         void (*show)();
