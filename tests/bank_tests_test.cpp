@@ -1,8 +1,7 @@
 // One bank test at a time: what each test of a bad bank returns, the step
 // counter, the pages of the last bank, the address-XOR-data bytes, and the
-// progress line: when it is refreshed and what it says. The progress text
-// is read back from the font reads of the text drawing: every character
-// drawn reads its glyph's first row first.
+// progress line: when it is refreshed and what it says, read back through
+// the font tap.
 #include "memtest/bank_tests.h"
 
 #include <gtest/gtest.h>
@@ -14,34 +13,8 @@
 #include "card/card.h"
 #include "gfx/vga.h"
 #include "memtest/sequencer.h"
-#include "simpc/rom.h"
 
 namespace {
-
-const uint32_t FONT = ((uint32_t)SIMROM_FONT_SEG << 4) + SIMROM_FONT_OFF;
-
-// Sits in front of the ROM block that holds the font and notes the code of
-// every glyph whose first row is read.
-struct FontTap {
-    SimMemBlock rom;
-    std::string text;
-};
-
-FontTap tap;
-
-uint8_t tap_read(void*, uint32_t addr) {
-    uint32_t glyph_byte = addr - FONT;
-    if (addr >= FONT && glyph_byte < 8u * SIMROM_FONT_GLYPHS && glyph_byte % 8 == 0)
-        tap.text += (char)(glyph_byte / 8);
-    return tap.rom.direct_read ? tap.rom.direct_read[addr & (SIM_BLOCK_SIZE - 1)]
-                               : tap.rom.read(tap.rom.ctx, addr);
-}
-
-void attach_font_tap() {
-    tap.text.clear();
-    tap.rom = simbus.blocks[FONT >> SIM_BLOCK_SHIFT];
-    simbus_claim_mem(FONT, FONT, tap_read, nullptr, nullptr);
-}
 
 // The machine with the card found and its frame located, as the program
 // leaves it before the test.
@@ -96,7 +69,7 @@ TEST(BankTests, ProgressEveryFourthPageWithItsShare) {
                                    : "Run 2/3   Chip U9   Pattern 0x55   read";
         want.push_back(expected_refresh(status, CURRENT[i], (700 + step) * 100 / 1920));
     }
-    EXPECT_EQ(refreshes(tap.text), want);
+    EXPECT_EQ(refreshes(font_tap.text), want);
 }
 
 TEST(BankTests, AddressXorDataLabelsItsProgress) {
@@ -105,7 +78,7 @@ TEST(BankTests, AddressXorDataLabelsItsProgress) {
     steps_total = 320;
     steps_done = 256;
     EXPECT_EQ(test_addr_data_bank(0, 1, 1), 0);
-    std::vector<std::string> got = refreshes(tap.text);
+    std::vector<std::string> got = refreshes(font_tap.text);
     ASSERT_EQ(got.size(), 16u);
     EXPECT_EQ(got[0], expected_refresh("Run 1/1   Chip U2   Pattern addr^data   write", 6, 81));
     EXPECT_EQ(got[15], expected_refresh("Run 1/1   Chip U2   Pattern addr^data   read", 100, 100));
