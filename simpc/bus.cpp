@@ -5,6 +5,24 @@
 
 SimBus simbus;
 
+uint64_t simbus_block_reads(uint32_t block) {
+    uint64_t n = 0;
+    for (int lane = 0; lane < SIM_COUNT_LANES; lane++) n += simbus.block_read_lanes[block][lane];
+    return n;
+}
+
+uint64_t simbus_block_writes(uint32_t block) {
+    uint64_t n = 0;
+    for (int lane = 0; lane < SIM_COUNT_LANES; lane++) n += simbus.block_write_lanes[block][lane];
+    return n;
+}
+
+SimCycleTotal::operator uint64_t() const {
+    uint64_t n = simbus.port_cycles;
+    for (uint32_t b = 0; b < SIM_BLOCKS; b++) n += simbus_block_reads(b) + simbus_block_writes(b);
+    return n;
+}
+
 void simbus_reset() {
     std::vector<SimCycle>().swap(simbus.log);
     std::memset(simbus.port_owner, 0, sizeof simbus.port_owner);
@@ -13,9 +31,9 @@ void simbus_reset() {
     std::memset(simbus.blocks, 0, sizeof simbus.blocks);
     std::memset(simbus.port_reads, 0, sizeof simbus.port_reads);
     std::memset(simbus.port_writes, 0, sizeof simbus.port_writes);
-    std::memset(simbus.block_reads, 0, sizeof simbus.block_reads);
-    std::memset(simbus.block_writes, 0, sizeof simbus.block_writes);
-    simbus.cycles = 0;
+    std::memset(simbus.block_read_lanes, 0, sizeof simbus.block_read_lanes);
+    std::memset(simbus.block_write_lanes, 0, sizeof simbus.block_write_lanes);
+    simbus.port_cycles = 0;
     simbus.log_on = false;
     simbus.log_limit = 0;
     simbus.log_dropped = 0;
@@ -67,7 +85,7 @@ void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value) {
 
 uint8_t simbus_port_read(uint16_t port) {
     simbus.port_reads[port]++;
-    simbus.cycles++;
+    simbus.port_cycles++;
     uint8_t owner = simbus.port_owner[port];
     uint8_t value = 0xFF;  // an undecoded port floats high
     if (owner) {
@@ -80,7 +98,7 @@ uint8_t simbus_port_read(uint16_t port) {
 
 void simbus_port_write(uint16_t port, uint8_t value) {
     simbus.port_writes[port]++;
-    simbus.cycles++;
+    simbus.port_cycles++;
     if (simbus.log_on) simbus_log_cycle(SIM_PORT_WRITE, port, value);
     uint8_t owner = simbus.port_owner[port];
     if (owner) {

@@ -48,6 +48,23 @@ struct SimMemBlock {
     uint8_t* direct_write;
 };
 
+// The number of bus cycles of any kind so far. It is the sum of the port
+// and memory counters, worked out when read: the memory cycles, which are
+// most of them, then cost one counter each instead of two.
+// It cannot be copied, so that `auto before = simbus.cycles` does not keep a
+// live view where a snapshot was meant: take it as a uint64_t.
+struct SimCycleTotal {
+    SimCycleTotal() = default;
+    SimCycleTotal(const SimCycleTotal&) = delete;
+    SimCycleTotal& operator=(const SimCycleTotal&) = delete;
+    operator uint64_t() const;
+};
+
+// Each memory block's counter is split by address bits 0-1 into four lanes,
+// so that a loop over consecutive bytes raises four counters in turn and
+// does not wait on the one it raised just before.
+enum { SIM_COUNT_LANES = 4 };
+
 struct SimBus {
     uint8_t port_owner[SIM_PORTS];  // 0: nobody, else index into port_devices
     SimPortDevice port_devices[SIM_MAX_PORT_DEVICES];
@@ -56,9 +73,10 @@ struct SimBus {
 
     uint64_t port_reads[SIM_PORTS];
     uint64_t port_writes[SIM_PORTS];
-    uint64_t block_reads[SIM_BLOCKS];
-    uint64_t block_writes[SIM_BLOCKS];
-    uint64_t cycles;  // every cycle of any kind
+    uint64_t block_read_lanes[SIM_BLOCKS][SIM_COUNT_LANES];
+    uint64_t block_write_lanes[SIM_BLOCKS][SIM_COUNT_LANES];
+    uint64_t port_cycles;
+    SimCycleTotal cycles;  // every cycle of any kind
 
     bool log_on;
     size_t log_limit;
@@ -90,8 +108,7 @@ void simbus_port_write(uint16_t port, uint8_t value);
 inline uint8_t simbus_mem_read(uint32_t addr) {
     addr &= SIM_MEM_SIZE - 1;
     uint32_t b = addr >> SIM_BLOCK_SHIFT;
-    simbus.block_reads[b]++;
-    simbus.cycles++;
+    simbus.block_read_lanes[b][addr & (SIM_COUNT_LANES - 1)]++;
     const SimMemBlock& blk = simbus.blocks[b];
     uint8_t value;
     if (blk.direct_read)
@@ -107,8 +124,7 @@ inline uint8_t simbus_mem_read(uint32_t addr) {
 inline void simbus_mem_write(uint32_t addr, uint8_t value) {
     addr &= SIM_MEM_SIZE - 1;
     uint32_t b = addr >> SIM_BLOCK_SHIFT;
-    simbus.block_writes[b]++;
-    simbus.cycles++;
+    simbus.block_write_lanes[b][addr & (SIM_COUNT_LANES - 1)]++;
     if (__builtin_expect(simbus.log_on, 0)) simbus_log_cycle(SIM_MEM_WRITE, addr, value);
     const SimMemBlock& blk = simbus.blocks[b];
     if (blk.direct_write)
@@ -117,7 +133,10 @@ inline void simbus_mem_write(uint32_t addr, uint8_t value) {
         blk.write(blk.ctx, addr, value);
 }
 
-inline uint64_t simbus_seg_reads(uint16_t seg) { return simbus.block_reads[(uint32_t)seg >> 10]; }
-inline uint64_t simbus_seg_writes(uint16_t seg) { return simbus.block_writes[(uint32_t)seg >> 10]; }
+// Reads and writes of the 16 KB block at segment `seg`.
+uint64_t simbus_block_reads(uint32_t block);
+uint64_t simbus_block_writes(uint32_t block);
+inline uint64_t simbus_seg_reads(uint16_t seg) { return simbus_block_reads((uint32_t)seg >> 10); }
+inline uint64_t simbus_seg_writes(uint16_t seg) { return simbus_block_writes((uint32_t)seg >> 10); }
 
 #endif

@@ -57,9 +57,6 @@ int simcon_status() {
 }
 
 uint8_t simcon_read() {
-    // A key read between two status polls means the program is draining
-    // keys, not looping idle on the status call.
-    simcon.polled_before = false;
     release_scripted_keys();
     if (simcon.queue.empty()) wait_for_key();
     uint8_t code = simcon.queue.front();

@@ -9,7 +9,7 @@ enum : uint32_t { WINDOW_FIRST = 0xA0000, WINDOW_LAST = 0xBFFFF };
 
 // The plane offset of a CPU address, or -1 where the memory map does not
 // decode it (GC_MISC bits 2-3).
-static int32_t plane_offset(uint32_t addr) {
+static inline int32_t plane_offset(uint32_t addr) {
     uint32_t a = addr - WINDOW_FIRST;
     switch ((simvga.regs.gc[GC_MISC] >> 2) & 3) {
         case 0:
@@ -77,6 +77,19 @@ static void vga_mem_write(void*, uint32_t addr, uint8_t value) {
         o &= ~1u;
     }
     uint8_t write_mode = gc[GC_MODE] & 3;
+    // What the program's drawing does all the time: write mode 0 with
+    // Set/Reset on every plane, into all four planes, replacing the masked
+    // bits. The same result as the general path below, without its switches.
+    if (planes == 0x0F && write_mode == 0 && (gc[GC_ENABLE_SET_RESET] & 0x0F) == 0x0F &&
+        ((gc[GC_DATA_ROTATE] >> 3) & 3) == GC_FUNC_REPLACE) {
+        uint8_t mask = gc[GC_BIT_MASK], colour = gc[GC_SET_RESET];
+        uint8_t keep = (uint8_t)~mask;
+#pragma GCC unroll 4
+        for (int p = 0; p < SIMVGA_PLANES; p++)
+            simvga.plane[p][o] =
+                (uint8_t)((expand_bit(colour, p) & mask) | (simvga.latch[p] & keep));
+        return;
+    }
     uint8_t rotated = rotate_right(value, gc[GC_DATA_ROTATE] & 7);
     uint8_t function = (gc[GC_DATA_ROTATE] >> 3) & 3;
     uint8_t bit_mask = gc[GC_BIT_MASK];

@@ -34,9 +34,9 @@ expect 1 "No KX77 MEMORIX card found in system." stdout -- --no-card
 expect 1 "No KX77 card found at 0x208." stdout -- /B208
 expect 2 "Card at 0x268 has legacy firmware (BUILD_ID=0x07)." stdout -- --card build=7
 expect 3 "Card at 0x268: no page frame detected." stdout -- --card frame=none
-expect 4 "exit 4 (aborted)" stderr -- --card banks=1 --keys esc@pages=10 -- /R:1
-expect 0 "exit 0 (PASS)" stderr -- --card banks=1 -- /R:1
-expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --card banks=3 --fault 1:flip:0x10:0x01 /R:1
+expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys esc@pages=10 -- /R:1
+expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
+expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures bench command line check(s) failed"

@@ -23,6 +23,9 @@
 //   reads the upper one's value. Fill patterns cannot see it; addr^data fails
 //   in the whole lower half, 262,144 bytes, and each wrong byte differs in
 //   bit N (N < 8), bit N-8 of o >> 8 (N 8-13) or bit N-14 of the page (N 14-18).
+//   The bytes read there vary in every bit, except for N = 6 and 7: o >> 8 is
+//   below 64 and bits 6-7 of the page are the same all over a bank, so bit N
+//   of every wrong byte is 1 XOR that page bit, and the report names it stuck.
 // - flip:A:M: the one byte at A reads with M inverted, in all five tests.
 #include <gtest/gtest.h>
 
@@ -140,6 +143,12 @@ const Scenario SCENARIOS[] = {
     {"bank 0 address line 13 open, frame test still passes",
      {"--card", "banks=0x01", "--fault", "0:addr:13"},
      {{0, 262144, 0, 0, 0x00, 0x20, 0x00, 0xFF, 0x20, ROW_VARY}}},
+    {"bank 1 address line 7 open reads like D7 stuck high",
+     {"--card", "banks=0x03", "--fault", "1:addr:7"},
+     {{1, 262144, 32, 0, 0x20, 0xA0, 0x80, 0xFF, 0x80, stuck(" D7=stuck-high")}}},
+    {"bank 2 address line 6 open reads like D6 stuck low",
+     {"--card", "banks=0x05", "--fault", "2:addr:6"},
+     {{2, 262144, 64, 0, 0x40, 0x00, 0x00, 0xBF, 0x40, stuck(" D6=stuck-low")}}},
     {"bank 1 one flipped bit",
      {"--card", "banks=0x03", "--fault", "1:flip:0x4123:0x01"},
      {{1, 5, 33, 0x0123, 0x00, 0x01, 0x00, 0xFF, 0x01, ROW_VARY}}},

@@ -43,6 +43,7 @@ struct RandomCard {
     BankMode mode[8];
     uint8_t constant[8], stuck_and[8], stuck_or[8];
     uint64_t cycle_limit;
+    uint64_t frame_cycles;
     uint8_t mem[8][512 * 1024];
 };
 
@@ -71,7 +72,8 @@ void random_card_out(void*, uint16_t, uint8_t value) {
 uint32_t cell(uint32_t addr) { return (uint32_t)(card.page & 31) * 16384 + (addr & 0x3FFF); }
 
 void guard_cycles() {
-    if (simbus.cycles > card.cycle_limit) throw SimError("the program does not come to an end");
+    if (++card.frame_cycles > card.cycle_limit)
+        throw SimError("the program does not come to an end");
 }
 
 uint8_t random_frame_read(void*, uint32_t addr) {
@@ -127,6 +129,7 @@ BenchOptions attach_random_card(uint64_t seed, std::vector<std::string> program_
     card.page_writes = 0;
     simcon.page_writes = [] { return card.page_writes; };
     // Eight banks, 99 runs: far beyond what one seed may take.
+    card.frame_cycles = 0;
     card.cycle_limit = 8ull * 5 * 2 * 512 * 1024 * 99;
     simbus_claim_ports(card.base, (uint16_t)(card.base + 7), random_card_in, random_card_out,
                        nullptr);

@@ -244,34 +244,6 @@ TEST(Sequencer, KeyPressedBeforeTheResultBoxDoesNotEndIt) {
     EXPECT_EQ(simcon.waits, 1u);
 }
 
-// Records every write to video memory and to the VGA ports, and serves a
-// font whose glyphs all differ, so two pictures are equal only when the same
-// text was drawn in the same places.
-struct ScreenRecorder {
-    std::vector<SimCycle> writes;
-    uint8_t font_block[16384];
-};
-
-ScreenRecorder recorder;
-
-uint8_t rec_vram_read(void*, uint32_t) { return 0; }
-void rec_vram_write(void*, uint32_t addr, uint8_t value) {
-    recorder.writes.push_back({SIM_MEM_WRITE, addr, value});
-}
-uint8_t rec_port_read(void*, uint16_t) { return 0; }
-void rec_port_write(void*, uint16_t port, uint8_t value) {
-    recorder.writes.push_back({SIM_PORT_WRITE, port, value});
-}
-uint8_t rec_font_read(void*, uint32_t addr) { return recorder.font_block[addr & 0x3FFF]; }
-
-void attach_screen_recorder() {
-    recorder.writes.clear();
-    for (uint32_t i = 0; i < 16384; i++) recorder.font_block[i] = (uint8_t)(i * 37 + (i >> 3));
-    simbus_claim_mem(0xA0000, 0xAFFFF, rec_vram_read, rec_vram_write, nullptr);
-    simbus_claim_mem(0xFC000, 0xFFFFF, rec_font_read, nullptr, nullptr);
-    simbus_claim_ports(0x3C0, 0x3DF, rec_port_read, rec_port_write, nullptr);
-}
-
 // Card memory for banks 0 and 1 behind a frame at D000h, of which the first
 // `corrupt` reads in bank 1 come back inverted: the first test of bank 1
 // then counts exactly that many errors.
@@ -301,7 +273,7 @@ void corrupting_write(void*, uint32_t addr, uint8_t value) {
 struct FailRun {
     int code;
     std::string text;
-    std::vector<SimCycle> screen;
+    std::string drawn;  // the text drawn on the screen
 };
 
 FailRun run_with_errors(long errors) {
@@ -310,28 +282,37 @@ FailRun run_with_errors(long errors) {
     std::memset(&frame, 0, sizeof frame);
     frame.corrupt = errors;
     simbus_claim_mem(0xD0000, 0xD3FFF, corrupting_read, corrupting_write, nullptr);
-    attach_screen_recorder();
+    attach_font_tap();
     FailRun r;
     r.code = run_program(options, &r.text);
-    r.screen = recorder.writes;
+    r.drawn = font_tap.text;
     return r;
 }
 
 TEST(FailBox, CountAbove32000IsShownAs32000) {
-    FailRun r31999 = run_with_errors(31999);
-    FailRun r32000 = run_with_errors(32000);
-    FailRun r32001 = run_with_errors(32001);
-    EXPECT_EQ(bank_errors[1], 32001);
-    EXPECT_EQ(r32001.code, 1);
-    EXPECT_EQ(r32000.code, 1);
-    EXPECT_NE(r32001.text.find("Bank 1  U3  1.0M : 32001 errors\n"), std::string::npos)
-        << r32001.text;
-    EXPECT_NE(r32000.text.find("Bank 1  U3  1.0M : 32000 errors\n"), std::string::npos);
-    EXPECT_NE(r31999.text.find("Bank 1  U3  1.0M : 31999 errors\n"), std::string::npos);
-    ASSERT_FALSE(r32000.screen.empty());
-    // The pictures differ only in the number in the FAIL box.
-    EXPECT_TRUE(r32001.screen == r32000.screen) << "32001 errors must show as 32000";
-    EXPECT_FALSE(r31999.screen == r32000.screen) << "the recorder cannot tell numbers apart";
+    const struct {
+        long errors;
+        const char* box;
+    } cases[] = {
+        {31999, "*** FAIL: 31999 errors ***"},
+        {32000, "*** FAIL: 32000 errors ***"},
+        {32001, "*** FAIL: 32000 errors ***"},
+        {2095104, "*** FAIL: 32000 errors ***"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errors);
+        FailRun r = run_with_errors(c.errors);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(bank_errors[1], c.errors);
+        char line[64];
+        snprintf(line, sizeof line, "Bank 1  U3  1.0M : %ld errors\n", c.errors);
+        EXPECT_NE(r.text.find(line), std::string::npos) << r.text;
+        // The box's text comes after everything the test drew.
+        std::string tail =
+            std::string(c.box) + "Red chips = fault.  Press a key for detailed report";
+        ASSERT_GE(r.drawn.size(), tail.size());
+        EXPECT_EQ(r.drawn.substr(r.drawn.size() - tail.size()), tail);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // pointers on a plain 4 MB buffer. Prints both, their ratio and the peak
 // resident memory of the bench run.
 #include <sys/resource.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,8 +18,12 @@ namespace {
 
 enum { BANKS = 8, RUNS = 3, TESTS = 5, BANK_BYTES = 512 * 1024, PAGE_BYTES = 16384 };
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// CPU time of this thread: on a shared machine, time spent waiting for a
+// processor does not count against either side.
+double cpu_seconds() {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 long peak_rss_kb() {
@@ -37,10 +41,10 @@ double time_bench_run(int* exit_code) {
         *exit_code = -1;
         return 0;
     }
-    auto start = std::chrono::steady_clock::now();
+    double start = cpu_seconds();
     bench_machine_setup(options);
     *exit_code = bench_run_native(options);
-    return seconds_since(start);
+    return cpu_seconds() - start;
 }
 
 uint8_t floor_buffer[BANKS * BANK_BYTES];
@@ -52,7 +56,7 @@ double time_floor(long* mismatches) {
     static const uint8_t FILLS[4] = {0x00, 0xFF, 0x55, 0xAA};
     volatile uint8_t* mem = floor_buffer;
     long wrong = 0;
-    auto start = std::chrono::steady_clock::now();
+    double start = cpu_seconds();
     for (int run = 0; run < RUNS; run++) {
         for (int bank = 0; bank < BANKS; bank++) {
             volatile uint8_t* b = mem + (size_t)bank * BANK_BYTES;
@@ -75,7 +79,7 @@ double time_floor(long* mismatches) {
         }
     }
     *mismatches = wrong;
-    return seconds_since(start);
+    return cpu_seconds() - start;
 }
 
 }  // namespace

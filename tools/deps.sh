@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libpng-dev libsdl2-dev zlib1g-dev pkg-config
-          libunicorn-dev console-setup-linux dosbox nasm binutils)
+          libunicorn-dev console-setup-linux dosbox nasm binutils python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

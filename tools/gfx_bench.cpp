@@ -34,8 +34,8 @@ Cycles count_now() {
         c.port_reads += simbus.port_reads[p];
     }
     for (uint32_t b = 0xA0000 >> SIM_BLOCK_SHIFT; b <= 0xAFFFF >> SIM_BLOCK_SHIFT; b++) {
-        c.vram_reads += simbus.block_reads[b];
-        c.vram_writes += simbus.block_writes[b];
+        c.vram_reads += simbus_block_reads(b);
+        c.vram_writes += simbus_block_writes(b);
     }
     c.all = simbus.cycles;
     return c;
