@@ -71,6 +71,17 @@ struct Outcome {
     std::string output;
 };
 
+std::string read_text(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
 std::string shell_quote(const std::string& word) {
     std::string q = "'";
     for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -87,7 +98,7 @@ std::string lf_lines(const std::string& text) {
 // Runs the bench executable headless with the scenario's words and the two
 // screenshots; standard output as the program wrote it.
 Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
-                  const std::string& mid_png) {
+                  const std::string& mid_png, const std::string& err_file) {
     std::string command = shell_quote(BANKTEST_BENCH) + " --headless";
     if (dos) command += " --dos";
     command += " --screenshot " + shell_quote(final_png);
@@ -95,7 +106,7 @@ Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
         command +=
             " --screenshot " + shell_quote(mid_png + "@pages=" + std::to_string(s.mid_pages));
     for (const std::string& w : s.words) command += " " + shell_quote(w);
-    command += " 2>/dev/null";
+    command += " 2>" + shell_quote(err_file);
     FILE* pipe = popen(command.c_str(), "r");
     Outcome out = {-1, ""};
     if (!pipe) return out;
@@ -158,10 +169,11 @@ class Agreement : public testing::TestWithParam<Scenario> {};
 TEST_P(Agreement, NativeAndDosBuildsAgree) {
     const Scenario& s = GetParam();
     std::string dir = testing::TempDir() + "agreement_" + s.name + "_";
-    Outcome native = run_bench(s, false, dir + "native_final.png", dir + "native_mid.png");
-    Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png");
-    EXPECT_EQ(native.exit_code, s.exit_code);
-    EXPECT_EQ(dos.exit_code, native.exit_code);
+    Outcome native =
+        run_bench(s, false, dir + "native_final.png", dir + "native_mid.png", dir + "native.err");
+    Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png", dir + "dos.err");
+    EXPECT_EQ(native.exit_code, s.exit_code) << read_text(dir + "native.err");
+    EXPECT_EQ(dos.exit_code, native.exit_code) << read_text(dir + "dos.err");
     EXPECT_EQ(lf_lines(dos.output), lf_lines(native.output));
     EXPECT_EQ(compare_pictures(dir + "native_final.png", dir + "dos_final.png"), "")
         << "final picture";
@@ -169,7 +181,8 @@ TEST_P(Agreement, NativeAndDosBuildsAgree) {
         EXPECT_EQ(compare_pictures(dir + "native_mid.png", dir + "dos_mid.png"), "")
             << "picture at " << s.mid_pages << " page writes";
     }
-    for (const char* f : {"native_final.png", "dos_final.png", "native_mid.png", "dos_mid.png"})
+    for (const char* f : {"native_final.png", "dos_final.png", "native_mid.png", "dos_mid.png",
+                          "native.err", "dos.err"})
         remove((dir + f).c_str());
 }
 
