@@ -6,12 +6,8 @@
 
 enum {
     VGA_ATTR = 0x3C0,
-    VGA_SEQ_INDEX = 0x3C4,
-    VGA_SEQ_DATA = 0x3C5,
     VGA_DAC_WRITE_INDEX = 0x3C8,
     VGA_DAC_DATA = 0x3C9,
-    VGA_GC_INDEX = 0x3CE,
-    VGA_GC_DATA = 0x3CF,
     VGA_INPUT_STATUS_1 = 0x3DA
 };
 
@@ -25,16 +21,6 @@ const uint8_t GFX_PALETTE[16][3] = {
     {40, 40, 44}, {22, 22, 24}, {8, 12, 40},  {28, 56, 58}, {14, 54, 20}, {58, 56, 10},
     {56, 18, 18}, {40, 0, 0},   {54, 56, 52}, {63, 63, 63},
 };
-
-void vga_seq_write(uint8_t index, uint8_t value) {
-    plat_outb(VGA_SEQ_INDEX, index);
-    plat_outb(VGA_SEQ_DATA, value);
-}
-
-void vga_gc_write(uint8_t index, uint8_t value) {
-    plat_outb(VGA_GC_INDEX, index);
-    plat_outb(VGA_GC_DATA, value);
-}
 
 void vga_dac_set(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     plat_outb(VGA_DAC_WRITE_INDEX, index);

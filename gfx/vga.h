@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 enum {
     GFX_WIDTH = 640,
     GFX_HEIGHT = 480,
@@ -26,8 +28,20 @@ extern FarPtr gfx_font;
 // The program's 16 colours: red, green, blue as 6-bit DAC levels.
 extern const uint8_t GFX_PALETTE[16][3];
 
-void vga_seq_write(uint8_t index, uint8_t value);
-void vga_gc_write(uint8_t index, uint8_t value);
+enum { VGA_SEQ_INDEX = 0x3C4, VGA_SEQ_DATA = 0x3C5, VGA_GC_INDEX = 0x3CE, VGA_GC_DATA = 0x3CF };
+
+// Inline because the drawing code sets a register before nearly every
+// byte it paints: a call there costs the DOS build more than the two OUTs.
+inline void vga_seq_write(uint8_t index, uint8_t value) {
+    plat_outb(VGA_SEQ_INDEX, index);
+    plat_outb(VGA_SEQ_DATA, value);
+}
+
+inline void vga_gc_write(uint8_t index, uint8_t value) {
+    plat_outb(VGA_GC_INDEX, index);
+    plat_outb(VGA_GC_DATA, value);
+}
+
 void vga_dac_set(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 
 // BIOS mode set (12h for graphics, 03h for text).
