@@ -29,7 +29,9 @@ void gfx_pixel(int16_t x, int16_t y, uint8_t colour) {
     latch_write((uint16_t)(y * GFX_ROW_BYTES + (x >> 3)));
 }
 
-void gfx_hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
+// The span itself, inline in every drawing that paints spans, since the
+// DOS build would otherwise pass each row's arguments through the stack.
+[[gnu::always_inline]] static inline void span(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
     if (y < 0 || y >= GFX_HEIGHT) return;
     order(&x1, &x2);
     if (x1 < 0) x1 = 0;
@@ -50,12 +52,16 @@ void gfx_hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
     if (last - first - 1 > 0) {
         // Whole bytes keep no old pixel, so they need no latch read.
         vga_gc_write(GC_BIT_MASK, 0xFF);
-        for (int16_t b = (int16_t)(first + 1); b < last; b++)
-            plat_poke(gfx_vram.seg, (uint16_t)(gfx_vram.off + row + b), 0);
+        // One offset and its end: a loop the DOS build keeps in registers.
+        uint16_t end = (uint16_t)(gfx_vram.off + row + last);
+        for (uint16_t at = (uint16_t)(gfx_vram.off + row + first + 1); at != end; at++)
+            plat_poke(gfx_vram.seg, at, 0);
     }
     vga_gc_write(GC_BIT_MASK, right);
     latch_write((uint16_t)(row + last));
 }
+
+void gfx_hline(int16_t x1, int16_t x2, int16_t y, uint8_t colour) { span(x1, x2, y, colour); }
 
 void gfx_vline(int16_t x, int16_t y1, int16_t y2, uint8_t colour) {
     if (x < 0 || x >= GFX_WIDTH) return;
@@ -87,10 +93,10 @@ static void circle_walk(int16_t cx, int16_t cy, int16_t r, uint8_t colour, int f
     int16_t x = r, y = 0, err = 0;
     while (x >= y) {
         if (filled) {
-            gfx_hline((int16_t)(cx - x), (int16_t)(cx + x), (int16_t)(cy + y), colour);
-            gfx_hline((int16_t)(cx - x), (int16_t)(cx + x), (int16_t)(cy - y), colour);
-            gfx_hline((int16_t)(cx - y), (int16_t)(cx + y), (int16_t)(cy + x), colour);
-            gfx_hline((int16_t)(cx - y), (int16_t)(cx + y), (int16_t)(cy - x), colour);
+            span((int16_t)(cx - x), (int16_t)(cx + x), (int16_t)(cy + y), colour);
+            span((int16_t)(cx - x), (int16_t)(cx + x), (int16_t)(cy - y), colour);
+            span((int16_t)(cx - y), (int16_t)(cx + y), (int16_t)(cy + x), colour);
+            span((int16_t)(cx - y), (int16_t)(cx + y), (int16_t)(cy - x), colour);
         } else {
             gfx_pixel((int16_t)(cx + x), (int16_t)(cy + y), colour);
             gfx_pixel((int16_t)(cx + y), (int16_t)(cy + x), colour);

@@ -18,7 +18,10 @@ static void paint_byte(uint16_t offset, uint8_t mask) {
 // neighbouring pixel row.
 static int on_screen(int column) { return column >= 0 && column < GFX_ROW_BYTES; }
 
-void gfx_char(int16_t x, int16_t y, uint8_t code, uint8_t colour) {
+// The glyph itself, inline in the text loop, since the DOS build would
+// otherwise pass each character's arguments through the stack.
+[[gnu::always_inline]] static inline void draw_glyph(int16_t x, int16_t y, uint8_t code,
+                                                     uint8_t colour) {
     uint16_t glyph = (uint16_t)(gfx_font.off + 8 * code);
     int shift = x & 7;
     int16_t column = x >> 3;
@@ -38,8 +41,12 @@ void gfx_char(int16_t x, int16_t y, uint8_t code, uint8_t colour) {
     }
 }
 
+void gfx_char(int16_t x, int16_t y, uint8_t code, uint8_t colour) {
+    draw_glyph(x, y, code, colour);
+}
+
 void gfx_text(int16_t x, int16_t y, const char* text, uint8_t colour) {
-    for (; *text; text++, x = (int16_t)(x + 8)) gfx_char(x, y, (uint8_t)*text, colour);
+    for (; *text; text++, x = (int16_t)(x + 8)) draw_glyph(x, y, (uint8_t)*text, colour);
 }
 
 void gfx_text_centered(int16_t cx, int16_t y, const char* text, uint8_t colour) {
