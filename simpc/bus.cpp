@@ -57,13 +57,16 @@ void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrit
                       void* ctx) {
     for (uint32_t b = first >> SIM_BLOCK_SHIFT; b <= (last >> SIM_BLOCK_SHIFT) && b < SIM_BLOCKS;
          b++)
-        simbus.blocks[b] = SimMemBlock{read, write, ctx, nullptr, nullptr};
+        simbus.blocks[b] = SimMemBlock{read, write, ctx, nullptr, nullptr, nullptr, nullptr};
 }
 
 void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write) {
     SimMemBlock& blk = simbus.blocks[(addr & (SIM_MEM_SIZE - 1)) >> SIM_BLOCK_SHIFT];
     blk.direct_read = read;
     blk.direct_write = write;
+    // Storage set while a log is kept must not let cycles past the log.
+    blk.unlogged_read = simbus.log_on ? nullptr : read;
+    blk.unlogged_write = simbus.log_on ? nullptr : write;
 }
 
 void simbus_log_start(size_t limit) {
@@ -72,15 +75,63 @@ void simbus_log_start(size_t limit) {
     simbus.log_limit = limit;
     simbus.log_dropped = 0;
     simbus.log_on = true;
+    for (SimMemBlock& blk : simbus.blocks) blk.unlogged_read = blk.unlogged_write = nullptr;
 }
 
-void simbus_log_stop() { simbus.log_on = false; }
+void simbus_log_stop() {
+    simbus.log_on = false;
+    for (SimMemBlock& blk : simbus.blocks) {
+        blk.unlogged_read = blk.direct_read;
+        blk.unlogged_write = blk.direct_write;
+    }
+}
 
 void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value) {
     if (simbus.log.size() < simbus.log_limit)
         simbus.log.push_back(SimCycle{kind, addr, value});
     else
         simbus.log_dropped++;
+}
+
+// What a slow memory cycle does besides the log: the direct storage if the
+// block has it, else the device's handler.
+static inline uint8_t read_block(uint32_t addr) {
+    const SimMemBlock& blk = simbus.blocks[addr >> SIM_BLOCK_SHIFT];
+    if (blk.direct_read) return blk.direct_read[addr & (SIM_BLOCK_SIZE - 1)];
+    if (blk.read) return blk.read(blk.ctx, addr);
+    return 0xFF;  // nothing drives the data bus
+}
+
+static inline void write_block(uint32_t addr, uint8_t value) {
+    const SimMemBlock& blk = simbus.blocks[addr >> SIM_BLOCK_SHIFT];
+    if (blk.direct_write)
+        blk.direct_write[addr & (SIM_BLOCK_SIZE - 1)] = value;
+    else if (blk.write)
+        blk.write(blk.ctx, addr, value);
+}
+
+[[gnu::noinline]] static uint8_t read_logged(uint32_t addr) {
+    uint8_t value = read_block(addr);
+    simbus_log_cycle(SIM_MEM_READ, addr, value);
+    return value;
+}
+
+[[gnu::noinline]] static void write_logged(uint32_t addr, uint8_t value) {
+    simbus_log_cycle(SIM_MEM_WRITE, addr, value);
+    write_block(addr, value);
+}
+
+// Kept out of line so that loops of inline cycles stay small; the logged
+// cycles are out of line again, so that a device's handler is reached by a
+// plain jump.
+[[gnu::noinline]] uint8_t simbus_mem_read_slow(uint32_t addr) {
+    if (__builtin_expect(simbus.log_on, 0)) return read_logged(addr);
+    return read_block(addr);
+}
+
+[[gnu::noinline]] void simbus_mem_write_slow(uint32_t addr, uint8_t value) {
+    if (__builtin_expect(simbus.log_on, 0)) return write_logged(addr, value);
+    write_block(addr, value);
 }
 
 uint8_t simbus_port_read(uint16_t port) {

@@ -46,7 +46,19 @@ struct SimMemBlock {
     // without a call. A device clears them whenever it needs to see cycles.
     uint8_t* direct_read;
     uint8_t* direct_write;
+    // The storage the inline cycles use: the direct storage while no log is
+    // kept, else none, so that a logged cycle always takes the out-of-line
+    // path and the inline one never has to look at the log.
+    uint8_t* unlogged_read;
+    uint8_t* unlogged_write;
 };
+
+// A byte of direct storage as the inline cycles store it. It is not a
+// character type, so the compiler may assume that a store of one changes no
+// pointer, counter or register of the bus and keep those in registers
+// across a loop of cycles; character accesses of the same storage elsewhere
+// still see every store.
+enum class SimStoredByte : uint8_t {};
 
 // The number of bus cycles of any kind so far. It is the sum of the port
 // and memory counters, worked out when read: the memory cycles, which are
@@ -101,36 +113,43 @@ void simbus_log_stop();
 
 void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value);
 
+// The cycles of blocks without unlogged storage: the log, then the direct
+// storage or the device's handler.
+uint8_t simbus_mem_read_slow(uint32_t addr);
+void simbus_mem_write_slow(uint32_t addr, uint8_t value);
+
 uint8_t simbus_port_read(uint16_t port);
 void simbus_port_write(uint16_t port, uint8_t value);
+
+// A read or write of byte `in_block` of memory block `block`, for a caller
+// that has worked the block out once for many cycles.
+inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
+    // Blocks start at multiples of four, so the lane is the address's too.
+    simbus.block_read_lanes[block][in_block & (SIM_COUNT_LANES - 1)]++;
+    const uint8_t* storage = simbus.blocks[block].unlogged_read;
+    if (__builtin_expect(storage != nullptr, 1)) return storage[in_block];
+    return simbus_mem_read_slow(block << SIM_BLOCK_SHIFT | in_block);
+}
+
+inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value) {
+    simbus.block_write_lanes[block][in_block & (SIM_COUNT_LANES - 1)]++;
+    uint8_t* storage = simbus.blocks[block].unlogged_write;
+    if (__builtin_expect(storage != nullptr, 1)) {
+        reinterpret_cast<SimStoredByte*>(storage)[in_block] = static_cast<SimStoredByte>(value);
+        return;
+    }
+    simbus_mem_write_slow(block << SIM_BLOCK_SHIFT | in_block, value);
+}
 
 // Reads and writes of the real-mode address space; the address wraps at 1 MB.
 inline uint8_t simbus_mem_read(uint32_t addr) {
     addr &= SIM_MEM_SIZE - 1;
-    uint32_t b = addr >> SIM_BLOCK_SHIFT;
-    simbus.block_read_lanes[b][addr & (SIM_COUNT_LANES - 1)]++;
-    const SimMemBlock& blk = simbus.blocks[b];
-    uint8_t value;
-    if (blk.direct_read)
-        value = blk.direct_read[addr & (SIM_BLOCK_SIZE - 1)];
-    else if (blk.read)
-        value = blk.read(blk.ctx, addr);
-    else
-        value = 0xFF;  // nothing drives the data bus
-    if (__builtin_expect(simbus.log_on, 0)) simbus_log_cycle(SIM_MEM_READ, addr, value);
-    return value;
+    return simbus_mem_read_in(addr >> SIM_BLOCK_SHIFT, addr & (SIM_BLOCK_SIZE - 1));
 }
 
 inline void simbus_mem_write(uint32_t addr, uint8_t value) {
     addr &= SIM_MEM_SIZE - 1;
-    uint32_t b = addr >> SIM_BLOCK_SHIFT;
-    simbus.block_write_lanes[b][addr & (SIM_COUNT_LANES - 1)]++;
-    if (__builtin_expect(simbus.log_on, 0)) simbus_log_cycle(SIM_MEM_WRITE, addr, value);
-    const SimMemBlock& blk = simbus.blocks[b];
-    if (blk.direct_write)
-        blk.direct_write[addr & (SIM_BLOCK_SIZE - 1)] = value;
-    else if (blk.write)
-        blk.write(blk.ctx, addr, value);
+    simbus_mem_write_in(addr >> SIM_BLOCK_SHIFT, addr & (SIM_BLOCK_SIZE - 1), value);
 }
 
 // Reads and writes of the 16 KB block at segment `seg`.

@@ -28,6 +28,19 @@ static inline uint8_t expand_bit(uint8_t colour, int plane) {
     return (colour >> plane) & 1 ? 0xFF : 0x00;
 }
 
+// A Set/Reset colour as four plane bytes side by side, plane 0 in the low
+// byte: all ones where the colour has the plane's bit.
+static constexpr uint32_t set_reset_planes(unsigned colour) {
+    return (colour & 1 ? 0xFFu : 0) | (colour & 2 ? 0xFF00u : 0) | (colour & 4 ? 0xFF0000u : 0) |
+           (colour & 8 ? 0xFF000000u : 0);
+}
+
+static constexpr uint32_t SET_RESET_PLANES[16] = {
+    set_reset_planes(0),  set_reset_planes(1),  set_reset_planes(2),  set_reset_planes(3),
+    set_reset_planes(4),  set_reset_planes(5),  set_reset_planes(6),  set_reset_planes(7),
+    set_reset_planes(8),  set_reset_planes(9),  set_reset_planes(10), set_reset_planes(11),
+    set_reset_planes(12), set_reset_planes(13), set_reset_planes(14), set_reset_planes(15)};
+
 static inline uint8_t rotate_right(uint8_t value, int count) {
     return (uint8_t)(value >> count | value << ((8 - count) & 7));
 }
@@ -79,15 +92,20 @@ static void vga_mem_write(void*, uint32_t addr, uint8_t value) {
     uint8_t write_mode = gc[GC_MODE] & 3;
     // What the program's drawing does all the time: write mode 0 with
     // Set/Reset on every plane, into all four planes, replacing the masked
-    // bits. The same result as the general path below, without its switches.
+    // bits. The same result as the general path below, without its switches:
+    // the four planes side by side in one word, plane 0 in the low byte.
     if (planes == 0x0F && write_mode == 0 && (gc[GC_ENABLE_SET_RESET] & 0x0F) == 0x0F &&
         ((gc[GC_DATA_ROTATE] >> 3) & 3) == GC_FUNC_REPLACE) {
-        uint8_t mask = gc[GC_BIT_MASK], colour = gc[GC_SET_RESET];
-        uint8_t keep = (uint8_t)~mask;
-#pragma GCC unroll 4
-        for (int p = 0; p < SIMVGA_PLANES; p++)
-            simvga.plane[p][o] =
-                (uint8_t)((expand_bit(colour, p) & mask) | (simvga.latch[p] & keep));
+        uint32_t mask = gc[GC_BIT_MASK] * 0x01010101u;
+        uint32_t colour = SET_RESET_PLANES[gc[GC_SET_RESET] & 0x0F];
+        const uint8_t* l = simvga.latch;
+        uint32_t latches =
+            (uint32_t)l[0] | (uint32_t)l[1] << 8 | (uint32_t)l[2] << 16 | (uint32_t)l[3] << 24;
+        uint32_t result = (colour & mask) | (latches & ~mask);
+        simvga.plane[0][o] = (uint8_t)result;
+        simvga.plane[1][o] = (uint8_t)(result >> 8);
+        simvga.plane[2][o] = (uint8_t)(result >> 16);
+        simvga.plane[3][o] = (uint8_t)(result >> 24);
         return;
     }
     uint8_t rotated = rotate_right(value, gc[GC_DATA_ROTATE] & 7);

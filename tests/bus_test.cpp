@@ -92,4 +92,33 @@ TEST(Bus, LogKeepsOrderValuesAndItsLimit) {
     EXPECT_EQ(simbus.log_dropped, 1u);
 }
 
+// Direct storage set before the log starts, or while it runs (the card does
+// so on every page select), must not let a cycle past the log; once the log
+// stops, the storage serves the cycles again.
+TEST(Bus, DirectStorageCyclesAreLoggedWheneverTheStorageWasSet) {
+    for (bool set_while_logging : {false, true}) {
+        SCOPED_TRACE(set_while_logging ? "set while logging" : "set before the log");
+        simbus_reset();
+        Recorded dev;
+        static uint8_t storage[SIM_BLOCK_SIZE];
+        storage[0x21] = 0x3C;
+        simbus_claim_mem(0xD0000, 0xD3FFF, mem_read, mem_write, &dev);
+        if (!set_while_logging) simbus_set_direct(0xD0000, storage, storage);
+        simbus_log_start(10);
+        if (set_while_logging) simbus_set_direct(0xD0000, storage, storage);
+        simbus_mem_write(0xD0020, 0x91);
+        EXPECT_EQ(simbus_mem_read(0xD0021), 0x3C);
+        simbus_log_stop();
+        simbus_mem_write(0xD0022, 0x44);
+        std::vector<SimCycle> want = {{SIM_MEM_WRITE, 0xD0020, 0x91},
+                                      {SIM_MEM_READ, 0xD0021, 0x3C}};
+        EXPECT_EQ(simbus.log, want);
+        EXPECT_EQ(storage[0x20], 0x91);
+        EXPECT_EQ(storage[0x22], 0x44);
+        EXPECT_TRUE(dev.seen.empty());
+        EXPECT_EQ(simbus_seg_writes(0xD000), 2u);
+        EXPECT_EQ(simbus_seg_reads(0xD000), 1u);
+    }
+}
+
 }  // namespace
