@@ -79,35 +79,12 @@ static inline uint8_t apply_function(uint8_t data, uint8_t latch, uint8_t functi
     }
 }
 
-static void vga_mem_write(void*, uint32_t addr, uint8_t value) {
-    int32_t off = plane_offset(addr);
-    if (off < 0) return;
+// Any write mode, function and plane set: byte `o` of the planes in `planes`.
+// Out of line, so that the common case in vga_mem_write needs no registers
+// saved.
+[[gnu::noinline]] static void write_planes(uint32_t o, uint8_t planes, uint8_t value) {
     const uint8_t* gc = simvga.regs.gc;
-    uint32_t o = (uint32_t)off;
-    uint8_t planes = simvga.regs.seq[SEQ_MAP_MASK] & 0x0F;
-    if (!(simvga.regs.seq[SEQ_MEMORY_MODE] & 0x04)) {  // odd/even addressing
-        planes &= (o & 1) ? 0x0A : 0x05;
-        o &= ~1u;
-    }
     uint8_t write_mode = gc[GC_MODE] & 3;
-    // What the program's drawing does all the time: write mode 0 with
-    // Set/Reset on every plane, into all four planes, replacing the masked
-    // bits. The same result as the general path below, without its switches:
-    // the four planes side by side in one word, plane 0 in the low byte.
-    if (planes == 0x0F && write_mode == 0 && (gc[GC_ENABLE_SET_RESET] & 0x0F) == 0x0F &&
-        ((gc[GC_DATA_ROTATE] >> 3) & 3) == GC_FUNC_REPLACE) {
-        uint32_t mask = gc[GC_BIT_MASK] * 0x01010101u;
-        uint32_t colour = SET_RESET_PLANES[gc[GC_SET_RESET] & 0x0F];
-        const uint8_t* l = simvga.latch;
-        uint32_t latches =
-            (uint32_t)l[0] | (uint32_t)l[1] << 8 | (uint32_t)l[2] << 16 | (uint32_t)l[3] << 24;
-        uint32_t result = (colour & mask) | (latches & ~mask);
-        simvga.plane[0][o] = (uint8_t)result;
-        simvga.plane[1][o] = (uint8_t)(result >> 8);
-        simvga.plane[2][o] = (uint8_t)(result >> 16);
-        simvga.plane[3][o] = (uint8_t)(result >> 24);
-        return;
-    }
     uint8_t rotated = rotate_right(value, gc[GC_DATA_ROTATE] & 7);
     uint8_t function = (gc[GC_DATA_ROTATE] >> 3) & 3;
     uint8_t bit_mask = gc[GC_BIT_MASK];
@@ -134,6 +111,37 @@ static void vga_mem_write(void*, uint32_t addr, uint8_t value) {
         uint8_t result = apply_function(data, latch, function);
         simvga.plane[p][o] = (uint8_t)((result & mask) | (latch & ~mask));
     }
+}
+
+static void vga_mem_write(void*, uint32_t addr, uint8_t value) {
+    int32_t off = plane_offset(addr);
+    if (off < 0) return;
+    const uint8_t* gc = simvga.regs.gc;
+    uint32_t o = (uint32_t)off;
+    uint8_t planes = simvga.regs.seq[SEQ_MAP_MASK] & 0x0F;
+    if (!(simvga.regs.seq[SEQ_MEMORY_MODE] & 0x04)) {  // odd/even addressing
+        planes &= (o & 1) ? 0x0A : 0x05;
+        o &= ~1u;
+    }
+    // What the program's drawing does all the time: write mode 0 with
+    // Set/Reset on every plane, into all four planes, replacing the masked
+    // bits. The same result as write_planes, without its switches: the four
+    // planes side by side in one word, plane 0 in the low byte.
+    if (planes == 0x0F && (gc[GC_MODE] & 3) == 0 && (gc[GC_ENABLE_SET_RESET] & 0x0F) == 0x0F &&
+        ((gc[GC_DATA_ROTATE] >> 3) & 3) == GC_FUNC_REPLACE) {
+        uint32_t mask = gc[GC_BIT_MASK] * 0x01010101u;
+        uint32_t colour = SET_RESET_PLANES[gc[GC_SET_RESET] & 0x0F];
+        const uint8_t* l = simvga.latch;
+        uint32_t latches =
+            (uint32_t)l[0] | (uint32_t)l[1] << 8 | (uint32_t)l[2] << 16 | (uint32_t)l[3] << 24;
+        uint32_t result = (colour & mask) | (latches & ~mask);
+        simvga.plane[0][o] = (uint8_t)result;
+        simvga.plane[1][o] = (uint8_t)(result >> 8);
+        simvga.plane[2][o] = (uint8_t)(result >> 16);
+        simvga.plane[3][o] = (uint8_t)(result >> 24);
+        return;
+    }
+    write_planes(o, planes, value);
 }
 
 void simvga_mem_attach() {
