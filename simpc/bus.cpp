@@ -53,20 +53,32 @@ void simbus_claim_ports(uint16_t first, uint16_t last, SimPortRead read, SimPort
     for (uint32_t p = first; p <= last; p++) simbus.port_owner[p] = (uint8_t)(index + 1);
 }
 
+// What the inline cycles of a block may use without the log: nothing while
+// a log is kept, else the direct storage or, for a block without, the
+// handler. Storage set while a log is kept must not let cycles past the log.
+static void refresh_unlogged(SimMemBlock& blk) {
+    bool logging = simbus.log_on;
+    blk.unlogged_read = logging ? nullptr : blk.direct_read;
+    blk.unlogged_write = logging ? nullptr : blk.direct_write;
+    blk.unlogged_read_call = logging || blk.direct_read ? nullptr : blk.read;
+    blk.unlogged_write_call = logging || blk.direct_write ? nullptr : blk.write;
+}
+
 void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrite write,
                       void* ctx) {
     for (uint32_t b = first >> SIM_BLOCK_SHIFT; b <= (last >> SIM_BLOCK_SHIFT) && b < SIM_BLOCKS;
-         b++)
-        simbus.blocks[b] = SimMemBlock{read, write, ctx, nullptr, nullptr, nullptr, nullptr};
+         b++) {
+        simbus.blocks[b] =
+            SimMemBlock{read, write, ctx, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        refresh_unlogged(simbus.blocks[b]);
+    }
 }
 
 void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write) {
     SimMemBlock& blk = simbus.blocks[(addr & (SIM_MEM_SIZE - 1)) >> SIM_BLOCK_SHIFT];
     blk.direct_read = read;
     blk.direct_write = write;
-    // Storage set while a log is kept must not let cycles past the log.
-    blk.unlogged_read = simbus.log_on ? nullptr : read;
-    blk.unlogged_write = simbus.log_on ? nullptr : write;
+    refresh_unlogged(blk);
 }
 
 void simbus_log_start(size_t limit) {
@@ -75,15 +87,12 @@ void simbus_log_start(size_t limit) {
     simbus.log_limit = limit;
     simbus.log_dropped = 0;
     simbus.log_on = true;
-    for (SimMemBlock& blk : simbus.blocks) blk.unlogged_read = blk.unlogged_write = nullptr;
+    for (SimMemBlock& blk : simbus.blocks) refresh_unlogged(blk);
 }
 
 void simbus_log_stop() {
     simbus.log_on = false;
-    for (SimMemBlock& blk : simbus.blocks) {
-        blk.unlogged_read = blk.direct_read;
-        blk.unlogged_write = blk.direct_write;
-    }
+    for (SimMemBlock& blk : simbus.blocks) refresh_unlogged(blk);
 }
 
 void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value) {

@@ -51,6 +51,10 @@ struct SimMemBlock {
     // path and the inline one never has to look at the log.
     uint8_t* unlogged_read;
     uint8_t* unlogged_write;
+    // The same for the handlers of a block without direct storage: called
+    // straight from the inline cycles while no log is kept.
+    SimMemRead unlogged_read_call;
+    SimMemWrite unlogged_write_call;
 };
 
 // A byte of direct storage as the inline cycles store it. It is not a
@@ -113,8 +117,8 @@ void simbus_log_stop();
 
 void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value);
 
-// The cycles of blocks without unlogged storage: the log, then the direct
-// storage or the device's handler.
+// The cycles of blocks with neither unlogged storage nor unlogged handler:
+// the log, then the direct storage or the device's handler.
 uint8_t simbus_mem_read_slow(uint32_t addr);
 void simbus_mem_write_slow(uint32_t addr, uint8_t value);
 
@@ -126,19 +130,27 @@ void simbus_port_write(uint16_t port, uint8_t value);
 inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
     // Blocks start at multiples of four, so the lane is the address's too.
     simbus.block_read_lanes[block][in_block & (SIM_COUNT_LANES - 1)]++;
-    const uint8_t* storage = simbus.blocks[block].unlogged_read;
+    const SimMemBlock& blk = simbus.blocks[block];
+    const uint8_t* storage = blk.unlogged_read;
     if (__builtin_expect(storage != nullptr, 1)) return storage[in_block];
-    return simbus_mem_read_slow(block << SIM_BLOCK_SHIFT | in_block);
+    uint32_t addr = block << SIM_BLOCK_SHIFT | in_block;
+    if (blk.unlogged_read_call) return blk.unlogged_read_call(blk.ctx, addr);
+    return simbus_mem_read_slow(addr);
 }
 
 inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value) {
     simbus.block_write_lanes[block][in_block & (SIM_COUNT_LANES - 1)]++;
-    uint8_t* storage = simbus.blocks[block].unlogged_write;
+    const SimMemBlock& blk = simbus.blocks[block];
+    uint8_t* storage = blk.unlogged_write;
     if (__builtin_expect(storage != nullptr, 1)) {
         reinterpret_cast<SimStoredByte*>(storage)[in_block] = static_cast<SimStoredByte>(value);
         return;
     }
-    simbus_mem_write_slow(block << SIM_BLOCK_SHIFT | in_block, value);
+    uint32_t addr = block << SIM_BLOCK_SHIFT | in_block;
+    if (blk.unlogged_write_call)
+        blk.unlogged_write_call(blk.ctx, addr, value);
+    else
+        simbus_mem_write_slow(addr, value);
 }
 
 // Reads and writes of the real-mode address space; the address wraps at 1 MB.
