@@ -59,9 +59,8 @@ struct SimMemBlock {
 
 // A byte of direct storage as the inline cycles store it. It is not a
 // character type, so the compiler may assume that a store of one changes no
-// pointer, counter or register of the bus and keep those in registers
-// across a loop of cycles; character accesses of the same storage elsewhere
-// still see every store.
+// pointer or counter of the bus and need not reload them after it;
+// character accesses of the same storage elsewhere still see every store.
 enum class SimStoredByte : uint8_t {};
 
 // The number of bus cycles of any kind so far. It is the sum of the port
