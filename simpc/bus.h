@@ -57,12 +57,6 @@ struct SimMemBlock {
     SimMemWrite unlogged_write_call;
 };
 
-// A byte of direct storage as the inline cycles store it. It is not a
-// character type, so the compiler may assume that a store of one changes no
-// pointer or counter of the bus and need not reload them after it;
-// character accesses of the same storage elsewhere still see every store.
-enum class SimStoredByte : uint8_t {};
-
 // The number of bus cycles of any kind so far. It is the sum of the port
 // and memory counters, worked out when read: the memory cycles, which are
 // most of them, then cost one counter each instead of two.
@@ -142,7 +136,7 @@ inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value
     const SimMemBlock& blk = simbus.blocks[block];
     uint8_t* storage = blk.unlogged_write;
     if (__builtin_expect(storage != nullptr, 1)) {
-        reinterpret_cast<SimStoredByte*>(storage)[in_block] = static_cast<SimStoredByte>(value);
+        storage[in_block] = value;
         return;
     }
     uint32_t addr = block << SIM_BLOCK_SHIFT | in_block;
