@@ -1,12 +1,12 @@
-// Parsing of the bench options; every number takes 0x-hex or decimal.
+// Parsing of the bench options; every number goes through bench_parse_number.
 #include "bench/options.h"
 
 #include <strings.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "bench/number.h"
 
 // The build names its BANKTEST.COM; a build of the options alone (the
 // command-line fuzzer) looks in the current directory.
@@ -29,21 +29,6 @@ bool fail(Parse& p, const std::string& word, const std::string& expected) {
     return false;
 }
 
-bool parse_number(const std::string& text, unsigned long max, unsigned long& value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
-    const char* s = text.c_str();
-    int base = 10;
-    if (text.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s += 2;
-        if (!std::isxdigit((unsigned char)*s)) return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoul(s, &end, base);
-    return errno == 0 && *end == '\0' && value <= max;
-}
-
 std::vector<std::string> split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -63,12 +48,12 @@ bool parse_card(Parse& p, const std::string& value) {
             return fail(p, item,
                         "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
         std::string key = item.substr(0, eq), v = item.substr(eq + 1);
-        unsigned long n = 0;
+        uint64_t n = 0;
         if (key == "base") {
-            if (!parse_number(v, 0xFFF8, n)) return fail(p, item, "an I/O base 0x0-0xFFF8");
+            if (!bench_parse_number(v, 0xFFF8, n)) return fail(p, item, "an I/O base 0x0-0xFFF8");
             c.base = (uint16_t)n;
         } else if (key == "hw" || key == "build" || key == "banks") {
-            if (!parse_number(v, 0xFF, n)) return fail(p, item, "a byte 0x00-0xFF");
+            if (!bench_parse_number(v, 0xFF, n)) return fail(p, item, "a byte 0x00-0xFF");
             (key == "hw" ? c.hw_version : key == "build" ? c.build_id : c.bank_mask) = (uint8_t)n;
         } else if (key == "frame") {
             if (strcasecmp(v.c_str(), "D000") == 0 || strcasecmp(v.c_str(), "0xD000") == 0)
@@ -80,11 +65,13 @@ bool parse_card(Parse& p, const std::string& value) {
             else
                 return fail(p, item, "frame=D000, frame=E000 or frame=none");
         } else if (key == "dip") {
-            if (!parse_number(v, 0x0F, n)) return fail(p, item, "DIP switches 1-4 as 0x0-0xF");
+            if (!bench_parse_number(v, 0x0F, n))
+                return fail(p, item, "DIP switches 1-4 as 0x0-0xF");
             c.dip_low = (uint8_t)n;
             p.dip_given = true;
         } else if (key == "dip-high") {
-            if (!parse_number(v, 0x03, n)) return fail(p, item, "DIP switches 5-6 as 0x0-0x3");
+            if (!bench_parse_number(v, 0x03, n))
+                return fail(p, item, "DIP switches 5-6 as 0x0-0x3");
             c.dip_high = (uint8_t)n;
             p.dip_high_given = true;
         } else {
@@ -97,12 +84,12 @@ bool parse_card(Parse& p, const std::string& value) {
 
 bool parse_fault(Parse& p, const std::string& value) {
     std::vector<std::string> f = split(value, ':');
-    unsigned long bank = 0, a = 0, b = 0;
+    uint64_t bank = 0, a = 0, b = 0;
     const char* kinds =
         "BANK:KIND[:ARG] with KIND float, dead, stuck-high:MASK, stuck-low:MASK, "
         "addr:N or flip:ADDR:MASK";
     if (f.size() < 2) return fail(p, value, kinds);
-    if (!parse_number(f[0], 7, bank))
+    if (!bench_parse_number(f[0], 7, bank))
         return fail(p, value, "a bank number 0-7 before the first ':'");
     if (p.fault_given[bank])
         return fail(p, value, "one fault per bank; bank " + f[0] + " has one already");
@@ -111,18 +98,18 @@ bool parse_fault(Parse& p, const std::string& value) {
     if ((kind == "float" || kind == "dead") && f.size() == 2) {
         fault.kind = kind == "float" ? SIM_FAULT_FLOAT : SIM_FAULT_DEAD;
     } else if (kind == "stuck-high" || kind == "stuck-low") {
-        if (f.size() != 3 || !parse_number(f[2], 0xFF, a) || a == 0)
+        if (f.size() != 3 || !bench_parse_number(f[2], 0xFF, a) || a == 0)
             return fail(p, value, kind + ":MASK with MASK 0x01-0xFF");
         fault.kind = kind == "stuck-high" ? SIM_FAULT_STUCK_HIGH : SIM_FAULT_STUCK_LOW;
         fault.mask = (uint8_t)a;
     } else if (kind == "addr") {
-        if (f.size() != 3 || !parse_number(f[2], 18, a))
+        if (f.size() != 3 || !bench_parse_number(f[2], 18, a))
             return fail(p, value, "addr:N with an address line N of 0-18");
         fault.kind = SIM_FAULT_ADDR;
         fault.line = (uint8_t)a;
     } else if (kind == "flip") {
-        if (f.size() != 4 || !parse_number(f[2], SIMCARD_BANK_SIZE - 1, a) ||
-            !parse_number(f[3], 0xFF, b) || b == 0)
+        if (f.size() != 4 || !bench_parse_number(f[2], SIMCARD_BANK_SIZE - 1, a) ||
+            !bench_parse_number(f[3], 0xFF, b) || b == 0)
             return fail(p, value, "flip:ADDR:MASK with ADDR 0x0-0x7FFFF and MASK 0x01-0xFF");
         fault.kind = SIM_FAULT_FLIP;
         fault.addr = (uint32_t)a;
@@ -142,8 +129,8 @@ bool parse_keys(Parse& p, const std::string& value) {
             "KEY@pages=N with KEY esc, enter, space, a letter, a digit or ext:CODE";
         if (at == std::string::npos) return fail(p, item, expected);
         std::string key = item.substr(0, at);
-        unsigned long pages = 0, code = 0;
-        if (!parse_number(item.substr(at + 7), 0xFFFFFFFFul, pages))
+        uint64_t pages = 0, code = 0;
+        if (!bench_parse_number(item.substr(at + 7), 0xFFFFFFFFu, pages))
             return fail(p, item, "a page count N after @pages=");
         SimScriptedKey k = {{0, 0}, 1, pages};
         if (key == "esc")
@@ -154,7 +141,7 @@ bool parse_keys(Parse& p, const std::string& value) {
             k.codes[0] = ' ';
         else if (key.size() == 1 && std::isalnum((unsigned char)key[0]))
             k.codes[0] = (uint8_t)key[0];
-        else if (key.rfind("ext:", 0) == 0 && parse_number(key.substr(4), 0xFF, code)) {
+        else if (key.rfind("ext:", 0) == 0 && bench_parse_number(key.substr(4), 0xFF, code)) {
             k.codes[0] = 0xE0;
             k.codes[1] = (uint8_t)code;
             k.count = 2;
@@ -183,8 +170,8 @@ bool parse_screenshot(Parse& p, const std::string& value) {
     BenchShot shot = {value, false, 0};
     size_t at = value.rfind("@pages=");
     if (at != std::string::npos) {
-        unsigned long pages = 0;
-        if (!parse_number(value.substr(at + 7), 0xFFFFFFFFul, pages) || pages == 0)
+        uint64_t pages = 0;
+        if (!bench_parse_number(value.substr(at + 7), 0xFFFFFFFFu, pages) || pages == 0)
             return fail(p, value, expected);
         shot = BenchShot{value.substr(0, at), true, pages};
     }
@@ -249,13 +236,13 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             // Program words never end in .COM, so the next word is the file.
             if (!has_value && i + 1 < argc && names_com_file(argv[i + 1])) out.dos_file = argv[++i];
         } else if (name == "--max-instructions") {
-            unsigned long n = 0;
-            ok = need_value() && ((parse_number(value, ~0ul, n) && n > 0) ||
+            uint64_t n = 0;
+            ok = need_value() && ((bench_parse_number(value, UINT64_MAX, n) && n > 0) ||
                                   fail(p, word, "an instruction count of at least 1"));
             out.dos_max_instructions = n;
         } else if (name == "--max-seconds") {
-            unsigned long n = 0;
-            ok = need_value() && ((parse_number(value, 1000000, n) && n > 0) ||
+            uint64_t n = 0;
+            ok = need_value() && ((bench_parse_number(value, 1000000, n) && n > 0) ||
                                   fail(p, word, "a number of seconds 1-1000000"));
             out.dos_max_seconds = (double)n;
         } else if (name == "--exact-cycles" && !has_value) {
