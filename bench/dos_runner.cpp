@@ -7,6 +7,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/signals.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
@@ -42,9 +44,10 @@ struct Runner {
     uc_engine* uc;
     std::vector<uint8_t> ram;
     std::string error;
-    bool stopped_by_window;
-    int window_status;
+    bool stopped;  // the window was closed or a signal came
+    SimStop stop;
     uint64_t max_instructions;
+    bool limit_hit;  // the error is the instruction limit
     uint64_t executed;  // instructions of the blocks entered so far
     DosBlockSize block_sizes[BLOCK_CACHE];
     bool counting;
@@ -99,8 +102,8 @@ void guarded(uint16_t ip, F call) {
     } catch (const SimError& e) {
         fail(std::string(e.what()) + " at " + cs_ip(runner->uc, ip));
     } catch (const SimStop& s) {
-        runner->stopped_by_window = true;
-        runner->window_status = s.exit_status;
+        runner->stopped = true;
+        runner->stop = s;
         uc_emu_stop(runner->uc);
     }
 }
@@ -128,6 +131,7 @@ void count_block(uc_engine* uc, uint64_t pc, uint32_t, void*) {
         snprintf(text, sizeof text, "the program ran past the limit of %llu instructions at %s",
                  (unsigned long long)r.max_instructions, cs_ip(uc, current_ip(uc)).c_str());
         fail(text);
+        r.limit_hit = true;
     }
 }
 
@@ -376,10 +380,30 @@ void interrupt(uc_engine* uc, uint32_t vector, void*) {
         else
             simdos_int21(r);
     });
-    if (!runner->error.empty() || runner->stopped_by_window) return;
+    if (!runner->error.empty() || runner->stopped) return;
     write_regs(uc, r);
     if (simcon.exited) uc_emu_stop(uc);
 }
+
+// An access where nothing is mapped (past 1 MB through a 32-bit address, or
+// code fetched from MMIO): reported here, while IP is the faulting
+// instruction's (see sync_ip below), not at the start of its block.
+bool invalid_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t, void*) {
+    const char* what = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "code fetch"
+                       : type == UC_MEM_WRITE_UNMAPPED                          ? "write"
+                                                                                : "read";
+    char text[128];
+    snprintf(text, sizeof text, "CPU fault: %s of %d byte(s) at %05llXh, outside memory, at %s",
+             what, size, (unsigned long long)address, cs_ip(uc, current_ip(uc)).c_str());
+    fail(text);
+    return false;
+}
+
+// The emulator keeps IP up to date inside a translated block only while some
+// memory-read hook is set; this one covers an address nothing ever reads
+// (the top of the 16 MB a 286 could address) and costs a test per load.
+enum : uint32_t { NEVER_READ = 0xFFFFF0 };
+void sync_ip(uc_engine*, uc_mem_type, uint64_t, int, int64_t, void*) {}
 
 bool invalid_instruction(uc_engine* uc, void*) {
     fail("CPU fault: invalid opcode at " + cs_ip(uc, current_ip(uc)));
@@ -446,9 +470,10 @@ void map_conventional_memory(Runner& r, uint32_t psp_linear, uint32_t image_size
           "map RAM");
 }
 
-// The time limit. The emulator's own timeout polls every few microseconds
-// from a second thread, which costs a core; this one sleeps until the
-// deadline or the end of the run.
+// The time limit, and SIGINT or SIGTERM, which a program that never polls
+// the keyboard would not see. The emulator's own timeout polls every few
+// microseconds from a second thread, which costs a core; this one wakes ten
+// times a second.
 class Watchdog {
    public:
     Watchdog(uc_engine* uc, double seconds) : done_(false), fired_(false) {
@@ -457,9 +482,18 @@ class Watchdog {
                             std::chrono::duration<double>(seconds));
         thread_ = std::thread([this, uc, deadline] {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (!wake_.wait_until(lock, deadline, [this] { return done_; })) {
-                fired_ = true;
-                uc_emu_stop(uc);
+            while (!done_) {
+                auto wake = std::min(deadline, std::chrono::steady_clock::now() + SIGNAL_POLL);
+                if (wake_.wait_until(lock, wake, [this] { return done_; })) return;
+                if (bench_signal_pending()) {
+                    uc_emu_stop(uc);
+                    return;
+                }
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    fired_ = true;
+                    uc_emu_stop(uc);
+                    return;
+                }
             }
         });
     }
@@ -476,6 +510,7 @@ class Watchdog {
     }
 
    private:
+    static constexpr std::chrono::milliseconds SIGNAL_POLL{100};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_, fired_;
@@ -523,6 +558,11 @@ int bench_run_dos(const BenchOptions& options) {
     check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE_PROT, (void*)plain_frame_write, nullptr,
                       DOS_UPPER_START, DOS_UPPER_END - 1),
           "write hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ, (void*)sync_ip, nullptr, NEVER_READ, NEVER_READ),
+          "IP hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_FETCH_PROT,
+                      (void*)invalid_memory, nullptr, 1, 0),
+          "unmapped memory hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, nullptr, 1, 0),
           "invalid instruction hook");
     // Counting costs a call per block (about 6% of a run): only when asked.
@@ -548,16 +588,20 @@ int bench_run_dos(const BenchOptions& options) {
         dos_stats.instructions = r.instructions;
     }
     uint16_t ip = current_ip(uc);
+    if (!r.error.empty() && r.limit_hit) throw DosLimit(r.error);
     if (!r.error.empty()) throw SimError(r.error);
-    if (r.stopped_by_window) throw SimStop{r.window_status};
+    if (r.stopped) throw r.stop;
+    bench_signals_check();
     if (err != UC_ERR_OK)
         throw SimError(std::string("CPU fault: ") + uc_strerror(err) + " at " + cs_ip(uc, ip));
     if (simcon.exited) return simcon.exit_code;
     char text[128];
-    if (timed_out)
+    if (timed_out) {
         snprintf(text, sizeof text, "the program ran past the time limit of %.0f s at %s",
                  options.dos_max_seconds, cs_ip(uc, ip).c_str());
-    else if (ram_byte(reg16(uc, UC_X86_REG_CS), (uint16_t)(ip - 1)) == HLT_OPCODE)
+        throw DosLimit(text);
+    }
+    if (ram_byte(reg16(uc, UC_X86_REG_CS), (uint16_t)(ip - 1)) == HLT_OPCODE)
         snprintf(text, sizeof text, "the program halted (HLT) at %s", cs_ip(uc, ip).c_str());
     else
         snprintf(text, sizeof text, "the program stopped without an exit at %s",

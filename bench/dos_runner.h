@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bench/options.h"
+#include "simpc/sim_error.h"
 
 enum : uint16_t {
     DOS_PSP_SEG = 0x1000,  // where the program is loaded, as DOS would choose
@@ -39,10 +40,17 @@ struct DosRunStats {
 
 extern DosRunStats dos_stats;
 
+// A run past the time or instruction limit: cut short by the bench, not an
+// error of the bench.
+struct DosLimit : SimError {
+    explicit DosLimit(const std::string& what) : SimError(what) {}
+};
+
 // Loads options.dos_file as DOS loads a .COM, with the program words as its
 // command tail, runs it to its exit and returns the exit code. Anything the
-// bench cannot serve, a CPU fault or a run past the limits is a SimError
-// naming it and CS:IP. Needs bench_machine_setup first.
+// bench cannot serve or a CPU fault is a SimError naming it and CS:IP, a
+// run past the limits a DosLimit; the window closed or a signal is a
+// SimStop. Needs bench_machine_setup first.
 int bench_run_dos(const BenchOptions& options);
 
 #endif

@@ -1,27 +1,16 @@
 // The bench: runs BANKTEST on the simulated PC and reports how it ended.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "bench/dos_runner.h"
+#include "bench/machine.h"
 #include "bench/options.h"
+#include "bench/results.h"
 #include "bench/session.h"
-
-static const char* exit_meaning(int code) {
-    switch (code) {
-        case 0:
-            return "PASS";
-        case 1:
-            return "FAIL: no card, or errors found";
-        case 2:
-            return "legacy firmware";
-        case 3:
-            return "no page frame";
-        case 4:
-            return "aborted";
-        default:
-            return "unknown";
-    }
-}
 
 static void print_phase(const char* name, const DosPhaseCounts& p) {
     if (p.steps == 0) {
@@ -41,22 +30,63 @@ static void print_instruction_counts() {
     print_phase("verify", dos_stats.verify_phase);
 }
 
+// A closed standard stream would be the first free descriptor, and the next
+// file the bench opens would take its place: the program's report would go
+// into a screenshot. /dev/null opened for reading holds the place, and
+// every write to it still fails.
+static void hold_standard_descriptors() {
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1) open("/dev/null", fd == 0 ? O_RDWR : O_RDONLY);
+}
+
+// Help and version text; false when standard output cannot take it.
+static bool print_text(const char* text) {
+    fputs(text, stdout);
+    if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+    perror("bench: cannot write standard output");
+    return false;
+}
+
+static void print_summary(const BenchOutcome& out) {
+    std::string line = out.outcome;
+    if (!out.detail.empty()) line += ": " + out.detail;
+    std::string tail;
+    if (!out.shots.empty()) tail += "; " + out.shots;
+    if (!out.keys_not_pressed.empty()) {
+        tail += "; keys not pressed:";
+        for (const std::string& k : out.keys_not_pressed) tail += " " + k;
+        tail += " (" + std::to_string(out.counts.page_writes) + " page writes, " +
+                (out.program_status >= 0 ? "the program ended" : "the run ended") + " first)";
+    }
+    fprintf(stderr, "bench: exit %d (%s), %.2f s%s\n", out.exit_status, line.c_str(), out.seconds,
+            tail.c_str());
+}
+
 int main(int argc, char** argv) {
+    hold_standard_descriptors();
+    // A reader that goes away is a write error of standard output, the same
+    // for the native and the DOS program, not a silent end of the bench.
+    signal(SIGPIPE, SIG_IGN);
     BenchOptions options;
     std::string error;
-    if (!bench_parse_options(argc, argv, options, error)) {
+    if (!bench_parse_options(argc, argv, options, error) || !bench_machine_check(options, error)) {
         fprintf(stderr, "bench: %s\nTry './run --help'.\n", error.c_str());
         return BENCH_EXIT_USAGE;
     }
-    if (options.help) {
-        fputs(bench_usage(), stdout);
-        return 0;
-    }
+    if (options.help) return print_text(bench_usage()) ? 0 : BENCH_EXIT_SOFTWARE;
+    if (options.version)
+        return print_text("banktest-bench " BENCH_VERSION "\n") ? 0 : BENCH_EXIT_SOFTWARE;
     BenchOutcome out = bench_session_run(options);
-    fflush(stdout);
     if (options.dos && options.count_instructions) print_instruction_counts();
-    const char* meaning = out.ended.empty() ? exit_meaning(out.exit_status) : out.ended.c_str();
-    fprintf(stderr, "bench: exit %d (%s), %.2f s%s%s\n", out.exit_status, meaning, out.seconds,
-            out.shots.empty() ? "" : "; ", out.shots.c_str());
+    if (out.exit_status != BENCH_EXIT_USAGE && !options.results_path.empty() &&
+        !bench_results_write(options.results_path, options, out, error)) {
+        fprintf(stderr, "bench: cannot write the results: %s\n", error.c_str());
+        if (out.program_status >= 0)
+            out.detail = "results not written; the program ended with " +
+                         std::to_string(out.program_status) + " (" + out.outcome + ")";
+        out.outcome = "bench error";
+        out.exit_status = BENCH_EXIT_SOFTWARE;
+    }
+    print_summary(out);
     return out.exit_status;
 }

@@ -3,8 +3,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <numeric>
 
 #include "bench/number.h"
 
@@ -22,6 +24,9 @@ struct Parse {
     bool dip_given;
     bool dip_high_given;
     bool fault_given[SIMCARD_BANKS];
+    std::string fault_word[SIMCARD_BANKS];  // the --fault value that gave each bank its fault
+    std::string dos_only_word;  // the first option that needs --dos, "" for none
+    std::string none_word;      // --screenshot none, as given
 };
 
 bool fail(Parse& p, const std::string& word, const std::string& expected) {
@@ -118,39 +123,71 @@ bool parse_fault(Parse& p, const std::string& value) {
         return fail(p, value, kinds);
     }
     p.fault_given[bank] = true;
+    p.fault_word[bank] = value;
     p.out->card.faults[bank] = fault;
     return true;
 }
 
-bool parse_keys(Parse& p, const std::string& value) {
-    for (const std::string& item : split(value, ',')) {
-        size_t at = item.find("@pages=");
-        const char* expected =
-            "KEY@pages=N with KEY esc, enter, space, a letter, a digit or ext:CODE";
-        if (at == std::string::npos) return fail(p, item, expected);
-        std::string key = item.substr(0, at);
-        uint64_t pages = 0, code = 0;
-        if (!bench_parse_number(item.substr(at + 7), 0xFFFFFFFFu, pages))
-            return fail(p, item, "a page count N after @pages=");
-        SimScriptedKey k = {{0, 0}, 1, pages};
-        if (key == "esc")
-            k.codes[0] = 27;
-        else if (key == "enter")
-            k.codes[0] = 13;
-        else if (key == "space")
-            k.codes[0] = ' ';
-        else if (key.size() == 1 && std::isalnum((unsigned char)key[0]))
-            k.codes[0] = (uint8_t)key[0];
-        else if (key.rfind("ext:", 0) == 0 && bench_parse_number(key.substr(4), 0xFF, code)) {
-            k.codes[0] = 0xE0;
-            k.codes[1] = (uint8_t)code;
-            k.count = 2;
-        } else {
-            return fail(p, item, expected);
-        }
-        p.out->keys.push_back(k);
+bool parse_key_name(const std::string& key, SimScriptedKey& k) {
+    uint64_t code = 0;
+    k = SimScriptedKey{{0, 0}, 1, 0};
+    if (key == "esc")
+        k.codes[0] = 27;
+    else if (key == "enter")
+        k.codes[0] = 13;
+    else if (key == "space")
+        k.codes[0] = ' ';
+    else if (key.size() == 1 && std::isalnum((unsigned char)key[0]))
+        k.codes[0] = (uint8_t)key[0];
+    else if (key.rfind("ext:", 0) == 0 && bench_parse_number(key.substr(4), 0xFF, code)) {
+        k.codes[0] = 0xE0;
+        k.codes[1] = (uint8_t)code;
+        k.count = 2;
+    } else {
+        return false;
     }
     return true;
+}
+
+bool parse_keys(Parse& p, const std::string& value) {
+    const char* expected =
+        "KEY@pages=N or KEY@result with KEY esc, enter, space, a letter, a digit or ext:CODE";
+    for (const std::string& item : split(value, ',')) {
+        size_t at = item.find('@');
+        if (at == std::string::npos) return fail(p, item, expected);
+        std::string when = item.substr(at + 1);
+        SimScriptedKey k;
+        if (!parse_key_name(item.substr(0, at), k)) return fail(p, item, expected);
+        if (when == "result") {
+            p.out->result_keys.push_back(k);
+            p.out->result_key_words.push_back(item);
+            continue;
+        }
+        if (when.rfind("pages=", 0) != 0) return fail(p, item, expected);
+        if (!bench_parse_number(when.substr(6), 0xFFFFFFFFu, k.at_pages))
+            return fail(p, item, "a page count N after @pages=");
+        p.out->keys.push_back(k);
+        p.out->key_words.push_back(item);
+    }
+    return true;
+}
+
+// The console releases keys in script order: the script is sorted by page
+// count, keys of the same count keeping the order they were given in.
+void sort_keys(BenchOptions& o) {
+    std::vector<size_t> order(o.keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&o](size_t a, size_t b) {
+        return o.keys[a].at_pages < o.keys[b].at_pages;
+    });
+    std::vector<SimScriptedKey> keys;
+    std::vector<std::string> words;
+    for (size_t i : order) {
+        keys.push_back(o.keys[i]);
+        words.push_back(o.key_words[i]);
+    }
+    o.keys = keys;
+    o.key_words = words;
 }
 
 bool names_com_file(const std::string& word) {
@@ -165,6 +202,7 @@ bool parse_screenshot(Parse& p, const std::string& value) {
     const char* expected = "FILE.png, FILE.png@pages=N with N 1 or more, or none";
     if (value == "none") {
         p.out->no_screenshot = true;
+        p.none_word = "--screenshot none";
         return true;
     }
     BenchShot shot = {value, false, 0};
@@ -190,6 +228,52 @@ bool parse_bus_speed(Parse& p, const std::string& value) {
     return true;
 }
 
+bool parse_results(Parse& p, const std::string& value) {
+    if (value.size() <= 5 || strcasecmp(value.c_str() + value.size() - 5, ".json") != 0)
+        return fail(p, value, "a results file FILE.json");
+    p.out->results_path = value;
+    return true;
+}
+
+// A word that looks like an option but is none: program words come after
+// "--", so a typo of a bench option is not handed on unseen.
+bool refuse_dash_word(Parse& p, const std::string& word) {
+    *p.error = "'" + word +
+               "': not a bench option; put program words after '--', e.g. ./run -- " + word;
+    return false;
+}
+
+// What no single word shows: a fault on a bank the card lacks, a screenshot
+// file together with none, an option of DOS runs without --dos, one output
+// file named twice.
+bool check_combination(Parse& p) {
+    BenchOptions& o = *p.out;
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
+        if (!p.fault_given[bank]) continue;
+        const std::string& word = p.fault_word[bank];
+        if (!o.card.present) return fail(p, word, "a card (--no-card has none to make faulty)");
+        if (!(o.card.bank_mask >> bank & 1))
+            return fail(p, word,
+                        "an installed bank: bank " + std::to_string(bank) +
+                            " is not in the card's banks mask");
+    }
+    if (o.no_screenshot && !o.screenshots.empty())
+        return fail(p, p.none_word,
+                    "either screenshots or none, not both (--screenshot " +
+                        o.screenshots[0].path + " is given too)");
+    if (!o.dos && !p.dos_only_word.empty())
+        return fail(p, p.dos_only_word, "--dos as well: it applies only to a DOS program");
+    std::vector<std::string> outputs;
+    for (const BenchShot& s : o.screenshots) outputs.push_back(s.path);
+    if (!o.results_path.empty()) outputs.push_back(o.results_path);
+    for (size_t i = 0; i < outputs.size(); i++)
+        for (size_t j = i + 1; j < outputs.size(); j++)
+            if (outputs[i] == outputs[j])
+                return fail(p, outputs[i], "each output file named once");
+    sort_keys(o);
+    return true;
+}
+
 }  // namespace
 
 bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
@@ -197,11 +281,11 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     out.card = SIMCARD_DEFAULTS;
     out.dos_file = BANKTEST_COM_PATH;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
-    Parse p = {&out, &error, false, false, {}};
+    Parse p = {&out, &error, false, false, {}, {}, "", ""};
     bool options_done = false;
     for (int i = 1; i < argc; i++) {
         std::string word = argv[i];
-        if (options_done || word.rfind("--", 0) != 0) {
+        if (options_done || word.empty() || word[0] != '-') {
             out.program_args.push_back(word);
             continue;
         }
@@ -209,6 +293,11 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             options_done = true;
             continue;
         }
+        if (word == "-h") {
+            out.help = true;
+            continue;
+        }
+        if (word.rfind("--", 0) != 0) return refuse_dash_word(p, word);
         std::string name = word, value;
         bool has_value = false;
         size_t eq = word.find('=');
@@ -225,8 +314,15 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             return true;
         };
         bool ok = true;
+        bool dos_only = name == "--max-instructions" || name == "--max-seconds" ||
+                        name == "--exact-cycles" || name == "--count-instructions";
+        if (dos_only && p.dos_only_word.empty()) p.dos_only_word = word;
         if (name == "--help" && !has_value)
             out.help = true;
+        else if (name == "--version" && !has_value)
+            out.version = true;
+        else if (name == "--results")
+            ok = need_value() && parse_results(p, value);
         else if (name == "--no-card" && !has_value)
             out.card.present = false;
         else if (name == "--dos") {
@@ -265,6 +361,8 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             ok = fail(p, word, "a bench option (see --help)");
         if (!ok) return false;
     }
+    if (out.help || out.version) return true;
+    if (!check_combination(p)) return false;
     if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
     if (!p.dip_high_given) out.card.dip_high = simcard_dip_for_frame(out.card.frame_seg);
     return true;
@@ -277,43 +375,62 @@ const char* bench_usage() {
            "  --card KEY=VALUE[,KEY=VALUE...]  the simulated card:\n"
            "        base (0x268), hw (0x11), build (0x08), banks (0x0F),\n"
            "        frame (D000, E000 or none), dip (switches 1-4), dip-high (5-6);\n"
-           "        the switches follow base and frame unless given.\n"
+           "        the switches follow base and frame unless given; the card's 8\n"
+           "        ports may not overlap the VGA's 3C0h-3DFh or another device's.\n"
            "        e.g. --card base=0x218,banks=0xFF,frame=E000\n"
            "  --no-card                        no card in the machine\n"
-           "  --fault BANK:KIND[:ARG]          make a bank faulty (one fault per bank):\n"
-           "        float, dead, stuck-high:MASK, stuck-low:MASK, addr:N (0-18),\n"
-           "        flip:ADDR:MASK (ADDR inside the bank, 0-0x7FFFF)\n"
+           "  --fault BANK:KIND[:ARG]          make an installed bank faulty (one fault\n"
+           "        per bank): float, dead, stuck-high:MASK, stuck-low:MASK, addr:N\n"
+           "        (0-18), flip:ADDR:MASK (ADDR inside the bank, 0-0x7FFFF)\n"
            "        e.g. --fault 2:float --fault 3:stuck-low:0x08 --fault 1:flip:0x4123:0x01\n"
-           "  --keys KEY@pages=N[,...]         press KEY once the page register has\n"
-           "        been written N times: esc, enter, space, a letter or digit, ext:CODE\n"
-           "        e.g. --keys esc@pages=40\n"
+           "  --keys KEY@WHEN[,...]            press KEY: esc, enter, space, a letter or\n"
+           "        digit, ext:CODE; WHEN is pages=N (once the page register has been\n"
+           "        written N times; keys are pressed in the order of N) or result (at\n"
+           "        the wait for the key that ends the result screen, also in a window)\n"
+           "        e.g. --keys esc@pages=40   --keys enter@result\n"
            "  --dos [FILE]                     run the DOS program FILE (a .COM; default\n"
            "        the BANKTEST.COM of the build) on the simulated PC through the CPU\n"
            "        emulator instead of the native build; --dos=FILE for any name\n"
-           "  --max-instructions N, --max-seconds S  with --dos: end the run with a\n"
-           "        bench error past N instructions (no limit unless given) or S\n"
-           "        seconds (3600)\n"
+           "  --max-instructions N, --max-seconds S  with --dos: end the run (status 75)\n"
+           "        past N instructions (no limit unless given) or S seconds (default\n"
+           "        1800; the largest real run, eight banks at 99 runs, takes about 5\n"
+           "        minutes)\n"
            "  --exact-cycles                   with --dos: make every read of a healthy\n"
            "        page a counted bus cycle too (slower; always so while logging)\n"
            "  --count-instructions             with --dos: count the instructions per\n"
            "        tested byte of healthy page steps (slower)\n"
            "  --screenshot FILE.png[@pages=N]  save the picture as a PNG (repeatable):\n"
            "        at the wait for the key that ends the result screen, or once the\n"
-           "        page register has been written N times; 'none' saves nothing\n"
+           "        page register has been written N times; 'none' saves nothing.\n"
+           "        Nothing is saved for a program that never set a graphics mode.\n"
            "        e.g. --screenshot run.png --screenshot early.png@pages=100\n"
+           "  --results FILE.json              write the run's inputs and results as one\n"
+           "        JSON object (see docs/results.md)\n"
            "  --headless                       no window even when a display is there;\n"
            "        headless runs save the final picture to build/screen.png unless\n"
            "        --screenshot names another file or none\n"
            "  --bus-speed isa|max              isa: every page-frame byte takes about\n"
            "        720 ns as on an 8-bit ISA bus; max: as fast as the host can.\n"
            "        Default: isa with a window, max headless\n"
-           "  --help                           this text\n"
+           "  -h, --help                       this text\n"
+           "  --version                        the bench's version\n"
            "\n"
-           "Every other word goes to the program, e.g. ./run -- /B268 /R:1\n"
+           "Program words start with '/' or a digit and need no '--' (./run /R:1);\n"
+           "any other word that starts with '-' must come after '--' (./run -- -3).\n"
+           "Output files are written beside their final name and renamed into place;\n"
+           "a path that exists and is no regular file is refused.\n"
+           "\n"
            "With a display (and no --headless) the picture is shown in a window as it\n"
            "is drawn; keys typed there go to the program, and the key that ends the\n"
-           "result screen comes from you.\n"
+           "result screen comes from you (or from --keys KEY@result). Window keys:\n"
+           "  Ctrl+Alt+S  save a screenshot beside the bench (build/shot-N.png)\n"
+           "  Ctrl+Alt+B  switch the bus speed between isa and max\n"
            "\n"
-           "Exit status: the program's exit code; 64 for a bad bench option,\n"
-           "70 for a bench error, 130 when the window was closed before the end.\n";
+           "Exit status: the program's exit code (0 PASS, 1 no card or errors found,\n"
+           "2 legacy firmware, 3 no page frame, 4 aborted; BANKTEST.COM also 5: needs\n"
+           "a 386, 6: not enough memory); 64 a bad bench option or output path, 70 a\n"
+           "bench error (also an output or standard output that cannot be written),\n"
+           "75 a DOS run cut short by its time or instruction limit, 130 the window\n"
+           "closed or SIGINT, 143 SIGTERM. ./run and ./test give 69 when the build or\n"
+           "set-up fails.\n";
 }

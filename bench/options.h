@@ -10,9 +10,23 @@
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
 
-// Bench exit statuses besides the program's own 0-4: a bad bench option, a
-// bench error, and a run ended by closing the window.
-enum { BENCH_EXIT_USAGE = 64, BENCH_EXIT_SOFTWARE = 70, BENCH_EXIT_CLOSED = 130 };
+// Bench exit statuses, none of which a program code uses (the program's own
+// are 0-4, and BANKTEST.COM's start-up refusals 5 and 6): a bad bench
+// option, a build or set-up failure of ./run or ./test, a bench error (an
+// output that cannot be written included), a run cut short by the bench's
+// time or instruction limit, the window closed or SIGINT, SIGTERM.
+enum {
+    BENCH_EXIT_USAGE = 64,
+    BENCH_EXIT_SETUP = 69,
+    BENCH_EXIT_SOFTWARE = 70,
+    BENCH_EXIT_LIMIT = 75,
+    BENCH_EXIT_CLOSED = 130,
+    BENCH_EXIT_INTERRUPTED = 130,
+    BENCH_EXIT_TERMINATED = 143
+};
+
+// The bench's own version, for --version and the results file.
+#define BENCH_VERSION "1.1"
 
 // How fast the page frame answers: an 8-bit ISA bus, or as fast as the host
 // can (the default follows the window: isa with one, max headless).
@@ -28,13 +42,21 @@ struct BenchShot {
 
 struct BenchOptions {
     SimCardConfig card;
+    // Keys released by page count, in the order of their counts, and the
+    // words that asked for them (for the summary and the results file).
     std::vector<SimScriptedKey> keys;
+    std::vector<std::string> key_words;
+    // Keys pressed at the wait for the key that ends the result screen.
+    std::vector<SimScriptedKey> result_keys;
+    std::vector<std::string> result_key_words;
     std::vector<std::string> program_args;
     std::vector<BenchShot> screenshots;
     bool no_screenshot;  // --screenshot none
     bool headless;
     BenchBusSpeed bus_speed;
     bool help;
+    bool version;
+    std::string results_path;  // --results FILE.json, "" for none
     // Run a DOS .COM through the CPU emulator instead of the native program.
     bool dos;
     std::string dos_file;
@@ -44,12 +66,14 @@ struct BenchOptions {
     double dos_max_seconds;
 };
 
-// Generous enough for every bank at 99 runs; it only stops a runaway
-// program. The instruction limit (0: none) is set with --max-instructions.
-constexpr double BENCH_DOS_MAX_SECONDS = 3600;
+// The time limit of a DOS run: the largest real run (eight banks, 99 runs)
+// takes a few minutes on the emulated CPU, so this stops a runaway program
+// and never a real one. The instruction limit (0: none) is set with
+// --max-instructions.
+constexpr double BENCH_DOS_MAX_SECONDS = 1800;
 
 // Fills `out` from the bench's argv; false with a message in `error` when a
-// word is malformed, unknown or out of range.
+// word is malformed, unknown or out of range, or contradicts another.
 bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error);
 // The bench usage text.
 const char* bench_usage();

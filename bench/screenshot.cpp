@@ -1,4 +1,4 @@
-// Screenshots: the VGA's picture through libpng into a file.
+// Screenshots: the VGA's picture through libpng into a file, written safely.
 #include "bench/screenshot.h"
 
 #include <png.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/output_file.h"
 #include "simpc/vga.h"
 
 namespace {
@@ -53,22 +54,12 @@ bool write_rows(FILE* file, const uint8_t* rgb, int width, int height, std::stri
 
 bool bench_png_write(const std::string& path, const uint8_t* rgb, int width, int height,
                      std::string& error) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) {
-        error = path + ": " + strerror(errno);
-        return false;
-    }
-    std::string png_error;
-    bool ok = write_rows(file, rgb, width, height, png_error);
-    if (fclose(file) != 0 && ok) {
-        png_error = strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        error = path + ": " + png_error;
-        remove(path.c_str());
-    }
-    return ok;
+    return bench_output_write(
+        path,
+        [&](FILE* file, std::string& reason) {
+            return write_rows(file, rgb, width, height, reason);
+        },
+        error);
 }
 
 bool bench_screenshot(const std::string& path, std::string& error) {

@@ -6,7 +6,8 @@
 #include <string>
 
 // Writes an 8-bit RGB image of width x height pixels (rows top to bottom,
-// three bytes a pixel) to `path`; false with a message in `error`.
+// three bytes a pixel) to `path` through a temporary file beside it; false
+// with a message in `error`, `path` then left as it was.
 bool bench_png_write(const std::string& path, const uint8_t* rgb, int width, int height,
                      std::string& error);
 

@@ -1,26 +1,42 @@
-// A bench run: decides window or headless, wires the bench's hooks into the
-// simulated PC (key polls, key waits, page writes, frame pacing), runs the
-// program and collects the outcome.
+// A bench run: checks the output paths, decides window or headless, wires
+// the bench's hooks into the simulated PC (key polls, key waits, page
+// writes, frame pacing, standard output), runs the program and collects
+// the outcome.
 #include "bench/session.h"
 
 #include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/activity.h"
 #include "bench/bus_speed.h"
 #include "bench/dos_runner.h"
 #include "bench/machine.h"
+#include "bench/outcome.h"
+#include "bench/output_file.h"
 #include "bench/shots.h"
+#include "bench/signals.h"
 #include "bench/window.h"
+#include "simpc/bus.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
 
 namespace {
+
+// The bench's own standard output while the program runs, and the first
+// error a write to it gave (0: none).
+FILE* host_stdout;
+int stdout_errno;
+
+// The keys of --keys KEY@result, pressed at the first key wait.
+const std::vector<SimScriptedKey>* result_keys;
+bool result_keys_pressed;
 
 bool display_available() {
     const char* x = getenv("DISPLAY");
@@ -43,19 +59,101 @@ bool open_window() {
     return false;
 }
 
+void pass_output_on(const char* data, size_t length) {
+    if (fwrite(data, 1, length, host_stdout) != length && !stdout_errno)
+        stdout_errno = errno ? errno : EIO;
+}
+
+// The native program prints through the C library's stdout: for the run it
+// is a stream into the DOS console, as the .COM's int 21h output is, so
+// that the bench sees what either printed.
+ssize_t console_write(void*, const char* data, size_t length) {
+    simcon_write(data, length);
+    return (ssize_t)length;
+}
+
+void press_result_keys() {
+    result_keys_pressed = true;
+    for (const SimScriptedKey& k : *result_keys)
+        for (int i = 0; i < k.count; i++) simcon_push_key(k.codes[i]);
+}
+
 void wire_hooks(bool windowed) {
     if (bench_shots_want_pages()) simcard.on_page_write = bench_shots_at_pages;
+    simcon.on_output = pass_output_on;
     simcon.on_poll = [windowed] {
+        bench_signals_check();
         bench_activity_tick();
         if (windowed) bench_window_pump();
     };
     simcon.on_wait = [windowed] {
         bench_shots_at_wait();
         bench_activity_stop();
+        if (!result_keys_pressed && !result_keys->empty()) {
+            press_result_keys();
+            return;
+        }
         if (!windowed) return;
         fprintf(stderr, "bench: press a key in the window to end the result screen\n");
         bench_window_wait_key();
     };
+}
+
+bool outputs_writable(const std::vector<BenchShot>& shots, const std::string& results) {
+    std::vector<std::string> paths;
+    for (const BenchShot& s : shots) paths.push_back(s.path);
+    if (!results.empty()) paths.push_back(results);
+    for (const std::string& path : paths) {
+        std::string error;
+        if (!bench_output_check(path, error)) {
+            fprintf(stderr, "bench: '%s': cannot be written (%s)\n", path.c_str(), error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int run_program(const BenchOptions& options) {
+    if (options.dos) return bench_run_dos(options);
+    cookie_io_functions_t io = {nullptr, console_write, nullptr, nullptr};
+    FILE* console = fopencookie(nullptr, "w", io);
+    if (!console) throw SimError(std::string("cannot catch standard output: ") + strerror(errno));
+    stdout = console;
+    struct Restore {
+        FILE* console;
+        ~Restore() {
+            fclose(console);
+            stdout = host_stdout;
+        }
+    } restore{console};
+    int code = bench_run_native(options);
+    fflush(console);
+    return code;
+}
+
+BenchCounts count_cycles() {
+    BenchCounts c = {};
+    c.bus_cycles = simbus.cycles;
+    c.port_cycles = simbus.port_cycles;
+    if (simcard.cfg.present && simcard.cfg.frame_seg) {
+        c.frame_reads = simbus_seg_reads(simcard.cfg.frame_seg);
+        c.frame_writes = simbus_seg_writes(simcard.cfg.frame_seg);
+    }
+    for (uint16_t seg = 0xA000; seg < 0xC000; seg += 0x400) {
+        c.video_reads += simbus_seg_reads(seg);
+        c.video_writes += simbus_seg_writes(seg);
+    }
+    c.page_writes = simcard.page_writes;
+    return c;
+}
+
+std::vector<std::string> keys_not_pressed(const BenchOptions& options) {
+    std::vector<std::string> words;
+    for (size_t i = simcon.script_next; i < options.key_words.size(); i++)
+        words.push_back(options.key_words[i]);
+    if (!result_keys_pressed) words.insert(words.end(), options.result_key_words.begin(),
+                                           options.result_key_words.end());
+    return words;
 }
 
 }  // namespace
@@ -72,42 +170,84 @@ std::string bench_default_screenshot_path() {
 BenchOutcome bench_session_run(const BenchOptions& options) {
     typedef std::chrono::steady_clock Clock;
     Clock::time_point start = Clock::now();
-    BenchOutcome out = {0, "", 0.0, ""};
+    BenchOutcome out = {};
+    out.program_status = -1;
     std::vector<BenchShot> shots = options.screenshots;
     bench_shots_setup({});
+    if (!outputs_writable(shots, options.results_path)) {
+        out.exit_status = BENCH_EXIT_USAGE;
+        out.outcome = "output path refused";
+        return out;
+    }
+    host_stdout = stdout;
+    stdout_errno = 0;
+    result_keys = &options.result_keys;
+    result_keys_pressed = false;
+    bench_signals_install();
     try {
         bench_machine_setup(options);
-        bool windowed = !options.headless && display_available() && open_window();
-        if (!windowed && shots.empty() && !options.no_screenshot)
+        out.windowed = !options.headless && display_available() && open_window();
+        if (!out.windowed && shots.empty() && !options.no_screenshot) {
             shots.push_back(BenchShot{bench_default_screenshot_path(), false, 0});
+            if (!outputs_writable({shots.back()}, "")) {
+                bench_window_close();
+                out.exit_status = BENCH_EXIT_USAGE;
+                out.outcome = "output path refused";
+                return out;
+            }
+        }
         bench_shots_setup(shots);
         BenchBusSpeed speed = options.bus_speed;
-        if (speed == BENCH_BUS_DEFAULT) speed = windowed ? BENCH_BUS_ISA : BENCH_BUS_MAX;
+        if (speed == BENCH_BUS_DEFAULT) speed = out.windowed ? BENCH_BUS_ISA : BENCH_BUS_MAX;
+        out.bus_speed = speed;
         bench_bus_speed_apply(speed);
-        wire_hooks(windowed);
+        wire_hooks(out.windowed);
         bench_activity_start();
-        if (options.dos) {
-            simcon.echo_output = true;  // the native build prints straight to stdout
-            out.exit_status = bench_run_dos(options);
-        } else {
-            out.exit_status = bench_run_native(options);
-        }
+        out.program_status = out.exit_status = run_program(options);
+        out.outcome = bench_outcome_name(out.exit_status, simcon.output);
     } catch (const SimStop& stop) {
         out.exit_status = stop.exit_status;
-        out.ended = "window closed before the end";
+        out.outcome = stop.reason;
+    } catch (const DosLimit& e) {
+        bench_activity_clear();
+        fflush(stdout);
+        fprintf(stderr, "bench: %s\n", e.what());
+        out.exit_status = BENCH_EXIT_LIMIT;
+        out.outcome = "cut short by the bench's limit";
+        out.detail = e.what();
     } catch (const SimError& e) {
         bench_activity_clear();
         fflush(stdout);
         fprintf(stderr, "bench error: %s\n", e.what());
         out.exit_status = BENCH_EXIT_SOFTWARE;
-        out.ended = "bench error";
+        out.outcome = "bench error";
+        out.detail = e.what();
     }
     bench_activity_stop();
-    bench_shots_finish();
     bench_window_close();
+    out.counts = count_cycles();
+    out.keys_not_pressed = keys_not_pressed(options);
+    out.output = simcon.output;
     simcon.on_poll = nullptr;
     simcon.on_wait = nullptr;
+    simcon.on_output = nullptr;
+    bool shots_ok = bench_shots_finish();
     out.shots = bench_shots_summary();
+    if (fflush(stdout) != 0 && !stdout_errno) stdout_errno = errno ? errno : EIO;
+    if (ferror(stdout) && !stdout_errno) stdout_errno = EIO;
+    if (stdout_errno) {
+        fprintf(stderr, "bench: cannot write standard output: %s\n", strerror(stdout_errno));
+        out.detail = "standard output not written";
+    } else if (!shots_ok) {
+        out.detail = "a screenshot not written";
+    }
+    if (stdout_errno || !shots_ok) {
+        if (out.program_status >= 0)
+            out.detail += "; the program ended with " + std::to_string(out.program_status) +
+                          " (" + out.outcome + ")";
+        out.outcome = "bench error";
+        out.exit_status = BENCH_EXIT_SOFTWARE;
+    }
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return out;
 }

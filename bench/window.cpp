@@ -51,7 +51,7 @@ void refresh() {
 void handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            throw SimStop{BENCH_EXIT_CLOSED};
+            throw SimStop{BENCH_EXIT_CLOSED, "window closed before the end"};
         case SDL_KEYDOWN:
             key_down(e.key);
             break;

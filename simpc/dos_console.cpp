@@ -2,8 +2,6 @@
 // detection of a program that waits for a key.
 #include "simpc/dos_console.h"
 
-#include <cstdio>
-
 #include "simpc/bus.h"
 
 SimConsole simcon;
@@ -20,7 +18,7 @@ void simcon_reset() {
     simcon.waiting = false;
     simcon.waits = 0;
     simcon.output.clear();
-    simcon.echo_output = false;
+    simcon.on_output = nullptr;
     simcon.exited = false;
     simcon.exit_code = 0;
 }
@@ -69,10 +67,7 @@ uint8_t simcon_read() {
 
 void simcon_write(const char* data, size_t length) {
     simcon.output.append(data, length);
-    if (simcon.echo_output) {
-        fwrite(data, 1, length, stdout);
-        fflush(stdout);
-    }
+    if (simcon.on_output) simcon.on_output(data, length);
 }
 
 void simcon_exit(uint8_t code) {

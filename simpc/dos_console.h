@@ -36,7 +36,9 @@ struct SimConsole {
     bool waiting;        // the program is in a key wait right now
     uint64_t waits;      // key waits seen so far
     std::string output;  // what the program wrote to standard output
-    bool echo_output;    // also copy standard output to the host's
+    // Called with every piece of standard output as it is written: the
+    // bench passes it on to its own.
+    std::function<void(const char* data, size_t length)> on_output;
     bool exited;
     uint8_t exit_code;
 };

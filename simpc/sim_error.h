@@ -11,9 +11,11 @@ struct SimError : std::runtime_error {
     explicit SimError(const std::string& what) : std::runtime_error(what) {}
 };
 
-// The run is over before the program finished (the window was closed).
+// The run is over before the program finished (the window was closed, a
+// signal came): the bench's exit status and what happened, for the summary.
 struct SimStop {
     int exit_status;
+    const char* reason;
 };
 
 // Registers handed to the BIOS and DOS services, as a real-mode caller sets them.

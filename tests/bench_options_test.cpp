@@ -79,7 +79,7 @@ TEST(BenchOptions, DipSwitchesFollowBaseAndFrameUnlessGiven) {
 }
 
 TEST(BenchOptions, EveryFaultKind) {
-    BenchOptions o = parse_ok({"--fault", "0:float", "--fault", "1:dead", "--fault",
+    BenchOptions o = parse_ok({"--card", "banks=0xFF", "--fault", "0:float", "--fault", "1:dead", "--fault",
                                "2:stuck-high:0x80", "--fault", "3:stuck-low:12", "--fault",
                                "4:addr:18", "--fault=5:flip:0x7FFFF:0xFF", "--fault", "6:addr:0"});
     const SimFault* f = o.card.faults;
@@ -99,17 +99,24 @@ TEST(BenchOptions, EveryFaultKind) {
     EXPECT_EQ(f[7].kind, SIM_FAULT_NONE);
 }
 
-TEST(BenchOptions, ScriptedKeys) {
+// Keys come out sorted by page count, those of one count in the order
+// given, each with the word that asked for it.
+TEST(BenchOptions, ScriptedKeysInPageOrder) {
     BenchOptions o = parse_ok({"--keys", "esc@pages=40,enter@pages=0,space@pages=0x10",
-                               "--keys=q@pages=7,9@pages=8,ext:59@pages=9"});
+                               "--keys=q@pages=7,9@pages=8,ext:59@pages=8,a@pages=0"});
     struct {
         uint8_t c0, c1;
         int count;
         uint64_t at;
-    } want[] = {{27, 0, 1, 40}, {13, 0, 1, 0},  {' ', 0, 1, 16},
-                {'q', 0, 1, 7}, {'9', 0, 1, 8}, {0xE0, 59, 2, 9}};
-    ASSERT_EQ(o.keys.size(), 6u);
-    for (size_t i = 0; i < 6; i++) {
+        const char* word;
+    } want[] = {{13, 0, 1, 0, "enter@pages=0"}, {'a', 0, 1, 0, "a@pages=0"},
+                {'q', 0, 1, 7, "q@pages=7"},     {'9', 0, 1, 8, "9@pages=8"},
+                {0xE0, 59, 2, 8, "ext:59@pages=8"}, {' ', 0, 1, 16, "space@pages=0x10"},
+                {27, 0, 1, 40, "esc@pages=40"}};
+    ASSERT_EQ(o.keys.size(), 7u);
+    ASSERT_EQ(o.key_words.size(), 7u);
+    EXPECT_TRUE(o.result_keys.empty());
+    for (size_t i = 0; i < 7; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(o.keys[i].codes[0], want[i].c0);
         EXPECT_EQ(o.keys[i].count, want[i].count);
@@ -117,7 +124,32 @@ TEST(BenchOptions, ScriptedKeys) {
             EXPECT_EQ(o.keys[i].codes[1], want[i].c1);
         }
         EXPECT_EQ(o.keys[i].at_pages, want[i].at);
+        EXPECT_EQ(o.key_words[i], want[i].word);
     }
+}
+
+TEST(BenchOptions, ResultKeysWaitForTheResultScreen) {
+    BenchOptions o = parse_ok({"--keys", "esc@pages=3,enter@result,ext:0x48@result"});
+    ASSERT_EQ(o.keys.size(), 1u);
+    ASSERT_EQ(o.result_keys.size(), 2u);
+    EXPECT_EQ(o.result_keys[0].codes[0], 13);
+    EXPECT_EQ(o.result_keys[0].count, 1);
+    EXPECT_EQ(o.result_keys[1].codes[0], 0xE0);
+    EXPECT_EQ(o.result_keys[1].codes[1], 0x48);
+    EXPECT_EQ(o.result_keys[1].count, 2);
+    EXPECT_EQ(o.result_key_words, (std::vector<std::string>{"enter@result", "ext:0x48@result"}));
+}
+
+TEST(BenchOptions, HelpVersionAndResults) {
+    EXPECT_TRUE(parse_ok({"-h"}).help);
+    EXPECT_TRUE(parse_ok({"--version"}).version);
+    EXPECT_EQ(parse_ok({"--results", "out/run.JSON"}).results_path, "out/run.JSON");
+    EXPECT_EQ(parse_ok({"--results=r.json"}).results_path, "r.json");
+    // Options of DOS runs with --dos, in either order.
+    BenchOptions d = parse_ok({"--max-seconds", "5", "--dos", "--exact-cycles"});
+    EXPECT_TRUE(d.dos);
+    EXPECT_EQ(d.dos_max_seconds, 5.0);
+    EXPECT_TRUE(d.dos_exact_cycles);
 }
 
 TEST(BenchOptions, ProgramWordsPassUnchangedAndInOrder) {
@@ -127,7 +159,7 @@ TEST(BenchOptions, ProgramWordsPassUnchangedAndInOrder) {
     } cases[] = {
         {{"/B268", "/R:1"}, {"/B268", "/R:1"}},
         {{"--", "/B268", "--card", "--", "x"}, {"/B268", "--card", "--", "x"}},
-        {{"5", "--card", "banks=1", "-3", "/?"}, {"5", "-3", "/?"}},
+        {{"5", "--card", "banks=1", "/?", "--", "-3"}, {"5", "/?", "-3"}},
         {{"--no-card", "--", "--help"}, {"--help"}},
         {{"--"}, {}},
         {{"*hello*", "--keys", "esc@pages=1", "", "/r:2"}, {"*hello*", "", "/r:2"}},
@@ -191,6 +223,29 @@ const BadWord BAD_WORDS[] = {
     {{"--keys", "f1@pages=3"}, "f1@pages=3"},
     {{"--keys", "ext:256@pages=1"}, "ext:256@pages=1"},
     {{"--keys", "esc@pages=99999999999999999999"}, "esc@pages=99999999999999999999"},
+    {{"--keys", "esc@result=1"}, "esc@result=1"},
+    {{"--keys", "esc@end"}, "esc@end"},
+    // A word with one dash before "--" is a typo or a program word.
+    {{"-headless"}, "put program words after '--'"},
+    {{"-3"}, "'-3'"},
+    {{"-"}, "'-'"},
+    {{"/R:1", "-x", "--", "-y"}, "'-x'"},
+    {{"--version=2"}, "--version=2"},
+    {{"--results"}, "--results"},
+    {{"--results", "out.txt"}, "out.txt"},
+    {{"--results", ".json"}, ".json"},
+    // Words that are well formed alone but not together.
+    {{"--fault", "5:float"}, "'5:float': expected an installed bank"},
+    {{"--card", "banks=0x0B", "--fault", "2:dead"}, "'2:dead'"},
+    {{"--fault", "1:dead", "--card", "banks=1"}, "'1:dead'"},
+    {{"--no-card", "--fault", "0:float"}, "'0:float'"},
+    {{"--screenshot", "a.png", "--screenshot", "none"}, "--screenshot a.png"},
+    {{"--screenshot", "none", "--screenshot", "b.png@pages=3"}, "'--screenshot none'"},
+    {{"--screenshot", "a.png", "--screenshot", "a.png@pages=9"}, "'a.png': expected each output file named once"},
+    {{"--max-instructions", "10"}, "'--max-instructions': expected --dos"},
+    {{"--max-seconds=10"}, "'--max-seconds=10'"},
+    {{"--exact-cycles"}, "'--exact-cycles'"},
+    {{"--count-instructions", "--", "--dos"}, "'--count-instructions'"},
 };
 
 TEST(BenchOptions, MalformedWordsAreRefusedByName) {
@@ -210,6 +265,31 @@ TEST(BenchOptions, ARefusedParseLeavesNoStateForTheNext) {
     // A fresh parse may give bank 2 a fault again.
     BenchOptions again = parse_ok({"--fault", "2:dead"});
     EXPECT_EQ(again.card.faults[2].kind, SIM_FAULT_DEAD);
+}
+
+// The card's eight ports against the machine's other devices: the VGA
+// answers at all of 3C0h-3DFh.
+TEST(BenchMachineCheck, CardPortsMayNotOverlapAnotherDevice) {
+    const struct {
+        const char* base;
+        bool ok;
+    } cases[] = {
+        {"base=0x268", true},  {"base=0x3B8", true},  {"base=0x3B9", false},
+        {"base=0x3C0", false}, {"base=0x3CE", false}, {"base=0x3D8", false},
+        {"base=0x3DF", false}, {"base=0x3E0", true},  {"base=0xFFF8", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        BenchOptions o = parse_ok({"--card", c.base});
+        std::string error;
+        EXPECT_EQ(bench_machine_check(o, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.base), std::string::npos) << error;
+            EXPECT_NE(error.find("3C0h-3DFh"), std::string::npos) << error;
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(bench_machine_check(parse_ok({"--no-card", "--card", "base=0x3C0"}), error));
 }
 
 }  // namespace

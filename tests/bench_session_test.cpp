@@ -56,7 +56,7 @@ TEST(BenchSession, HeadlessRunTakesPageAndResultScreenshots) {
     BenchOutcome out = run({"--headless", "--screenshot", early + "@pages=40", "--screenshot",
                             result, "--screenshot", never + "@pages=100000", "--", "/R:1"});
     EXPECT_EQ(out.exit_status, 0);
-    EXPECT_EQ(out.ended, "");
+    EXPECT_EQ(out.outcome, "PASS");
     EXPECT_LT(simcard.page_writes, 100000u);
     std::vector<uint8_t> at_40 = read_rgb(early), at_end = read_rgb(result);
     ASSERT_EQ(at_40.size(), 640u * 480 * 3);

@@ -29,7 +29,7 @@ TEST(GoldenRun, DefaultRunResultScreenMatchesTheGoldenPicture) {
     testing::internal::CaptureStdout();
     BenchOutcome out = bench_session_run(options);
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.exit_status, 0) << out.ended;
+    EXPECT_EQ(out.exit_status, 0) << out.outcome << " " << out.detail;
     EXPECT_EQ(printed, "");
     Image got;
     ASSERT_TRUE(read_png(shot, got)) << shot;

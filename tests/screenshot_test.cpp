@@ -97,19 +97,26 @@ uint8_t red_at_origin(const std::string& path) {
     return img.rgb.empty() ? 0 : img.rgb[0];
 }
 
-TEST_F(ScreenshotTest, ScheduleTakesEachPictureAtItsMoment) {
+// The test paints the planes directly; a program draws through the bus,
+// and the bench saves a picture only once video memory has been written.
+// This byte lies past the 640x480 picture.
+void draw_through_the_bus() { simbus_mem_write(0xA0000 + 0xFFFF, 0); }
+
+TEST_F(ScreenshotTest, ScheduleTakesEachPictureAtItsMomentAndWritesThemAtTheEnd) {
     std::string early = dir.file("early.png"), wait = dir.file("wait.png");
     std::string never = dir.file("never.png");
     bench_shots_setup({{early, true, 5}, {wait, false, 0}, {never, true, 99}});
     EXPECT_TRUE(bench_shots_want_pages());
+    draw_through_the_bus();  // still black at the origin
     bench_shots_at_pages(4);
-    EXPECT_FALSE(exists(early));
-    bench_shots_at_pages(5);  // the picture is black now
-    ASSERT_TRUE(exists(early));
+    bench_shots_at_pages(5);
     vga_put_pixel(0, 0, 1);
     bench_shots_at_pages(6);
     bench_shots_at_wait();
-    bench_shots_finish();
+    // Nothing is written while the program runs.
+    EXPECT_FALSE(exists(early));
+    EXPECT_FALSE(exists(wait));
+    EXPECT_TRUE(bench_shots_finish());
     EXPECT_EQ(red_at_origin(early), 0x00);
     EXPECT_EQ(red_at_origin(wait), 0xFF);
     EXPECT_FALSE(exists(never));
@@ -119,13 +126,39 @@ TEST_F(ScreenshotTest, ScheduleTakesEachPictureAtItsMoment) {
         << summary;
 }
 
+TEST_F(ScreenshotTest, KeyWaitPictureIsTheFirstWaitsEvenWhenTheProgramWaitsAgain) {
+    std::string path = dir.file("wait.png");
+    bench_shots_setup({{path, false, 0}});
+    draw_through_the_bus();
+    vga_put_pixel(0, 0, 1);
+    bench_shots_at_wait();
+    vga_put_pixel(0, 0, 0);
+    bench_shots_at_wait();
+    EXPECT_TRUE(bench_shots_finish());
+    EXPECT_EQ(red_at_origin(path), 0xFF);
+}
+
 TEST_F(ScreenshotTest, KeyWaitPictureIsTakenAtTheEndWhenNoWaitCame) {
     std::string path = dir.file("end.png");
     bench_shots_setup({{path, false, 0}});
     EXPECT_FALSE(bench_shots_want_pages());
-    bench_shots_finish();
+    draw_through_the_bus();
+    EXPECT_TRUE(bench_shots_finish());
     EXPECT_TRUE(exists(path));
     EXPECT_NE(bench_shots_summary().find("(at the end of the run)"), std::string::npos);
+}
+
+TEST_F(ScreenshotTest, NoPictureOfAScreenNothingWasDrawnOn) {
+    std::string wait = dir.file("wait.png"), early = dir.file("early.png");
+    bench_shots_setup({{wait, false, 0}, {early, true, 1}});
+    bench_shots_at_pages(1);
+    bench_shots_at_wait();
+    EXPECT_TRUE(bench_shots_finish());
+    EXPECT_FALSE(exists(wait));
+    EXPECT_FALSE(exists(early));
+    std::string summary = bench_shots_summary();
+    EXPECT_NE(summary.find(wait + " (not saved: nothing drawn)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(early + " (not saved: nothing drawn)"), std::string::npos) << summary;
 }
 
 }  // namespace

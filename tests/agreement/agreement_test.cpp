@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,8 @@ Picture read_png(const std::string& path) {
 
 // Where the first differing pixel is, or "" when the pictures agree.
 std::string compare_pictures(const std::string& native_path, const std::string& dos_path) {
+    // A program that never draws leaves no picture, on either build.
+    if (access(native_path.c_str(), F_OK) != 0 && access(dos_path.c_str(), F_OK) != 0) return "";
     Picture a = read_png(native_path), b = read_png(dos_path);
     if (!a.ok) return a.error;
     if (!b.ok) return b.error;

@@ -118,6 +118,14 @@ void fuzz_bench(std::vector<std::string>& words) {
         next++;
     }
     for (const SimScriptedKey& k : options.keys) check(k.count == 1 || k.count == 2);
+    check(options.key_words.size() == options.keys.size());
+    if (options.help || options.version) return;
+    // Keys are released in page order; only installed banks have faults.
+    for (size_t i = 1; i < options.keys.size(); i++)
+        check(options.keys[i - 1].at_pages <= options.keys[i].at_pages);
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++)
+        if (c.faults[bank].kind != SIM_FAULT_NONE) check(c.present && (c.bank_mask >> bank & 1));
+    check(!(options.no_screenshot && !options.screenshots.empty()));
 }
 
 }  // namespace

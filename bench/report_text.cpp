@@ -1,0 +1,70 @@
+// Reading the fault report: the bank line starts a block, the first-fault
+// line follows, every further line up to an empty one is the diagnosis.
+#include "bench/report_text.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string trimmed(const std::string& line) {
+    size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? "" : line.substr(first);
+}
+
+bool read_bank_line(const std::string& line, BenchBankReport& r) {
+    char size[16] = "";
+    char tail[8] = "";
+    // Bank 2  U4  1.5M : 2095104 errors
+    if (sscanf(line.c_str(), "Bank %d  U%d  %15s : %" SCNd64 " %7s", &r.bank, &r.chip, size,
+               &r.errors, tail) != 5)
+        return false;
+    r.size = size;
+    return std::string(tail) == "errors";
+}
+
+bool read_first_line(const std::string& line, BenchBankReport& r) {
+    // "  first: page 64  off 0x0000  wrote 0x00  read 0xFF   (AND=0xFF OR=0xFF bad=0xFF)"
+    char close = 0;
+    return sscanf(line.c_str(),
+                  "  first: page %u  off 0x%X  wrote 0x%X  read 0x%X   (AND=0x%X OR=0x%X "
+                  "bad=0x%X%c",
+                  &r.page, &r.offset, &r.wrote, &r.read, &r.and_mask, &r.or_mask, &r.bad,
+                  &close) == 8 &&
+           close == ')';
+}
+
+}  // namespace
+
+std::vector<BenchBankReport> bench_read_report(const std::string& output) {
+    std::vector<BenchBankReport> banks;
+    std::vector<std::string> lines = lines_of(output);
+    for (size_t i = 0; i < lines.size(); i++) {
+        BenchBankReport r = {};
+        if (!read_bank_line(lines[i], r)) continue;
+        size_t next = i + 1;
+        if (next < lines.size() && read_first_line(lines[next], r)) {
+            r.has_first = true;
+            next++;
+        }
+        for (; next < lines.size() && !lines[next].empty(); next++)
+            r.diagnosis.push_back(trimmed(lines[next]));
+        banks.push_back(r);
+        i = next;
+    }
+    return banks;
+}

@@ -1,0 +1,187 @@
+// The results file: the bench's inputs as given, the program's exit code
+// and outcome, per bank what the printed report says (the bench does not
+// look into the program), and the devices' counters.
+#include "bench/results.h"
+
+#include <cstdio>
+
+#include "bench/output_file.h"
+#include "bench/report_text.h"
+#include "bench/shots.h"
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += (char)c;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char esc[8];
+            snprintf(esc, sizeof esc, "\\u%04X", c);
+            q += esc;
+        } else {
+            q += (char)c;
+        }
+    }
+    return q + "\"";
+}
+
+std::string number(uint64_t n) { return std::to_string(n); }
+
+std::string strings(const std::vector<std::string>& words) {
+    std::string list = "[";
+    for (size_t i = 0; i < words.size(); i++) list += (i ? ", " : "") + quoted(words[i]);
+    return list + "]";
+}
+
+const char* fault_kind(SimFaultKind kind) {
+    switch (kind) {
+        case SIM_FAULT_FLOAT:
+            return "float";
+        case SIM_FAULT_DEAD:
+            return "dead";
+        case SIM_FAULT_STUCK_HIGH:
+            return "stuck-high";
+        case SIM_FAULT_STUCK_LOW:
+            return "stuck-low";
+        case SIM_FAULT_ADDR:
+            return "addr";
+        case SIM_FAULT_FLIP:
+            return "flip";
+        case SIM_FAULT_NONE:
+            break;
+    }
+    return "none";
+}
+
+std::string card_json(const SimCardConfig& c) {
+    if (!c.present) return "{\"present\": false}";
+    return "{\"present\": true, \"base\": " + number(c.base) + ", \"hw\": " +
+           number(c.hw_version) + ", \"build\": " + number(c.build_id) + ", \"banks\": " +
+           number(c.bank_mask) + ", \"frame\": " + (c.frame_seg ? number(c.frame_seg) : "null") +
+           ", \"dip\": " + number(c.dip_low) + ", \"dip_high\": " + number(c.dip_high) + "}";
+}
+
+std::string faults_json(const SimCardConfig& c) {
+    std::string list = "[";
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
+        const SimFault& f = c.faults[bank];
+        if (f.kind == SIM_FAULT_NONE) continue;
+        if (list.size() > 1) list += ", ";
+        list += "{\"bank\": " + number(bank) + ", \"kind\": " + quoted(fault_kind(f.kind));
+        if (f.kind == SIM_FAULT_STUCK_HIGH || f.kind == SIM_FAULT_STUCK_LOW ||
+            f.kind == SIM_FAULT_FLIP)
+            list += ", \"mask\": " + number(f.mask);
+        if (f.kind == SIM_FAULT_ADDR) list += ", \"line\": " + number(f.line);
+        if (f.kind == SIM_FAULT_FLIP) list += ", \"addr\": " + number(f.addr);
+        list += "}";
+    }
+    return list + "]";
+}
+
+// A bank's state as the bench can tell it: from the card's population, the
+// report's blocks and how the program ended.
+const char* bank_state(bool installed, const BenchBankReport* reported, const BenchOutcome& o) {
+    if (!installed) return "empty";
+    if (reported) return "failed";
+    if (o.outcome == "PASS" || o.outcome == "errors found") return "passed";
+    if (o.outcome == "aborted") return "aborted";
+    if (o.program_status >= 0) return "untested";
+    return "unknown";
+}
+
+std::string bank_json(int bank, const SimCardConfig& card, const BenchBankReport* r,
+                      const BenchOutcome& o) {
+    bool installed = card.present && (card.bank_mask >> bank & 1);
+    const char* state = bank_state(installed, r, o);
+    std::string errors = r ? std::to_string(r->errors) : std::string(state) == "passed" ? "0"
+                                                                                      : "null";
+    std::string json = "{\"bank\": " + number(bank) + ", \"installed\": " +
+                       (installed ? "true" : "false") + ", \"state\": " + quoted(state) +
+                       ", \"errors\": " + errors;
+    if (r) {
+        json += ", \"chip\": " + quoted("U" + std::to_string(r->chip)) +
+                ", \"size\": " + quoted(r->size);
+        if (r->has_first)
+            json += ", \"first_fault\": {\"page\": " + number(r->page) +
+                    ", \"offset\": " + number(r->offset) + ", \"wrote\": " + number(r->wrote) +
+                    ", \"read\": " + number(r->read) + ", \"and\": " + number(r->and_mask) +
+                    ", \"or\": " + number(r->or_mask) + ", \"bad\": " + number(r->bad) + "}";
+        json += ", \"diagnosis\": " + strings(r->diagnosis);
+    }
+    return json + "}";
+}
+
+std::string shots_json() {
+    std::string list = "[";
+    for (const BenchShotResult& s : bench_shots_results()) {
+        if (list.size() > 1) list += ", ";
+        list += "{\"path\": " + quoted(s.path) + ", \"saved\": " + (s.saved ? "true" : "false") +
+                ", \"note\": " + quoted(s.note) + "}";
+    }
+    return list + "]";
+}
+
+}  // namespace
+
+std::string bench_results_json(const BenchOptions& options, const BenchOutcome& o) {
+    std::vector<BenchBankReport> report = bench_read_report(o.output);
+    const BenchCounts& c = o.counts;
+    std::vector<std::string> keys = options.key_words;
+    keys.insert(keys.end(), options.result_key_words.begin(), options.result_key_words.end());
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, "%.3f", o.seconds);
+    std::string j = "{\n";
+    j += "  \"format\": \"banktest-bench-results\",\n";
+    j += "  \"version\": " + number(BENCH_RESULTS_VERSION) + ",\n";
+    j += "  \"bench_version\": " + quoted(BENCH_VERSION) + ",\n";
+    j += "  \"inputs\": {\n";
+    j += "    \"program\": " + quoted(options.dos ? "dos" : "native") + ",\n";
+    j += "    \"dos_file\": " + (options.dos ? quoted(options.dos_file) : "null") + ",\n";
+    j += "    \"card\": " + card_json(options.card) + ",\n";
+    j += "    \"faults\": " + faults_json(options.card) + ",\n";
+    j += "    \"keys\": " + strings(keys) + ",\n";
+    j += "    \"program_words\": " + strings(options.program_args) + ",\n";
+    j += "    \"window\": " + std::string(o.windowed ? "true" : "false") + ",\n";
+    j += "    \"bus_speed\": " + quoted(o.bus_speed == BENCH_BUS_ISA ? "isa" : "max") + "\n";
+    j += "  },\n";
+    j += "  \"exit_code\": " + std::to_string(o.exit_status) + ",\n";
+    j += "  \"program_exit_code\": " +
+         (o.program_status >= 0 ? std::to_string(o.program_status) : "null") + ",\n";
+    j += "  \"outcome\": " + quoted(o.outcome) + ",\n";
+    j += "  \"detail\": " + quoted(o.detail) + ",\n";
+    j += "  \"banks\": [\n";
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
+        const BenchBankReport* r = nullptr;
+        for (const BenchBankReport& b : report)
+            if (b.bank == bank) r = &b;
+        j += "    " + bank_json(bank, options.card, r, o) + (bank + 1 < SIMCARD_BANKS ? ",\n" : "\n");
+    }
+    j += "  ],\n";
+    j += "  \"keys_not_pressed\": " + strings(o.keys_not_pressed) + ",\n";
+    j += "  \"screenshots\": " + shots_json() + ",\n";
+    j += "  \"seconds\": " + std::string(seconds) + ",\n";
+    j += "  \"bus_cycles\": {\"total\": " + number(c.bus_cycles) +
+         ", \"ports\": " + number(c.port_cycles) + ", \"frame_reads\": " + number(c.frame_reads) +
+         ", \"frame_writes\": " + number(c.frame_writes) +
+         ", \"video_reads\": " + number(c.video_reads) +
+         ", \"video_writes\": " + number(c.video_writes) + "},\n";
+    j += "  \"page_writes\": " + number(c.page_writes) + "\n";
+    j += "}\n";
+    return j;
+}
+
+bool bench_results_write(const std::string& path, const BenchOptions& options,
+                         const BenchOutcome& outcome, std::string& error) {
+    std::string json = bench_results_json(options, outcome);
+    return bench_output_write(
+        path,
+        [&json](FILE* file, std::string& reason) {
+            if (fwrite(json.data(), 1, json.size(), file) == json.size()) return true;
+            reason = "write error";
+            return false;
+        },
+        error);
+}

@@ -1,0 +1,37 @@
+// The signal handlers only note the signal; the run looks at the note where
+// it can stop cleanly, so that the summary and the outputs are still made.
+#include "bench/signals.h"
+
+#include <csignal>
+
+#include "bench/options.h"
+#include "simpc/sim_error.h"
+
+namespace {
+
+volatile std::sig_atomic_t pending;
+
+void on_signal(int sig) {
+    if (pending) {
+        // The run did not stop at the first: end the way the signal ends.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    pending = sig;
+}
+
+}  // namespace
+
+void bench_signals_install() {
+    pending = 0;
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+}
+
+int bench_signal_pending() { return pending; }
+
+void bench_signals_check() {
+    if (pending == SIGINT) throw SimStop{BENCH_EXIT_INTERRUPTED, "interrupted by SIGINT"};
+    if (pending == SIGTERM) throw SimStop{BENCH_EXIT_TERMINATED, "terminated by SIGTERM"};
+}

@@ -1,0 +1,14 @@
+// SIGINT and SIGTERM during a run: the first ends the run at the program's
+// next key poll (or at once in a DOS run), reported as such; a second one
+// ends the bench at once.
+#ifndef BENCH_SIGNALS_H
+#define BENCH_SIGNALS_H
+
+// Installs the handlers and forgets any signal of an earlier run.
+void bench_signals_install();
+// The signal that asked the run to end, 0 while none has.
+int bench_signal_pending();
+// Throws SimStop with 130 (SIGINT) or 143 (SIGTERM) when a signal came.
+void bench_signals_check();
+
+#endif
