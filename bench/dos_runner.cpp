@@ -399,10 +399,10 @@ bool invalid_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
     return false;
 }
 
-// The emulator keeps IP up to date inside a translated block only while some
-// memory-read hook is set; this one covers an address nothing ever reads
-// (the top of the 16 MB a 286 could address) and costs a test per load.
-enum : uint32_t { NEVER_READ = 0xFFFFF0 };
+// The emulator keeps IP up to date inside a translated block only while
+// memory hooks are set; these cover an address nothing ever reaches (the
+// top of the 16 MB a 286 could address) and cost a test per access.
+enum : uint32_t { NEVER_REACHED = 0xFFFFF0 };
 void sync_ip(uc_engine*, uc_mem_type, uint64_t, int, int64_t, void*) {}
 
 bool invalid_instruction(uc_engine* uc, void*) {
@@ -558,7 +558,8 @@ int bench_run_dos(const BenchOptions& options) {
     check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE_PROT, (void*)plain_frame_write, nullptr,
                       DOS_UPPER_START, DOS_UPPER_END - 1),
           "write hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ, (void*)sync_ip, nullptr, NEVER_READ, NEVER_READ),
+    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)sync_ip, nullptr,
+                      NEVER_REACHED, NEVER_REACHED),
           "IP hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_FETCH_PROT,
                       (void*)invalid_memory, nullptr, 1, 0),

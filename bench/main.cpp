@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -76,6 +78,11 @@ int main(int argc, char** argv) {
     if (options.help) return print_text(bench_usage()) ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.version)
         return print_text("banktest-bench " BENCH_VERSION "\n") ? 0 : BENCH_EXIT_SOFTWARE;
+    if (options.dos && access(options.dos_file.c_str(), R_OK) != 0) {
+        fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n", options.dos_file.c_str(),
+                strerror(errno));
+        return BENCH_EXIT_USAGE;
+    }
     BenchOutcome out = bench_session_run(options);
     if (options.dos && options.count_instructions) print_instruction_counts();
     if (out.exit_status != BENCH_EXIT_USAGE && !options.results_path.empty() &&

@@ -66,11 +66,12 @@ struct BenchOptions {
     double dos_max_seconds;
 };
 
-// The time limit of a DOS run: the largest real run (eight banks, 99 runs)
-// takes a few minutes on the emulated CPU, so this stops a runaway program
-// and never a real one. The instruction limit (0: none) is set with
+// The time limit of a DOS run: the largest real run (eight healthy banks,
+// 99 runs) took 180 s on the emulated CPU on the shared build machine, so
+// this leaves more than three times that and still stops a runaway program
+// within minutes. The instruction limit (0: none) is set with
 // --max-instructions.
-constexpr double BENCH_DOS_MAX_SECONDS = 1800;
+constexpr double BENCH_DOS_MAX_SECONDS = 600;
 
 // Fills `out` from the bench's argv; false with a message in `error` when a
 // word is malformed, unknown or out of range, or contradicts another.

@@ -2,6 +2,8 @@
 // it can stop cleanly, so that the summary and the outputs are still made.
 #include "bench/signals.h"
 
+#include <time.h>
+
 #include <csignal>
 
 #include "bench/options.h"
@@ -10,15 +12,28 @@
 namespace {
 
 volatile std::sig_atomic_t pending;
+time_t first_at;
+
+// timeout(1) signals the bench and then its whole process group, so one
+// request may arrive twice: a repeat within a second is the same request.
+const time_t REPEAT_WITHIN_S = 1;
+
+time_t now_s() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);  // safe in a signal handler
+    return t.tv_sec;
+}
 
 void on_signal(int sig) {
-    if (pending) {
-        // The run did not stop at the first: end the way the signal ends.
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
+    if (!pending) {
+        pending = sig;
+        first_at = now_s();
         return;
     }
-    pending = sig;
+    if (now_s() - first_at <= REPEAT_WITHIN_S) return;
+    // The run did not stop at the first: end the way the signal ends.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
 }
 
 }  // namespace

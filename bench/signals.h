@@ -1,6 +1,6 @@
 // SIGINT and SIGTERM during a run: the first ends the run at the program's
-// next key poll (or at once in a DOS run), reported as such; a second one
-// ends the bench at once.
+// next key poll (or within 0.1 s in a DOS run), reported as such; another
+// one more than a second later ends the bench at once.
 #ifndef BENCH_SIGNALS_H
 #define BENCH_SIGNALS_H
 

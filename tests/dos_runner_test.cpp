@@ -21,6 +21,7 @@ struct DosRun {
     int code;            // -1 when the run ended with a bench error
     std::string output;  // standard output, byte for byte
     std::string error;
+    bool limit;  // the error is a limit of the bench, not a fault
 };
 
 DosRun run_fixture(const std::string& fixture, std::vector<std::string> words) {
@@ -32,9 +33,12 @@ DosRun run_fixture(const std::string& fixture, std::vector<std::string> words) {
     std::string error;
     EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
     bench_machine_setup(options);
-    DosRun run = {-1, "", ""};
+    DosRun run = {-1, "", "", false};
     try {
         run.code = bench_run_dos(options);
+    } catch (const DosLimit& e) {
+        run.error = e.what();
+        run.limit = true;
     } catch (const SimError& e) {
         run.error = e.what();
     }
@@ -201,6 +205,9 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
         {"l", {"--max-seconds", "1"}, "the program ran past the time limit of 1 s at 1000:0250"},
         {"h", {}, "the program halted (HLT) at 1000:0261"},
         {"n", {}, "unhandled interrupt int 20h at 1000:0000"},
+        // Inside a translated block, at the instruction itself.
+        {"r", {}, "CPU fault: read of 1 byte(s) at 210000h, outside memory, at 1000:0288"},
+        {"w", {}, "CPU fault: write of 2 byte(s) at 310000h, outside memory, at 1000:0299"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = c.limits;
@@ -209,6 +216,7 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
         DosRun run = run_fixture("faults", words);
         EXPECT_EQ(run.code, -1) << c.letter;
         EXPECT_EQ(run.error, c.error) << c.letter;
+        EXPECT_EQ(run.limit, c.error.find("limit") != std::string::npos) << c.letter;
     }
 }
 

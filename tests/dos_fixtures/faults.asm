@@ -4,6 +4,7 @@
 ;   d 0200h divide error        u 0210h invalid opcode   i 0220h int 33h
 ;   f 0230h unknown DOS AH=99h  v 0240h unknown int 10h AX=7700h
 ;   l 0250h endless loop        h 0260h HLT               n 0270h no exit (ret)
+;   r 0280h a read past 1 MB    w 0290h a write past 1 MB, each inside a block
         org 100h
         mov al, [82h]
         mov si, cases
@@ -32,6 +33,10 @@ cases:  db 'd'
         dw halt
         db 'n'
         dw no_exit
+        db 'r'
+        dw read_past
+        db 'w'
+        dw write_past
         db 0
 
         times 0200h - 100h - ($ - $$) nop
@@ -53,3 +58,16 @@ endless: jmp endless
 halt:   hlt                     ; IP stays past it, at 0261h
         times 0270h - 100h - ($ - $$) nop
 no_exit: ret                    ; to PSP:0000h, the int 20h there
+        times 0280h - 100h - ($ - $$) nop
+read_past: mov ebx, 200000h     ; 0280h: the load below is at 0288h
+        inc cx
+        inc cx
+        mov al, [ebx]
+        inc cx
+        jmp none
+        times 0290h - 100h - ($ - $$) nop
+write_past: mov edi, 300000h    ; 0290h: the store below is at 0299h
+        mov cx, 2
+        mov [edi], cx
+        inc cx
+        jmp none
