@@ -24,6 +24,7 @@ struct Pace {
 };
 
 Pace pace;
+BenchBusSpeed current = BENCH_BUS_MAX;
 
 void pace_frame_cycle() {
     if (++pace.cycles < CYCLES_PER_CHECK) return;
@@ -40,5 +41,8 @@ void pace_frame_cycle() {
 
 void bench_bus_speed_apply(BenchBusSpeed speed) {
     pace = Pace{0, Clock::now()};
+    current = speed == BENCH_BUS_ISA ? BENCH_BUS_ISA : BENCH_BUS_MAX;
     simcard_set_frame_cycle_hook(speed == BENCH_BUS_ISA ? pace_frame_cycle : nullptr);
 }
+
+BenchBusSpeed bench_bus_speed_current() { return current; }

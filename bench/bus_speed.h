@@ -12,4 +12,7 @@ enum { BENCH_ISA_FRAME_BYTE_NS = 720 };
 // BENCH_BUS_MAX (the card must be attached).
 void bench_bus_speed_apply(BenchBusSpeed speed);
 
+// The speed last applied (BENCH_BUS_MAX before any).
+BenchBusSpeed bench_bus_speed_current();
+
 #endif

@@ -12,11 +12,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/machine.h"
 #include "bench/signals.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
@@ -48,6 +50,8 @@ struct Runner {
     SimStop stop;
     uint64_t max_instructions;
     bool limit_hit;  // the error is the instruction limit
+    bool exact_ip;        // IP is kept exact inside translated blocks
+    bool fault_in_block;  // the error names the start of the faulting block
     uint64_t executed;  // instructions of the blocks entered so far
     DosBlockSize block_sizes[BLOCK_CACHE];
     bool counting;
@@ -386,9 +390,11 @@ void interrupt(uc_engine* uc, uint32_t vector, void*) {
 }
 
 // An access where nothing is mapped (past 1 MB through a 32-bit address, or
-// code fetched from MMIO): reported here, while IP is the faulting
-// instruction's (see sync_ip below), not at the start of its block.
+// code fetched from MMIO). IP is the faulting instruction's only in a run
+// with exact IPs (see sync_ip below); in any other it is the start of the
+// instruction's translated block, and the run is made again.
 bool invalid_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t, void*) {
+    runner->fault_in_block = !runner->exact_ip;
     const char* what = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "code fetch"
                        : type == UC_MEM_WRITE_UNMAPPED                          ? "write"
                                                                                 : "read";
@@ -401,7 +407,8 @@ bool invalid_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
 
 // The emulator keeps IP up to date inside a translated block only while
 // memory hooks are set; these cover an address nothing ever reaches (the
-// top of the 16 MB a 286 could address) and cost a test per access.
+// top of the 16 MB a 286 could address). They cost 10-20% of a run, so a
+// run has them only when it is made again to find a faulting instruction.
 enum : uint32_t { NEVER_REACHED = 0xFFFFF0 };
 void sync_ip(uc_engine*, uc_mem_type, uint64_t, int, int64_t, void*) {}
 
@@ -526,14 +533,18 @@ struct RunnerScope {
     }
 };
 
-}  // namespace
+// A fault reported at the start of its translated block.
+struct FaultInBlock : SimError {
+    explicit FaultInBlock(const std::string& what) : SimError(what) {}
+};
 
-int bench_run_dos(const BenchOptions& options) {
+int run_once(const BenchOptions& options, bool exact_ip) {
     std::vector<uint8_t> program = read_program(options.dos_file);
     Runner r = {};
     r.ram.assign(DOS_RAM_SIZE, 0);
     r.counting = options.count_instructions;
     r.max_instructions = options.dos_max_instructions;
+    r.exact_ip = exact_ip;
     runner = &r;
     RunnerScope scope{&r};
     dos_stats = DosRunStats{};
@@ -558,9 +569,10 @@ int bench_run_dos(const BenchOptions& options) {
     check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE_PROT, (void*)plain_frame_write, nullptr,
                       DOS_UPPER_START, DOS_UPPER_END - 1),
           "write hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)sync_ip, nullptr,
-                      NEVER_REACHED, NEVER_REACHED),
-          "IP hook");
+    if (exact_ip)
+        check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)sync_ip, nullptr,
+                          NEVER_REACHED, NEVER_REACHED),
+              "IP hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_FETCH_PROT,
                       (void*)invalid_memory, nullptr, 1, 0),
           "unmapped memory hook");
@@ -590,6 +602,7 @@ int bench_run_dos(const BenchOptions& options) {
     }
     uint16_t ip = current_ip(uc);
     if (!r.error.empty() && r.limit_hit) throw DosLimit(r.error);
+    if (!r.error.empty() && r.fault_in_block) throw FaultInBlock(r.error);
     if (!r.error.empty()) throw SimError(r.error);
     if (r.stopped) throw r.stop;
     bench_signals_check();
@@ -608,4 +621,31 @@ int bench_run_dos(const BenchOptions& options) {
         snprintf(text, sizeof text, "the program stopped without an exit at %s",
                  cs_ip(uc, ip).c_str());
     throw SimError(text);
+}
+
+// The message without its final " at CS:IP".
+std::string without_address(const std::string& error) {
+    return error.substr(0, error.rfind(" at "));
+}
+
+}  // namespace
+
+int bench_run_dos(const BenchOptions& options) {
+    try {
+        return run_once(options, false);
+    } catch (const FaultInBlock& first) {
+        // The same run again, on a fresh machine and with IP kept exact, ends
+        // at the same fault and names its instruction. It shows and saves
+        // nothing and waits for no key: it only finds the address.
+        std::function<void()> poll = simcon.on_poll;
+        bench_machine_setup(options);
+        simcon.on_poll = poll;
+        try {
+            run_once(options, true);
+        } catch (const SimError& again) {
+            if (without_address(again.what()) == without_address(first.what())) throw;
+        }
+        // A run that went otherwise (keys typed in the window) tells nothing.
+        throw SimError(std::string(first.what()) + " (the start of its block)");
+    }
 }

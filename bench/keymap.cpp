@@ -56,3 +56,11 @@ int bench_dos_key_codes(SDL_Keycode key, Uint16 mod, uint8_t codes[2]) {
     }
     return 0;
 }
+
+BenchHotkey bench_window_hotkey(SDL_Keycode key, Uint16 mod) {
+    if (!(mod & KMOD_CTRL) || !(mod & KMOD_ALT) || (mod & (KMOD_SHIFT | KMOD_GUI)))
+        return BENCH_HOTKEY_NONE;
+    if (key == SDLK_s) return BENCH_HOTKEY_SCREENSHOT;
+    if (key == SDLK_b) return BENCH_HOTKEY_BUS_SPEED;
+    return BENCH_HOTKEY_NONE;
+}

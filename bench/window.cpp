@@ -1,12 +1,22 @@
 // The SDL window: the picture scaled to fit, refreshed up to 60 times a
-// second; typed keys go to the console as DOS key codes.
+// second; typed keys go to the console as DOS key codes, except the bench's
+// own on Ctrl+Alt (a screenshot, the bus speed).
 #include "bench/window.h"
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "bench/activity.h"
+#include "bench/bus_speed.h"
 #include "bench/keymap.h"
+#include "bench/screenshot.h"
+#include "bench/session.h"
+#include "bench/signals.h"
 #include "bench/options.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
@@ -24,17 +34,61 @@ struct Window {
     SDL_Texture* texture;
     Uint64 last_refresh;
     std::vector<uint8_t> rgb;
+    bool swallow_text;  // text input of the last key belongs to a hotkey
 };
 
 Window win;
 
+// The next free build/shot-N.png: a hotkey never overwrites a picture.
+std::string next_shot_path() {
+    std::string screen = bench_default_screenshot_path();
+    size_t slash = screen.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : screen.substr(0, slash + 1);
+    for (int n = 1;; n++) {
+        std::string path = folder + "shot-" + std::to_string(n) + ".png";
+        if (access(path.c_str(), F_OK) != 0) return path;
+    }
+}
+
+void save_shot() {
+    std::string path = next_shot_path(), error;
+    simvga_render(win.rgb.data());
+    bench_activity_clear();
+    if (bench_png_write(path, win.rgb.data(), SIMVGA_WIDTH, SIMVGA_HEIGHT, error))
+        fprintf(stderr, "bench: screenshot saved to %s\n", path.c_str());
+    else
+        fprintf(stderr, "bench: cannot save a screenshot: %s\n", error.c_str());
+}
+
+void switch_bus_speed() {
+    BenchBusSpeed next = bench_bus_speed_current() == BENCH_BUS_ISA ? BENCH_BUS_MAX : BENCH_BUS_ISA;
+    bench_bus_speed_apply(next);
+    bench_activity_clear();
+    fprintf(stderr, "bench: bus speed %s\n", next == BENCH_BUS_ISA ? "isa" : "max");
+}
+
 void key_down(const SDL_KeyboardEvent& e) {
+    win.swallow_text = false;
+    switch (bench_window_hotkey(e.keysym.sym, e.keysym.mod)) {
+        case BENCH_HOTKEY_SCREENSHOT:
+            win.swallow_text = true;
+            if (!e.repeat) save_shot();
+            return;
+        case BENCH_HOTKEY_BUS_SPEED:
+            win.swallow_text = true;
+            if (!e.repeat) switch_bus_speed();
+            return;
+        case BENCH_HOTKEY_NONE:
+            break;
+    }
     uint8_t codes[2];
     int count = bench_dos_key_codes(e.keysym.sym, e.keysym.mod, codes);
     for (int i = 0; i < count; i++) simcon_push_key(codes[i]);
 }
 
 void text_input(const char* text) {
+    // A layout may give a hotkey a character too: it is the bench's.
+    if (win.swallow_text) return;
     for (const char* c = text; *c; c++)
         if ((unsigned char)*c < 0x80) simcon_push_key((uint8_t)*c);
 }
@@ -108,6 +162,7 @@ void bench_window_pump() {
 void bench_window_wait_key() {
     if (!win.window) return;
     while (simcon.queue.empty()) {
+        bench_signals_check();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, (int)REFRESH_MS)) {
             handle(e);

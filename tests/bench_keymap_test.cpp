@@ -42,4 +42,31 @@ TEST(BenchKeymap, KeysGiveTheirDosCodes) {
     }
 }
 
+// The bench's keys want Ctrl and Alt together, of either side, and nothing
+// more; everything else stays the program's.
+TEST(BenchKeymap, HotkeysAreCtrlAltAndNothingElse) {
+    const struct {
+        SDL_Keycode key;
+        Uint16 mod;
+        BenchHotkey hotkey;
+    } cases[] = {
+        {SDLK_s, KMOD_LCTRL | KMOD_LALT, BENCH_HOTKEY_SCREENSHOT},
+        {SDLK_s, KMOD_RCTRL | KMOD_RALT, BENCH_HOTKEY_SCREENSHOT},
+        {SDLK_b, KMOD_LCTRL | KMOD_RALT | KMOD_NUM, BENCH_HOTKEY_BUS_SPEED},
+        {SDLK_s, KMOD_LCTRL, BENCH_HOTKEY_NONE},
+        {SDLK_s, KMOD_LALT, BENCH_HOTKEY_NONE},
+        {SDLK_b, KMOD_NONE, BENCH_HOTKEY_NONE},
+        {SDLK_s, KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT, BENCH_HOTKEY_NONE},
+        {SDLK_b, KMOD_LCTRL | KMOD_LALT | KMOD_LGUI, BENCH_HOTKEY_NONE},
+        {SDLK_ESCAPE, KMOD_LCTRL | KMOD_LALT, BENCH_HOTKEY_NONE},
+        {SDLK_a, KMOD_LCTRL | KMOD_LALT, BENCH_HOTKEY_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bench_window_hotkey(c.key, c.mod), c.hotkey) << c.key << " mod " << c.mod;
+    // Ctrl+S alone is still the program's key 13h.
+    uint8_t codes[2];
+    ASSERT_EQ(bench_dos_key_codes(SDLK_s, KMOD_LCTRL, codes), 1);
+    EXPECT_EQ(codes[0], 0x13);
+}
+
 }  // namespace
