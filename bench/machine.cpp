@@ -8,6 +8,7 @@
 #include "simpc/bus.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
+#include "simpc/ram.h"
 #include "simpc/rom.h"
 #include "simpc/vga.h"
 
@@ -51,6 +52,7 @@ bool bench_machine_check(const BenchOptions& options, std::string& error) {
 void bench_machine_setup(const BenchOptions& options) {
     simbus_reset();
     simcard_attach(options.card);
+    if (options.ram_seg) simram_attach(options.ram_seg);
     attach_others();
     simcon_reset();
     simcon.script = options.keys;

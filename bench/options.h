@@ -42,6 +42,10 @@ struct BenchShot {
 
 struct BenchOptions {
     SimCardConfig card;
+    uint16_t ram_seg;  // plain RAM, not the card, at this segment; 0 for none
+    // The --fault and --card-fault words as given, for the results file.
+    std::vector<std::string> fault_words;
+    std::vector<std::string> card_fault_words;
     // Keys released by page count, in the order of their counts, and the
     // words that asked for them (for the summary and the results file).
     std::vector<SimScriptedKey> keys;

@@ -36,49 +36,12 @@ std::string strings(const std::vector<std::string>& words) {
     return list + "]";
 }
 
-const char* fault_kind(SimFaultKind kind) {
-    switch (kind) {
-        case SIM_FAULT_FLOAT:
-            return "float";
-        case SIM_FAULT_DEAD:
-            return "dead";
-        case SIM_FAULT_STUCK_HIGH:
-            return "stuck-high";
-        case SIM_FAULT_STUCK_LOW:
-            return "stuck-low";
-        case SIM_FAULT_ADDR:
-            return "addr";
-        case SIM_FAULT_FLIP:
-            return "flip";
-        case SIM_FAULT_NONE:
-            break;
-    }
-    return "none";
-}
-
 std::string card_json(const SimCardConfig& c) {
     if (!c.present) return "{\"present\": false}";
     return "{\"present\": true, \"base\": " + number(c.base) + ", \"hw\": " +
            number(c.hw_version) + ", \"build\": " + number(c.build_id) + ", \"banks\": " +
            number(c.bank_mask) + ", \"frame\": " + (c.frame_seg ? number(c.frame_seg) : "null") +
            ", \"dip\": " + number(c.dip_low) + ", \"dip_high\": " + number(c.dip_high) + "}";
-}
-
-std::string faults_json(const SimCardConfig& c) {
-    std::string list = "[";
-    for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
-        const SimFault& f = c.faults[bank];
-        if (f.kind == SIM_FAULT_NONE) continue;
-        if (list.size() > 1) list += ", ";
-        list += "{\"bank\": " + number(bank) + ", \"kind\": " + quoted(fault_kind(f.kind));
-        if (f.kind == SIM_FAULT_STUCK_HIGH || f.kind == SIM_FAULT_STUCK_LOW ||
-            f.kind == SIM_FAULT_FLIP)
-            list += ", \"mask\": " + number(f.mask);
-        if (f.kind == SIM_FAULT_ADDR) list += ", \"line\": " + number(f.line);
-        if (f.kind == SIM_FAULT_FLIP) list += ", \"addr\": " + number(f.addr);
-        list += "}";
-    }
-    return list + "]";
 }
 
 // A bank's state as the bench can tell it: from the card's population, the
@@ -141,7 +104,9 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "    \"program\": " + quoted(options.dos ? "dos" : "native") + ",\n";
     j += "    \"dos_file\": " + (options.dos ? quoted(options.dos_file) : "null") + ",\n";
     j += "    \"card\": " + card_json(options.card) + ",\n";
-    j += "    \"faults\": " + faults_json(options.card) + ",\n";
+    j += "    \"faults\": " + strings(options.fault_words) + ",\n";
+    j += "    \"card_faults\": " + strings(options.card_fault_words) + ",\n";
+    j += "    \"ram\": " + (options.ram_seg ? number(options.ram_seg) : "null") + ",\n";
     j += "    \"keys\": " + strings(keys) + ",\n";
     j += "    \"program_words\": " + strings(options.program_args) + ",\n";
     j += "    \"window\": " + std::string(o.windowed ? "true" : "false") + ",\n";

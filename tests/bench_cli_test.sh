@@ -138,6 +138,12 @@ status=$?
 [ "$status" -eq 130 ] && grep -qF "exit 130 (interrupted by SIGINT)" "$tmp/int.err" ||
     fail "SIGINT: status $status, $(cat "$tmp/int.err")"
 
+expect 64 "'D000'" stderr -- --ram D000
+expect 64 "'ce-short:1:1'" stderr -- --card-fault ce-short:1:1
+# A stuck data line and a bank that dies in the second run reach the program.
+expect 1 "Bank 0  U2" stdout -- --screenshot none --card banks=1 --card-fault data-bit:3:low /R:1
+expect 1 "Bank 1  U3" stdout -- --screenshot none --card banks=3 --fault 1:dead@pages=330 /R:2
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures bench command line check(s) failed"
     exit 1

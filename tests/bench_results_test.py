@@ -23,6 +23,7 @@ RUNS = [
     (["--dos", "--card", "banks=0x0B", "--fault", "1:flip:0x4123:0x01", "--fault", "3:dead",
       "--", "/R:2"], 0x0B),
     (["--card", "banks=3", "--", "/R:1"], 0x03),
+    (["--card", "banks=3", "--card-fault", "data-bit:3:low", "--", "/R:1"], 0x03),
     (["--card", "banks=3", "--keys", "esc@pages=20", "--", "/R:1"], 0x03),
     (["--no-card"], 0x00),
 ]
@@ -78,11 +79,10 @@ def check(bench, words, banks, folder):
         problems.append("program words %r, want %r" % (inputs["program_words"], given))
     if inputs["program"] != ("dos" if "--dos" in words else "native"):
         problems.append("program is " + inputs["program"])
-    faults = ["%d:%s" % (f["bank"], f["kind"]) for f in inputs["faults"]]
-    wanted = [words[i + 1].split(":")[0] + ":" + words[i + 1].split(":")[1]
-              for i, w in enumerate(words) if w == "--fault"]
-    if faults != wanted:
-        problems.append("faults %r, want %r" % (faults, wanted))
+    for field, option in (("faults", "--fault"), ("card_faults", "--card-fault")):
+        wanted = [words[i + 1] for i, w in enumerate(words) if w == option]
+        if inputs[field] != wanted:
+            problems.append("%s %r, want %r" % (field, inputs[field], wanted))
     keys = [words[i + 1] for i, w in enumerate(words) if w == "--keys"]
     if inputs["keys"] != keys:
         problems.append("keys %r, want %r" % (inputs["keys"], keys))
