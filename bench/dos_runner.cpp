@@ -49,10 +49,10 @@ struct Runner {
     bool stopped;  // the window was closed or a signal came
     SimStop stop;
     uint64_t max_instructions;
-    bool limit_hit;  // the error is the instruction limit
+    bool limit_hit;       // the error is the instruction limit
     bool exact_ip;        // IP is kept exact inside translated blocks
     bool fault_in_block;  // the error names the start of the faulting block
-    uint64_t executed;  // instructions of the blocks entered so far
+    uint64_t executed;    // instructions of the blocks entered so far
     DosBlockSize block_sizes[BLOCK_CACHE];
     bool counting;
     uint64_t instructions;  // every instruction, when counting
@@ -396,8 +396,8 @@ void interrupt(uc_engine* uc, uint32_t vector, void*) {
 bool invalid_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t, void*) {
     runner->fault_in_block = !runner->exact_ip;
     const char* what = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "code fetch"
-                       : type == UC_MEM_WRITE_UNMAPPED                          ? "write"
-                                                                                : "read";
+                       : type == UC_MEM_WRITE_UNMAPPED                            ? "write"
+                                                                                  : "read";
     char text[128];
     snprintf(text, sizeof text, "CPU fault: %s of %d byte(s) at %05llXh, outside memory, at %s",
              what, size, (unsigned long long)address, cs_ip(uc, current_ip(uc)).c_str());

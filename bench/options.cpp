@@ -26,8 +26,8 @@ struct Parse {
     bool dip_high_given;
     bool fault_given[SIMCARD_BANKS];
     std::string fault_word[SIMCARD_BANKS];  // the --fault value that gave each bank its fault
-    std::string dos_only_word;  // the first option that needs --dos, "" for none
-    std::string none_word;      // --screenshot none, as given
+    std::string dos_only_word;              // the first option that needs --dos, "" for none
+    std::string none_word;                  // --screenshot none, as given
     std::string ram_word;
 };
 
@@ -154,9 +154,8 @@ bool parse_keys(Parse& p, const std::string& value) {
 void sort_keys(BenchOptions& o) {
     std::vector<size_t> order(o.keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&o](size_t a, size_t b) {
-        return o.keys[a].at_pages < o.keys[b].at_pages;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&o](size_t a, size_t b) { return o.keys[a].at_pages < o.keys[b].at_pages; });
     std::vector<SimScriptedKey> keys;
     std::vector<std::string> words;
     for (size_t i : order) {
@@ -215,8 +214,8 @@ bool parse_results(Parse& p, const std::string& value) {
 // A word that looks like an option but is none: program words come after
 // "--", so a typo of a bench option is not handed on unseen.
 bool refuse_dash_word(Parse& p, const std::string& word) {
-    *p.error = "'" + word +
-               "': not a bench option; put program words after '--', e.g. ./run -- " + word;
+    *p.error =
+        "'" + word + "': not a bench option; put program words after '--', e.g. ./run -- " + word;
     return false;
 }
 
@@ -236,8 +235,8 @@ bool check_combination(Parse& p) {
     }
     if (o.no_screenshot && !o.screenshots.empty())
         return fail(p, p.none_word,
-                    "either screenshots or none, not both (--screenshot " +
-                        o.screenshots[0].path + " is given too)");
+                    "either screenshots or none, not both (--screenshot " + o.screenshots[0].path +
+                        " is given too)");
     if (!o.dos && !p.dos_only_word.empty())
         return fail(p, p.dos_only_word, "--dos as well: it applies only to a DOS program");
     std::vector<std::string> outputs;
@@ -245,8 +244,7 @@ bool check_combination(Parse& p) {
     if (!o.results_path.empty()) outputs.push_back(o.results_path);
     for (size_t i = 0; i < outputs.size(); i++)
         for (size_t j = i + 1; j < outputs.size(); j++)
-            if (outputs[i] == outputs[j])
-                return fail(p, outputs[i], "each output file named once");
+            if (outputs[i] == outputs[j]) return fail(p, outputs[i], "each output file named once");
     sort_keys(o);
     return true;
 }
@@ -330,8 +328,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
         else if (name == "--card-fault") {
             ok = need_value() && bench_parse_board_fault(value, out.card, error);
             if (ok) out.card_fault_words.push_back(value);
-        }
-        else if (name == "--ram") {
+        } else if (name == "--ram") {
             ok = need_value() && (parse_segment(value, out.ram_seg) ||
                                   fail(p, value, "a RAM segment D000 or E000"));
             p.ram_word = value;

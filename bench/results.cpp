@@ -38,9 +38,9 @@ std::string strings(const std::vector<std::string>& words) {
 
 std::string card_json(const SimCardConfig& c) {
     if (!c.present) return "{\"present\": false}";
-    return "{\"present\": true, \"base\": " + number(c.base) + ", \"hw\": " +
-           number(c.hw_version) + ", \"build\": " + number(c.build_id) + ", \"banks\": " +
-           number(c.bank_mask) + ", \"frame\": " + (c.frame_seg ? number(c.frame_seg) : "null") +
+    return "{\"present\": true, \"base\": " + number(c.base) + ", \"hw\": " + number(c.hw_version) +
+           ", \"build\": " + number(c.build_id) + ", \"banks\": " + number(c.bank_mask) +
+           ", \"frame\": " + (c.frame_seg ? number(c.frame_seg) : "null") +
            ", \"dip\": " + number(c.dip_low) + ", \"dip_high\": " + number(c.dip_high) + "}";
 }
 
@@ -59,11 +59,12 @@ std::string bank_json(int bank, const SimCardConfig& card, const BenchBankReport
                       const BenchOutcome& o) {
     bool installed = card.present && (card.bank_mask >> bank & 1);
     const char* state = bank_state(installed, r, o);
-    std::string errors = r ? std::to_string(r->errors) : std::string(state) == "passed" ? "0"
-                                                                                      : "null";
-    std::string json = "{\"bank\": " + number(bank) + ", \"installed\": " +
-                       (installed ? "true" : "false") + ", \"state\": " + quoted(state) +
-                       ", \"errors\": " + errors;
+    std::string errors = r                                ? std::to_string(r->errors)
+                         : std::string(state) == "passed" ? "0"
+                                                          : "null";
+    std::string json = "{\"bank\": " + number(bank) +
+                       ", \"installed\": " + (installed ? "true" : "false") +
+                       ", \"state\": " + quoted(state) + ", \"errors\": " + errors;
     if (r) {
         json += ", \"chip\": " + quoted("U" + std::to_string(r->chip)) +
                 ", \"size\": " + quoted(r->size);
@@ -122,7 +123,8 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
         const BenchBankReport* r = nullptr;
         for (const BenchBankReport& b : report)
             if (b.bank == bank) r = &b;
-        j += "    " + bank_json(bank, options.card, r, o) + (bank + 1 < SIMCARD_BANKS ? ",\n" : "\n");
+        j += "    " + bank_json(bank, options.card, r, o) +
+             (bank + 1 < SIMCARD_BANKS ? ",\n" : "\n");
     }
     j += "  ],\n";
     j += "  \"keys_not_pressed\": " + strings(o.keys_not_pressed) + ",\n";

@@ -151,8 +151,8 @@ std::vector<std::string> keys_not_pressed(const BenchOptions& options) {
     std::vector<std::string> words;
     for (size_t i = simcon.script_next; i < options.key_words.size(); i++)
         words.push_back(options.key_words[i]);
-    if (!result_keys_pressed) words.insert(words.end(), options.result_key_words.begin(),
-                                           options.result_key_words.end());
+    if (!result_keys_pressed)
+        words.insert(words.end(), options.result_key_words.begin(), options.result_key_words.end());
     return words;
 }
 
@@ -243,8 +243,8 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     }
     if (stdout_errno || !shots_ok) {
         if (out.program_status >= 0)
-            out.detail += "; the program ended with " + std::to_string(out.program_status) +
-                          " (" + out.outcome + ")";
+            out.detail += "; the program ended with " + std::to_string(out.program_status) + " (" +
+                          out.outcome + ")";
         out.outcome = "bench error";
         out.exit_status = BENCH_EXIT_SOFTWARE;
     }

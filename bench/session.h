@@ -12,26 +12,26 @@
 
 // What the simulated devices counted over the run.
 struct BenchCounts {
-    uint64_t bus_cycles;    // every cycle of any kind
-    uint64_t port_cycles;   // port reads and writes
-    uint64_t frame_reads;   // page-frame cycles (0 without a frame)
+    uint64_t bus_cycles;   // every cycle of any kind
+    uint64_t port_cycles;  // port reads and writes
+    uint64_t frame_reads;  // page-frame cycles (0 without a frame)
     uint64_t frame_writes;
-    uint64_t video_reads;   // VGA memory cycles at A0000h-BFFFFh
+    uint64_t video_reads;  // VGA memory cycles at A0000h-BFFFFh
     uint64_t video_writes;
-    uint64_t page_writes;   // writes of the card's page register
+    uint64_t page_writes;  // writes of the card's page register
 };
 
 struct BenchOutcome {
-    int exit_status;     // what the bench exits with: the program's code or a BENCH_EXIT_*
-    int program_status;  // the program's own exit code, -1 when it did not end by itself
-    std::string outcome; // the summary's name of how it ended, e.g. "PASS", "bench error"
-    std::string detail;  // more on a bench error or a stop, "" when none
+    int exit_status;      // what the bench exits with: the program's code or a BENCH_EXIT_*
+    int program_status;   // the program's own exit code, -1 when it did not end by itself
+    std::string outcome;  // the summary's name of how it ended, e.g. "PASS", "bench error"
+    std::string detail;   // more on a bench error or a stop, "" when none
     double seconds;
     bool windowed;
-    BenchBusSpeed bus_speed;  // the speed the run started with
-    std::string shots;   // where the screenshots went, "" when none
+    BenchBusSpeed bus_speed;                    // the speed the run started with
+    std::string shots;                          // where the screenshots went, "" when none
     std::vector<std::string> keys_not_pressed;  // the --keys words that never came
-    std::string output;  // the program's standard output
+    std::string output;                         // the program's standard output
     BenchCounts counts;
 };
 

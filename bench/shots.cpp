@@ -139,8 +139,7 @@ std::string bench_shots_summary() {
 std::vector<BenchShotResult> bench_shots_results() {
     std::vector<BenchShotResult> results;
     for (const Shot& s : shots)
-        results.push_back(BenchShotResult{s.want.path,
-                                          s.state == SHOT_SAVED || s.state == SHOT_SAVED_AT_END,
-                                          note_of(s)});
+        results.push_back(BenchShotResult{
+            s.want.path, s.state == SHOT_SAVED || s.state == SHOT_SAVED_AT_END, note_of(s)});
     return results;
 }

@@ -4,7 +4,6 @@
 #include "bench/window.h"
 
 #include <SDL.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,10 +13,10 @@
 #include "bench/activity.h"
 #include "bench/bus_speed.h"
 #include "bench/keymap.h"
+#include "bench/options.h"
 #include "bench/screenshot.h"
 #include "bench/session.h"
 #include "bench/signals.h"
-#include "bench/options.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
 #include "simpc/vga.h"

@@ -79,9 +79,10 @@ TEST(BenchOptions, DipSwitchesFollowBaseAndFrameUnlessGiven) {
 }
 
 TEST(BenchOptions, EveryFaultKind) {
-    BenchOptions o = parse_ok({"--card", "banks=0xFF", "--fault", "0:float", "--fault", "1:dead", "--fault",
-                               "2:stuck-high:0x80", "--fault", "3:stuck-low:12", "--fault",
-                               "4:addr:18", "--fault=5:flip:0x7FFFF:0xFF", "--fault", "6:addr:0"});
+    BenchOptions o =
+        parse_ok({"--card", "banks=0xFF", "--fault", "0:float", "--fault", "1:dead", "--fault",
+                  "2:stuck-high:0x80", "--fault", "3:stuck-low:12", "--fault", "4:addr:18",
+                  "--fault=5:flip:0x7FFFF:0xFF", "--fault", "6:addr:0"});
     const SimFault* f = o.card.faults;
     EXPECT_EQ(f[0].kind, SIM_FAULT_FLOAT);
     EXPECT_EQ(f[1].kind, SIM_FAULT_DEAD);
@@ -100,11 +101,11 @@ TEST(BenchOptions, EveryFaultKind) {
 }
 
 TEST(BenchOptions, ChipFaultKindsAndDelays) {
-    BenchOptions o =
-        parse_ok({"--card", "banks=0xFF", "--fault", "0:cell:0x1234:3:1@pages=5", "--fault", "1:cell:0:0:0", "--fault",
-                  "2:transition:0x7FFFF:7:up", "--fault", "3:transition:0x10:0:down", "--fault",
-                  "4:couple:0x100:0x5000:0x81", "--fault", "5:retention:0x300:4294967295",
-                  "--fault", "6:float@pages=0xFFFFFFFF", "--fault", "7:addr:3@pages=1"});
+    BenchOptions o = parse_ok(
+        {"--card", "banks=0xFF", "--fault", "0:cell:0x1234:3:1@pages=5", "--fault", "1:cell:0:0:0",
+         "--fault", "2:transition:0x7FFFF:7:up", "--fault", "3:transition:0x10:0:down", "--fault",
+         "4:couple:0x100:0x5000:0x81", "--fault", "5:retention:0x300:4294967295", "--fault",
+         "6:float@pages=0xFFFFFFFF", "--fault", "7:addr:3@pages=1"});
     const struct {
         SimFaultKind kind;
         uint8_t mask;
@@ -186,8 +187,8 @@ TEST(BenchOptions, ScriptedKeysInPageOrder) {
         int count;
         uint64_t at;
         const char* word;
-    } want[] = {{13, 0, 1, 0, "enter@pages=0"}, {'a', 0, 1, 0, "a@pages=0"},
-                {'q', 0, 1, 7, "q@pages=7"},     {'9', 0, 1, 8, "9@pages=8"},
+    } want[] = {{13, 0, 1, 0, "enter@pages=0"},     {'a', 0, 1, 0, "a@pages=0"},
+                {'q', 0, 1, 7, "q@pages=7"},        {'9', 0, 1, 8, "9@pages=8"},
                 {0xE0, 59, 2, 8, "ext:59@pages=8"}, {' ', 0, 1, 16, "space@pages=0x10"},
                 {27, 0, 1, 40, "esc@pages=40"}};
     ASSERT_EQ(o.keys.size(), 7u);
@@ -359,7 +360,8 @@ const BadWord BAD_WORDS[] = {
     {{"--no-card", "--fault", "0:float"}, "'0:float'"},
     {{"--screenshot", "a.png", "--screenshot", "none"}, "--screenshot a.png"},
     {{"--screenshot", "none", "--screenshot", "b.png@pages=3"}, "'--screenshot none'"},
-    {{"--screenshot", "a.png", "--screenshot", "a.png@pages=9"}, "'a.png': expected each output file named once"},
+    {{"--screenshot", "a.png", "--screenshot", "a.png@pages=9"},
+     "'a.png': expected each output file named once"},
     {{"--max-instructions", "10"}, "'--max-instructions': expected --dos"},
     {{"--max-seconds=10"}, "'--max-seconds=10'"},
     {{"--exact-cycles"}, "'--exact-cycles'"},

@@ -2,11 +2,10 @@
 // fails half way leaves the old file and no temporary file behind.
 #include "bench/output_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
