@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,7 +90,13 @@ TEST_P(BiosModeTest, ModeSetProgramsTheAdapter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BiosModeTest, ::testing::ValuesIn(MODE_CASES));
+std::string mode_case_name(const ::testing::TestParamInfo<ModeCase>& info) {
+    char name[16];
+    snprintf(name, sizeof name, "mode_%02Xh", info.param.mode);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BiosModeTest, ::testing::ValuesIn(MODE_CASES), mode_case_name);
 
 TEST_F(BiosVideoTest, EgaColoursFillTheFirst64DacEntries) {
     // Index bits 0-2 are blue, green, red at 2Ah; bits 3-5 add 15h of each.

@@ -3,6 +3,9 @@
 // index ports read back the index.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "tests/vga_ports.h"
 
 namespace {
@@ -47,7 +50,15 @@ TEST_P(VgaRegCaseTest, RegisterReadsBackItsBits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VgaRegCaseTest, ::testing::ValuesIn(REG_CASES));
+// seq_02 or gc_08: the register group and index, as the test's name.
+std::string reg_case_name(const ::testing::TestParamInfo<RegCase>& info) {
+    char name[16];
+    snprintf(name, sizeof name, "%s_%02X", info.param.graphics_controller ? "gc" : "seq",
+             info.param.index);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VgaRegCaseTest, ::testing::ValuesIn(REG_CASES), reg_case_name);
 
 TEST_F(VgaRegsTest, UndecodedIndexesChangeNothing) {
     SimVgaRegs before = simvga.regs;

@@ -3,6 +3,8 @@
 // states that show no picture at all.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "tests/vga_ports.h"
@@ -84,7 +86,15 @@ TEST_P(VgaSelectTest, PixelShowsTheExpectedDacEntry) {
     EXPECT_EQ(pixel(100, 200), (DacColour{0xFF, 0xAA, 0x55})) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VgaSelectTest, ::testing::ValuesIn(SELECT_CASES));
+// The case's words as its test name, blanks and signs as underscores:
+// .../PixelShowsTheExpectedDacEntry/pixel_mask.
+std::string select_case_name(const ::testing::TestParamInfo<SelectCase>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; c++) name += isalnum((unsigned char)*c) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VgaSelectTest, ::testing::ValuesIn(SELECT_CASES), select_case_name);
 
 TEST_F(VgaRenderTest, ScreenOffAndTextModesShowBlack) {
     dac_out(0, 0x3F, 0x3F, 0x3F);  // colour 0 is white, so black means no picture
