@@ -208,19 +208,14 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     } catch (const SimStop& stop) {
         out.exit_status = stop.exit_status;
         out.outcome = stop.reason;
-    } catch (const DosLimit& e) {
-        bench_activity_clear();
-        fflush(stdout);
-        fprintf(stderr, "bench: %s\n", e.what());
-        out.exit_status = BENCH_EXIT_LIMIT;
-        out.outcome = "cut short by the bench's limit";
-        out.detail = e.what();
     } catch (const SimError& e) {
+        // A run past a limit of the bench is cut short, not a bench error.
+        bool limit = dynamic_cast<const DosLimit*>(&e) != nullptr;
         bench_activity_clear();
         fflush(stdout);
-        fprintf(stderr, "bench error: %s\n", e.what());
-        out.exit_status = BENCH_EXIT_SOFTWARE;
-        out.outcome = "bench error";
+        fprintf(stderr, limit ? "bench: %s\n" : "bench error: %s\n", e.what());
+        out.exit_status = limit ? BENCH_EXIT_LIMIT : BENCH_EXIT_SOFTWARE;
+        out.outcome = limit ? "cut short by the bench's limit" : "bench error";
         out.detail = e.what();
     }
     bench_activity_stop();
