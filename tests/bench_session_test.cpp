@@ -42,9 +42,12 @@ BenchOutcome run(std::vector<std::string> words) {
     BenchOptions options;
     std::string error;
     EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     BenchOutcome out = bench_session_run(options);
     testing::internal::GetCapturedStderr();
+    // What the program printed is passed on as it was written.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), out.output);
     return out;
 }
 
@@ -78,6 +81,30 @@ TEST(BenchSession, NoneSavesNoPicture) {
     BenchOutcome out = run({"--headless", "--screenshot", "none", "--", "/R:1"});
     EXPECT_EQ(out.exit_status, 0);
     EXPECT_EQ(out.shots, "");
+}
+
+// --keys KEY@result answers the first key wait; later waits get the
+// bench's own Enter, and the result-screen picture is that of the first.
+TEST(BenchSession, ResultKeysAnswerTheFirstKeyWait) {
+    const std::string program = "--dos=" DOS_FIXTURE_DIR "/keywait.COM";
+    BenchOutcome with = run({"--headless", "--screenshot", "none", program, "--keys", "q@result"});
+    EXPECT_EQ(with.exit_status, 0) << with.outcome << " " << with.detail;
+    EXPECT_EQ(with.output, "q\r\r");
+    EXPECT_TRUE(with.keys_not_pressed.empty());
+    BenchOutcome without = run({"--headless", "--screenshot", "none", program});
+    EXPECT_EQ(without.output, "\r\r\r");
+}
+
+// A key whose moment never comes is named, in page order.
+TEST(BenchSession, KeysThatNeverCameAreNamed) {
+    BenchOutcome out = run({"--headless", "--screenshot", "none", "--card", "banks=1", "--keys",
+                            "esc@pages=99999,x@pages=88888,enter@result", "--", "/R:1"});
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.outcome, "PASS");
+    EXPECT_EQ(out.keys_not_pressed, (std::vector<std::string>{"x@pages=88888", "esc@pages=99999"}));
+    BenchOutcome none = run({"--headless", "--no-card", "--keys", "enter@result"});
+    EXPECT_EQ(none.outcome, "no card");
+    EXPECT_EQ(none.keys_not_pressed, std::vector<std::string>{"enter@result"});
 }
 
 }  // namespace
