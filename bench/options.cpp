@@ -27,7 +27,6 @@ struct Parse {
     bool fault_given[SIMCARD_BANKS];
     std::string fault_word[SIMCARD_BANKS];  // the --fault value that gave each bank its fault
     std::string dos_only_word;              // the first option that needs --dos, "" for none
-    std::string none_word;                  // --screenshot none, as given
     std::string ram_word;
 };
 
@@ -178,7 +177,6 @@ bool parse_screenshot(Parse& p, const std::string& value) {
     const char* expected = "FILE.png, FILE.png@pages=N with N 1 or more, or none";
     if (value == "none") {
         p.out->no_screenshot = true;
-        p.none_word = "--screenshot none";
         return true;
     }
     BenchShot shot = {value, false, 0};
@@ -234,7 +232,7 @@ bool check_combination(Parse& p) {
                             " is not in the card's banks mask");
     }
     if (o.no_screenshot && !o.screenshots.empty())
-        return fail(p, p.none_word,
+        return fail(p, "--screenshot none",
                     "either screenshots or none, not both (--screenshot " + o.screenshots[0].path +
                         " is given too)");
     if (!o.dos && !p.dos_only_word.empty())
@@ -256,7 +254,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     out.card = SIMCARD_DEFAULTS;
     out.dos_file = BANKTEST_COM_PATH;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
-    Parse p = {&out, &error, false, false, {}, {}, "", "", ""};
+    Parse p = {&out, &error, false, false, {}, {}, "", ""};
     bool options_done = false;
     for (int i = 1; i < argc; i++) {
         std::string word = argv[i];
