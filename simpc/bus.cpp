@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "simpc/sim_error.h"
+
 SimBus simbus;
 
 uint64_t simbus_block_reads(uint32_t block) {
@@ -141,6 +143,15 @@ static inline void write_block(uint32_t addr, uint8_t value) {
 [[gnu::noinline]] void simbus_mem_write_slow(uint32_t addr, uint8_t value) {
     if (__builtin_expect(simbus.log_on, 0)) return write_logged(addr, value);
     write_block(addr, value);
+}
+
+void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8_t* write_storage,
+                        uint64_t reads, uint64_t writes) {
+    const SimMemBlock& blk = simbus.blocks[block];
+    if (blk.unlogged_read != read_storage || blk.unlogged_write != write_storage)
+        throw SimError("the storage of a memory block changed during a run of plain accesses");
+    simbus.block_read_lanes[block][0] += reads;
+    simbus.block_write_lanes[block][0] += writes;
 }
 
 uint8_t simbus_port_read(uint16_t port) {

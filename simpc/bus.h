@@ -146,6 +146,24 @@ inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value
         simbus_mem_write_slow(addr, value);
 }
 
+// The storage behind `block` that a caller may read or write in place of
+// bus cycles, for a run of accesses while no other cycle reaches the bus
+// (the platform's far window): the unlogged storage, so none while a log is
+// kept or while the device wants to see every cycle. The caller counts what
+// it did and hands the counts to simbus_count_plain at the end of the run.
+inline uint8_t* simbus_plain_read_storage(uint32_t block) {
+    return simbus.blocks[block].unlogged_read;
+}
+inline uint8_t* simbus_plain_write_storage(uint32_t block) {
+    return simbus.blocks[block].unlogged_write;
+}
+
+// Counts `reads` and `writes` made on the storage the two calls above gave.
+// A SimError when that is no longer the block's storage: a cycle in between
+// (a page select) sent the caller's accesses to the wrong place.
+void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8_t* write_storage,
+                        uint64_t reads, uint64_t writes);
+
 // Reads and writes of the real-mode address space; the address wraps at 1 MB.
 inline uint8_t simbus_mem_read(uint32_t addr) {
     addr &= SIM_MEM_SIZE - 1;
