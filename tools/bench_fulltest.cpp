@@ -1,8 +1,10 @@
 // Benchmark, not a test: times a full test of a fully populated card (eight
-// banks, three runs) on the bench, and in the same process the floor of this
-// machine for that work: the same byte stores and loads through volatile
-// pointers on a plain 4 MB buffer. Prints both, their ratio and the peak
-// resident memory of the bench run.
+// banks, three runs) on the bench, from building the machine to the exit
+// code, without a window and at full speed, and in the same process the
+// floor of this machine for that work: the same byte stores and loads
+// through volatile pointers on a plain 4 MB buffer. Prints the two
+// times, then one line per measure (name, figure, goal): their ratio and the
+// peak resident memory of the bench run.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -82,6 +84,14 @@ double time_floor(long* mismatches) {
     return cpu_seconds() - start;
 }
 
+// One measure: its name, this run's figure, its goal and whether the figure
+// meets it. Other benchmarks print theirs in the same columns.
+void measure(const char* name, const char* figure, const char* goal, bool met) {
+    printf("%-44s %10s   goal: %-14s %s\n", name, figure, goal, met ? "met" : "NOT met");
+}
+
+enum { GOAL_RATIO_TENTHS = 20, GOAL_PEAK_MB = 16 };
+
 }  // namespace
 
 int main() {
@@ -105,13 +115,17 @@ int main() {
         if (t < floor) floor = t;
     }
     long bytes = (long)RUNS * BANKS * TESTS * BANK_BYTES;
-    printf("full test on the bench, 8 banks x 3 runs: %8.3f s  (%ld byte stores + %ld loads)\n",
+    printf("full test on the bench, 8 banks x 3 runs: %8.3f s CPU  (%ld byte stores + %ld loads)\n",
            bench, bytes, bytes);
-    printf("floor, volatile bytes on a 4 MB buffer:    %8.3f s  (%ld mismatches)\n", floor,
+    printf("floor, volatile bytes on a 4 MB buffer:    %8.3f s CPU  (%ld mismatches)\n", floor,
            mismatches);
-    printf("ratio bench / floor:                       %8.2fx (goal: 2.5x or less)\n",
-           bench / floor);
-    printf("peak resident memory of the bench run:     %8.1f MB (goal: under 16 MB)\n",
-           rss_after_bench / 1024.0);
+    char figure[32];
+    double ratio = bench / floor;
+    snprintf(figure, sizeof figure, "%.2fx", ratio);
+    measure("native full test against the floor", figure, "2.0x or less",
+            ratio <= GOAL_RATIO_TENTHS / 10.0);
+    double peak_mb = rss_after_bench / 1024.0;
+    snprintf(figure, sizeof figure, "%.1f MB", peak_mb);
+    measure("peak memory of the native full test", figure, "under 16 MB", peak_mb < GOAL_PEAK_MB);
     return 0;
 }
