@@ -28,18 +28,19 @@ static uint8_t walk_page(int bank, int slot) {
 }
 
 // The other installed banks whose signature a wrong byte of `bank` shows:
-// alone (the cycle went to that chip), or ANDed or ORed with this bank's
-// own (both chips drove the bus).
+// alone, from any walk page (the cycle went to that chip, perhaps to
+// another page of it), or ANDed or ORed with this bank's own from the same
+// walk page (both chips drove the bus at the same address).
 static uint8_t banks_seen(int bank, int slot, uint8_t got) {
     uint8_t mine = BOARD_SIGNATURES[bank][slot];
     uint8_t seen = 0;
     for (int other = 0; other < 8; other++) {
         if (other == bank || chip_state[other] == CHIP_EMPTY) continue;
-        for (int k = 0; k < BOARD_WALK_PAGES; k++) {
-            uint8_t theirs = BOARD_SIGNATURES[other][k];
-            if (got == theirs || got == (uint8_t)(mine & theirs) || got == (uint8_t)(mine | theirs))
-                seen |= (uint8_t)(1 << other);
-        }
+        uint8_t theirs = BOARD_SIGNATURES[other][slot];
+        int found = got == (uint8_t)(mine & theirs) || got == (uint8_t)(mine | theirs);
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            if (got == BOARD_SIGNATURES[other][k]) found = 1;
+        if (found) seen |= (uint8_t)(1 << other);
     }
     return seen;
 }
