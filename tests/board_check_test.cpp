@@ -15,6 +15,7 @@
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
 #include "simpc/card.h"
+#include "simpc/ram.h"
 
 namespace {
 
@@ -304,6 +305,111 @@ TEST(BoardCheck, BanksOwnFaultLeavesTheCheckSilent) {
     for (int b : {0, 1, 3}) {
         EXPECT_EQ(chip_state[b], CHIP_PASSED) << b;
         EXPECT_EQ(bank_faults[b].valid, 0) << b;
+    }
+}
+
+// The same faults through the bench's own options, every one of them a fault
+// that the banks' own tests passed: exit 1 and exactly these banks failed.
+struct OptionCase {
+    const char* fault;
+    const char* banks;
+    uint8_t failed;
+    uint8_t by_check;
+};
+
+const OptionCase OPTION_CASES[] = {
+    {"ce-active:2", "banks=0x0F", 0x0F, 0x0F},
+    {"ce-active:3", "banks=0x09", 0x09, 0x09},
+    {"ce-short:1:2", "banks=0x0F", 0x06, 0x06},
+    {"ce-short:0:7", "banks=0xFF", 0x81, 0x81},
+    {"page-bit:5:high", "banks=0x03", 0x03, 0x03},
+    {"page-bit:5:low", "banks=0x03", 0x03, 0x03},
+    {"page-bit:6:high", "banks=0x45", 0x05, 0x05},
+    {"page-bit:6:low", "banks=0xFF", 0xFF, 0xFF},
+    {"page-bit:7:high", "banks=0x11", 0x11, 0x11},
+    {"page-bit:7:low", "banks=0xFF", 0xFF, 0xFF},
+    {"page-bridge:5:6:and", "banks=0xFF", 0x77, 0x77},
+    {"page-bridge:5:6:or", "banks=0xFF", 0xEE, 0xEE},
+    {"page-bridge:6:7:and", "banks=0xFF", 0x3F, 0x3F},
+    {"page-bridge:6:7:or", "banks=0xFF", 0xFC, 0xFC},
+    {"page-bridge:5:7:or", "banks=0xFF", 0xFA, 0xFA},
+    {"page-bridge:4:5:or", "banks=0x03", 0x03, 0x01},
+    {"page-bridge:4:5:and", "banks=0x03", 0x03, 0x02},
+    {"page-bridge:3:7:and", "banks=0x11", 0x11, 0x10},
+};
+
+TEST(BoardFaultOption, EveryFaultOfTheBoardFailsTheRightBanks) {
+    for (const OptionCase& c : OPTION_CASES) {
+        SCOPED_TRACE(c.fault);
+        std::string text;
+        EXPECT_EQ(run_bench({"--card", c.banks, "--card-fault", c.fault, "--", "/R:1"}, &text), 1);
+        for (int b = 0; b < 8; b++) {
+            if (!((simcard.cfg.bank_mask >> b) & 1)) continue;
+            bool failed = (c.failed >> b) & 1;
+            EXPECT_EQ(chip_state[b], failed ? CHIP_FAILED : CHIP_PASSED) << "bank " << b;
+            char line[32];
+            snprintf(line, sizeof line, "Bank %d  U%d  ", b, b + 2);
+            EXPECT_EQ(text.find(line) != std::string::npos, failed) << "bank " << b << "\n" << text;
+            if (failed) {
+                EXPECT_EQ(bank_faults[b].board_check, (c.by_check >> b) & 1) << "bank " << b;
+            }
+        }
+    }
+}
+
+// A fault that appears in run 2 of 3: the check of run 2 fails both banks,
+// run 3 tests neither, and run 1 saw nothing.
+TEST(BoardFaultOption, DelayedFaultStrikesInTheSecondRun) {
+    // Run 1 ends at page write 5 + 640 + 48 (frame test, bank tests, check).
+    std::string text;
+    EXPECT_EQ(run_bench({"--card", "banks=0x03", "--card-fault", "ce-short:0:1@pages=700", "--",
+                         "/R:3"},
+                        &text),
+              1);
+    EXPECT_EQ(chip_state[0], CHIP_FAILED);
+    EXPECT_EQ(chip_state[1], CHIP_FAILED);
+    EXPECT_EQ(steps_done, 2 * 640);
+    EXPECT_EQ(bank_faults[0].board_check, 1);
+    EXPECT_EQ(bank_faults[1].board_check, 1);
+    // Run 3 tests no bank; its check still writes both failed banks' 12
+    // signatures and reads none back.
+    EXPECT_EQ(simcard.page_writes, 5u + 2 * (640 + 48) + 24);
+}
+
+// Plain RAM in upper memory (another adapter's buffer, an upper memory
+// block) where the frame test looks first: it is not taken for the frame,
+// and holds exactly what it held before, read back from the bench.
+TEST(ForeignRam, NeverTakenForTheFrameAndLeftAsItWas) {
+    const struct {
+        const char* ram;
+        const char* frame;
+        int code;
+        uint16_t frame_seg;
+        bool probed;  // the frame test reached the RAM's segment
+    } cases[] = {
+        {"D000", "frame=E000", 0, 0xE000, true},
+        {"E000", "frame=D000", 0, 0xD000, false},
+        {"D000", "frame=none", 3, 0, true},
+        {"E000", "frame=none", 3, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "RAM at " << c.ram << ", card " << c.frame);
+        BenchOptions options = setup_bench({"--ram", c.ram, "--card", c.frame, "--", "/R:1"});
+        std::string text;
+        EXPECT_EQ(run_program(options, &text), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(text, "");
+        }
+        EXPECT_EQ(card_info.frame_seg, c.frame_seg);
+        int changed = 0;
+        for (uint32_t i = 0; i < SIMRAM_SIZE; i++) changed += simram_peek(i) != simram_fill_byte(i);
+        EXPECT_EQ(changed, 0);
+        // The frame test's cycles only: 0xA5 read back, then 0xA5 under page
+        // 0 and 0x5A under page 31 both land in the RAM's one byte, and the
+        // two saved bytes go back.
+        uint16_t seg = (uint16_t)strtoul(c.ram, nullptr, 16);
+        EXPECT_EQ(simbus_seg_reads(seg), c.probed ? 5u : 0u);
+        EXPECT_EQ(simbus_seg_writes(seg), c.probed ? 6u : 0u);
     }
 }
 
