@@ -413,4 +413,38 @@ TEST(ForeignRam, NeverTakenForTheFrameAndLeftAsItWas) {
     }
 }
 
+// What the check costs on the bus in one run, from the bus counters: for n
+// installed banks of which m have not failed, 12n + 12m page-register
+// writes, 12n frame writes and 12m frame reads.
+TEST(BoardCheck, BusCostPerRunFromTheCounters) {
+    const struct {
+        uint8_t banks, failed;
+    } cases[] = {{0x01, 0x00}, {0x0F, 0x00}, {0xFF, 0x00}, {0xFF, 0x81}, {0x0F, 0x0E}};
+    for (const auto& c : cases) {
+        char words[32];
+        snprintf(words, sizeof words, "banks=0x%02X", c.banks);
+        setup_bench({"--card", words});
+        ASSERT_TRUE(card_identify(0x268));
+        card_info.frame_seg = 0xD000;
+        for (int b = 0; b < 8; b++)
+            if ((c.failed >> b) & 1) chip_state[b] = CHIP_FAILED;
+        uint64_t pages = simbus.port_writes[0x268], reads = simbus_seg_reads(0xD000),
+                 writes = simbus_seg_writes(0xD000);
+        int32_t errors[8] = {};
+        EXPECT_EQ(test_board_check(errors), 0);
+        pages = simbus.port_writes[0x268] - pages;
+        reads = simbus_seg_reads(0xD000) - reads;
+        writes = simbus_seg_writes(0xD000) - writes;
+        unsigned n = (unsigned)__builtin_popcount(c.banks);
+        unsigned m = n - (unsigned)__builtin_popcount(c.failed);
+        EXPECT_EQ(pages, 12u * n + 12u * m) << words;
+        EXPECT_EQ(writes, 12u * n) << words;
+        EXPECT_EQ(reads, 12u * m) << words;
+        printf("card-wide check, banks 0x%02X, failed 0x%02X: %llu page-register writes, "
+               "%llu frame writes, %llu frame reads\n",
+               c.banks, c.failed, (unsigned long long)pages, (unsigned long long)writes,
+               (unsigned long long)reads);
+    }
+}
+
 }  // namespace
