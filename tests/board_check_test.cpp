@@ -134,8 +134,8 @@ struct BoardCase {
     const char* name;
     const char* banks;
     BoardModel model;
-    uint8_t failed;       // banks that must end failed
-    uint8_t by_check;     // of those, the ones only the card-wide check saw
+    uint8_t failed;    // banks that must end failed
+    uint8_t by_check;  // of those, the ones only the card-wide check saw
 };
 
 // With every bank tested on its own these all passed: the chip a bank's
@@ -159,8 +159,7 @@ const BoardCase BOARD_CASES[] = {
     // Bank 1's own pages alias each other; bank 0's upper half lies in
     // bank 1's chip, which only the page-bit walk finds.
     {"page bit 4 and bank-select bit 5 wired-OR", "banks=0x03", bridged(4, 5, true), 0x03, 0x01},
-    {"page bit 4 and bank-select bit 5 wired-AND", "banks=0x03", bridged(4, 5, false), 0x03,
-     0x02},
+    {"page bit 4 and bank-select bit 5 wired-AND", "banks=0x03", bridged(4, 5, false), 0x03, 0x02},
 };
 
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
@@ -362,10 +361,10 @@ TEST(BoardFaultOption, EveryFaultOfTheBoardFailsTheRightBanks) {
 TEST(BoardFaultOption, DelayedFaultStrikesInTheSecondRun) {
     // Run 1 ends at page write 5 + 640 + 48 (frame test, bank tests, check).
     std::string text;
-    EXPECT_EQ(run_bench({"--card", "banks=0x03", "--card-fault", "ce-short:0:1@pages=700", "--",
-                         "/R:3"},
-                        &text),
-              1);
+    EXPECT_EQ(
+        run_bench({"--card", "banks=0x03", "--card-fault", "ce-short:0:1@pages=700", "--", "/R:3"},
+                  &text),
+        1);
     EXPECT_EQ(chip_state[0], CHIP_FAILED);
     EXPECT_EQ(chip_state[1], CHIP_FAILED);
     EXPECT_EQ(steps_done, 2 * 640);
@@ -440,10 +439,11 @@ TEST(BoardCheck, BusCostPerRunFromTheCounters) {
         EXPECT_EQ(pages, 12u * n + 12u * m) << words;
         EXPECT_EQ(writes, 12u * n) << words;
         EXPECT_EQ(reads, 12u * m) << words;
-        printf("card-wide check, banks 0x%02X, failed 0x%02X: %llu page-register writes, "
-               "%llu frame writes, %llu frame reads\n",
-               c.banks, c.failed, (unsigned long long)pages, (unsigned long long)writes,
-               (unsigned long long)reads);
+        printf(
+            "card-wide check, banks 0x%02X, failed 0x%02X: %llu page-register writes, "
+            "%llu frame writes, %llu frame reads\n",
+            c.banks, c.failed, (unsigned long long)pages, (unsigned long long)writes,
+            (unsigned long long)reads);
     }
 }
 

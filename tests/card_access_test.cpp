@@ -52,10 +52,10 @@ void expect_cycles(const std::vector<SimCycle>& got, const std::vector<SimCycle>
 // reads after the writes gave (0x5A and 0xA5 for the card's frame).
 std::vector<SimCycle> frame_follow_cycles(uint16_t base, uint32_t at, uint8_t saved,
                                           uint8_t saved_31, uint8_t read_31, uint8_t read_0) {
-    return {peek(at, saved),     poke(at, 0xA5),     peek(at, 0xA5),     poke(at, saved),
-            poke(at, 0xA5),      out(base, 0x1F),    peek(at, saved_31), poke(at, 0x5A),
-            peek(at, read_31),   out(base, 0x00),    peek(at, read_0),   out(base, 0x1F),
-            poke(at, saved_31),  out(base, 0x00),    poke(at, saved)};
+    return {peek(at, saved),    poke(at, 0xA5),  peek(at, 0xA5),     poke(at, saved),
+            poke(at, 0xA5),     out(base, 0x1F), peek(at, saved_31), poke(at, 0x5A),
+            peek(at, read_31),  out(base, 0x00), peek(at, read_0),   out(base, 0x1F),
+            poke(at, saved_31), out(base, 0x00), poke(at, saved)};
 }
 
 // The cycles of probing, identifying and frame-detecting the default card
@@ -365,8 +365,8 @@ TEST(CardAccess, IdentificationResetsEveryBanksTestState) {
 
 TEST(CardAccess, FrameTestRestoresTheBytesItFoundAtD000) {
     setup_bench({});
-    simcard.mem[0][0] = 0x3C;             // what page 0 of bank 0 held before the program ran
-    simcard.mem[0][31 * 16384] = 0xC3;    // and page 31
+    simcard.mem[0][0] = 0x3C;           // what page 0 of bank 0 held before the program ran
+    simcard.mem[0][31 * 16384] = 0xC3;  // and page 31
     ASSERT_TRUE(card_probe(0x268));
     ASSERT_TRUE(card_identify(0x268));
     simbus_log_start(40);
@@ -378,16 +378,19 @@ TEST(CardAccess, FrameTestRestoresTheBytesItFoundAtD000) {
     EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
 }
 
+// Page 0 selected, then the four probe cycles at D000h, where nothing answers.
+const std::vector<SimCycle> PAGE_0_THEN_D000_FLOATS = {out(0x268, 0x00), peek(0xD0000, 0xFF),
+                                                       poke(0xD0000, 0xA5), peek(0xD0000, 0xFF),
+                                                       poke(0xD0000, 0xFF)};
+
 TEST(CardAccess, FrameAtE000IsFoundAfterD000RefusesAndBothBytesAreRestored) {
     setup_bench({"--card", "frame=E000"});
     simcard.mem[0][0] = 0x3C;
     ASSERT_TRUE(card_identify(0x268));
     simbus_log_start(40);
     EXPECT_EQ(card_find_frame(), 0xE000);
-    expect_cycles(simbus.log,
-                  concat({out(0x268, 0x00), peek(0xD0000, 0xFF), poke(0xD0000, 0xA5),
-                          peek(0xD0000, 0xFF), poke(0xD0000, 0xFF)},
-                         frame_follow_cycles(0x268, 0xE0000, 0x3C, 0x00, 0x5A, 0xA5)));
+    expect_cycles(simbus.log, concat(PAGE_0_THEN_D000_FLOATS,
+                                     frame_follow_cycles(0x268, 0xE0000, 0x3C, 0x00, 0x5A, 0xA5)));
     EXPECT_EQ(simcard_peek_bank(0, 0), 0x3C);
 }
 
@@ -400,10 +403,8 @@ TEST(CardAccess, RamThatReadsBackA5IsRefusedAndKeepsItsByte) {
     simbus_log_start(40);
     EXPECT_EQ(card_find_frame(), 0);
     // The RAM's one byte takes both pages' writes: page 0 reads back 0x5A.
-    expect_cycles(simbus.log,
-                  concat({out(0x268, 0x00), peek(0xD0000, 0xFF), poke(0xD0000, 0xA5),
-                          peek(0xD0000, 0xFF), poke(0xD0000, 0xFF)},
-                         frame_follow_cycles(0x268, 0xE0000, 0x3C, 0xA5, 0x5A, 0x5A)));
+    expect_cycles(simbus.log, concat(PAGE_0_THEN_D000_FLOATS,
+                                     frame_follow_cycles(0x268, 0xE0000, 0x3C, 0xA5, 0x5A, 0x5A)));
     EXPECT_EQ(e000.bytes[0], 0x3C);
 }
 

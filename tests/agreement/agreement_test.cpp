@@ -57,8 +57,9 @@ const Scenario SCENARIOS[] = {
       "/R:1"},
      1,
      400},
-    // The card-wide check runs after each run, from page write 5 + 320 x banks
-    // + 1 on; the mid-test pictures of these fall inside it or just after.
+    // Faults of the board and foreign RAM. The card-wide check after a run
+    // begins at page write 5 + 320 x banks + 1: the shorted CEs' picture at
+    // 660 is taken inside it.
     {"board_fault_shorted_ces",
      {"--card", "banks=0x03", "--card-fault", "ce-short:0:1", "--", "/R:1"},
      1,
