@@ -120,14 +120,18 @@ std::vector<std::string> colon_fields(const std::string& text) {
     return fields;
 }
 
-// The fault named in `fields` (its kind first) with its numbers and the
-// variant chosen; false when the kind is unknown or the rest does not fit.
+// A fault word as read: the row of its kind, its numbers, the variant
+// chosen, the bank it names first (bank faults) and its @pages count.
 struct ParsedFault {
     const FaultSyntax* syntax;
     uint64_t numbers[3];
     int variant;
+    uint64_t bank;
+    uint32_t at_pages;
 };
 
+// Fills in the kind, numbers and variant from `fields` (the kind first);
+// false when the kind is unknown (syntax stays null) or the rest does not fit.
 template <size_t N>
 bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>& fields,
                   ParsedFault& out) {
@@ -171,31 +175,41 @@ bool take_pages_suffix(std::string& text, uint32_t& at_pages) {
     return true;
 }
 
-}  // namespace
-
-bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool taken[SIMCARD_BANKS],
-                            std::string& error) {
+// Reads [BANK:]KIND[:ARGS][@pages=N] against `table` (the bank only
+// `with_bank`); false with `error` naming the word and showing `form`.
+template <size_t N>
+bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
+                const std::string& word, ParsedFault& out, std::string& error) {
     std::string text = word;
     uint32_t at_pages = 0;
     if (!take_pages_suffix(text, at_pages))
         return fail(error, word, "a page-register write count of 1 or more after @pages=");
     std::vector<std::string> fields = colon_fields(text);
     uint64_t bank = 0;
-    if (fields.size() < 2)
-        return fail(error, word, kinds_usage("BANK:KIND[:ARGS][@pages=N] with KIND ", BANK_FAULTS));
-    if (!bench_parse_number(fields[0], 7, bank))
+    if (with_bank && fields.size() < 2) return fail(error, word, kinds_usage(form, table));
+    if (with_bank && !bench_parse_number(fields[0], 7, bank))
         return fail(error, word, "a bank number 0-7 before the first ':'");
-    if (taken[bank])
-        return fail(error, word, "one fault per bank; bank " + fields[0] + " has one already");
-    fields.erase(fields.begin());
+    if (with_bank) fields.erase(fields.begin());
+    if (!parse_fields(table, fields, out))
+        return fail(error, word, out.syntax ? out.syntax->usage : kinds_usage(form, table));
+    out.bank = bank;
+    out.at_pages = at_pages;
+    return true;
+}
+
+}  // namespace
+
+bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool taken[SIMCARD_BANKS],
+                            std::string& error) {
     ParsedFault p;
-    if (!parse_fields(BANK_FAULTS, fields, p))
+    if (!parse_word(BANK_FAULTS, true, "BANK:KIND[:ARGS][@pages=N] with KIND ", word, p, error))
+        return false;
+    if (taken[p.bank])
         return fail(error, word,
-                    p.syntax ? p.syntax->usage
-                             : kinds_usage("BANK:KIND[:ARGS][@pages=N] with KIND ", BANK_FAULTS));
+                    "one fault per bank; bank " + std::to_string(p.bank) + " has one already");
     SimFault f = {};
     f.kind = (SimFaultKind)p.syntax->kinds[p.variant];
-    f.at_pages = at_pages;
+    f.at_pages = p.at_pages;
     for (size_t i = 0; p.syntax->numbers[i]; i++) {
         uint64_t n = p.numbers[i];
         switch (p.syntax->numbers[i]) {
@@ -219,28 +233,22 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
                 break;
         }
     }
-    taken[bank] = true;
-    card.faults[bank] = f;
+    taken[p.bank] = true;
+    card.faults[p.bank] = f;
     return true;
 }
 
 bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::string& error) {
-    std::string text = word;
-    uint32_t at_pages = 0;
-    if (!take_pages_suffix(text, at_pages))
-        return fail(error, word, "a page-register write count of 1 or more after @pages=");
     ParsedFault p;
-    if (!parse_fields(BOARD_FAULTS, colon_fields(text), p))
-        return fail(error, word,
-                    p.syntax ? p.syntax->usage
-                             : kinds_usage("KIND[:ARGS][@pages=N] with KIND ", BOARD_FAULTS));
+    if (!parse_word(BOARD_FAULTS, false, "KIND[:ARGS][@pages=N] with KIND ", word, p, error))
+        return false;
     for (SimBoardFault& slot : card.board_faults) {
         if (slot.kind != SIM_BOARD_NONE) continue;
         slot.kind = (SimBoardFaultKind)p.syntax->kinds[p.variant];
         slot.a = (uint8_t)p.numbers[0];
         slot.b = (uint8_t)p.numbers[1];
         slot.high = p.variant == 1;
-        slot.at_pages = at_pages;
+        slot.at_pages = p.at_pages;
         return true;
     }
     return fail(error, word, "at most 8 --card-fault words");

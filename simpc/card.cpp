@@ -113,7 +113,7 @@ static uint8_t masked_banks() {
 
 uint8_t* simcard_plain_storage() {
     uint8_t ce = simcard.enabled;
-    if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || data_lines_faulty())
+    if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty)
         return nullptr;
     int bank = __builtin_ctz(ce);
     if (bank_fault(bank)) return nullptr;
@@ -124,6 +124,7 @@ static void select_page(uint8_t page) {
     simcard.page = page;
     simcard.decoded_page = through_lines(page, SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BRIDGE);
     simcard.enabled = chip_enables(simcard.decoded_page);
+    simcard.data_faulty = data_lines_faulty();
     simcard.plain = simcard_plain_storage();
     if (!simcard.cfg.frame_seg) return;
     simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, simcard.plain, simcard.plain);
@@ -249,23 +250,25 @@ static uint8_t frame_read(void*, uint32_t addr) {
     if (simcard.on_frame_cycle) simcard.on_frame_cycle();
     uint32_t a = bank_addr(addr);
     uint8_t value = 0xFF;
-    for (int bank = 0; bank < SIMCARD_BANKS; bank++)
-        if ((simcard.enabled >> bank) & 1) value &= chip_read(bank, a);
-    return through_data_lines(value);
+    for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
+        value &= chip_read(__builtin_ctz(ce), a);
+    return simcard.data_faulty ? through_data_lines(value) : value;
 }
 
 // Every enabled chip takes the byte the data lines carry.
 static void frame_write(void*, uint32_t addr, uint8_t value) {
     if (simcard.on_frame_cycle) simcard.on_frame_cycle();
     uint32_t a = bank_addr(addr);
-    value = through_data_lines(value);
-    for (int bank = 0; bank < SIMCARD_BANKS; bank++)
-        if ((simcard.enabled >> bank) & 1) chip_write(bank, a, value);
+    if (simcard.data_faulty) value = through_data_lines(value);
+    for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
+        chip_write(__builtin_ctz(ce), a, value);
 }
 
 void simcard_attach(const SimCardConfig& cfg) {
     simcard.cfg = cfg;
-    simcard.page = 0;
+    simcard.page = simcard.decoded_page = simcard.enabled = 0;
+    simcard.data_faulty = false;
+    simcard.plain = nullptr;
     simcard.page_writes = 0;
     simcard.junk = 0x1234567u;
     simcard.on_page_write = nullptr;

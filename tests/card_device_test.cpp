@@ -88,6 +88,8 @@ TEST(CardDevice, NoCardDecodesNothing) {
     EXPECT_EQ(simbus_mem_read(0xD0000), 0xFF);
 }
 
+// `arg` is whatever second number the kind takes: the address line, the
+// victim address or the count of cycles.
 SimFault chip_fault(SimFaultKind kind, uint8_t mask, uint32_t addr = 0, uint32_t arg = 0) {
     SimFault f = {};
     f.kind = kind;
