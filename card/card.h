@@ -7,12 +7,12 @@
 
 struct CardInfo {
     uint16_t io_base;
-    uint16_t frame_seg;  // segment of the page frame, 0 when none
-    uint8_t hw_version;  // high nibble major, low nibble minor
-    uint8_t build_id;    // firmware BUILD_ID, same layout
-    uint8_t bank_mask;   // bit n set: bank n installed
-    uint8_t dip_low;     // DIP switches 1-4 in bits 0-3
-    uint8_t dip_high;    // DIP switches 5-6 in bits 0-1
+    uint16_t frame_seg;   // segment of the page frame, 0 when none
+    uint8_t hw_version;   // high nibble major, low nibble minor
+    uint8_t build_id;     // firmware BUILD_ID, same layout
+    uint8_t bank_mask;    // bit n set: bank n installed
+    uint8_t dip_low;      // DIP switches 1-4 in bits 0-3
+    uint8_t dip_high;     // DIP switches 5-6 in bits 0-1
 };
 
 enum {
