@@ -8,6 +8,7 @@
 
 #include "bench_harness.h"
 #include "simpc/bios_video.h"
+#include "tests/param_names.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_P(MainSequence, GraphicsForTheTestThenTextModeAndTheBox) {
     EXPECT_EQ(out.empty(), o.code != 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, MainSequence, testing::ValuesIn(OUTCOMES));
+INSTANTIATE_TEST_SUITE_P(Outcomes, MainSequence, testing::ValuesIn(OUTCOMES), named_case<Outcome>);
 
 TEST(MainSequence, EarlyExitsLeaveTheDisplayAlone) {
     const std::vector<std::vector<std::string>> cases = {

@@ -16,6 +16,7 @@
 #include "memtest/sequencer.h"
 #include "simpc/card.h"
 #include "simpc/ram.h"
+#include "tests/param_names.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_P(BoardFault, FailedBanksAndTheirReport) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Board, BoardFault, testing::ValuesIn(BOARD_CASES));
+INSTANTIATE_TEST_SUITE_P(Board, BoardFault, testing::ValuesIn(BOARD_CASES), named_case<BoardCase>);
 
 // Two shorted CEs: the bank written first in each order reads the other's
 // signature, six times; the grand total, the FAIL box count and the report

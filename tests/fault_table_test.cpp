@@ -36,6 +36,7 @@
 #include "bench_harness.h"
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
+#include "tests/param_names.h"
 
 namespace {
 
@@ -202,12 +203,7 @@ TEST_P(FaultTable, ExitCodeReportTotalsAndChipStates) {
     EXPECT_GT(grand_total, 0);
 }
 
-std::string scenario_name(const testing::TestParamInfo<Scenario>& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c; c++) name += (isalnum((unsigned char)*c) ? *c : '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(InjectedFaults, FaultTable, testing::ValuesIn(SCENARIOS), scenario_name);
+INSTANTIATE_TEST_SUITE_P(InjectedFaults, FaultTable, testing::ValuesIn(SCENARIOS),
+                         named_case<Scenario>);
 
 }  // namespace

@@ -284,6 +284,9 @@ TEST_P(RandomCardSeed, GrandTotalIsTheSumOfBankTotals) {
     EXPECT_EQ(steps_done, steps_total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomCardSeed, testing::Range(1, 41));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomCardSeed, testing::Range(1, 41),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "seed_" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "memtest/fault.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
+#include "tests/param_names.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_P(Abort, ExitFourNoReportNothingMoreTouched) {
     EXPECT_EQ(simcon.waits, 1u) << "the abort box waits for one key";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Abort, testing::ValuesIn(ABORT_CASES));
+INSTANTIATE_TEST_SUITE_P(Keys, Abort, testing::ValuesIn(ABORT_CASES), named_case<AbortCase>);
 
 TEST(Sequencer, AbortMarkFromTheSequencerKeepsWhatWasNoted) {
     // Page 3 of bank 0 holds a flipped byte: the first verify notes it before

@@ -64,7 +64,12 @@ TEST_P(VgaAttrMaskTest, RegisterKeepsItsBits) {
     EXPECT_EQ(attr_in(c.index), c.read_back);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VgaAttrMaskTest, ::testing::ValuesIn(ATTR_MASK_CASES));
+INSTANTIATE_TEST_SUITE_P(Cases, VgaAttrMaskTest, ::testing::ValuesIn(ATTR_MASK_CASES),
+                         [](const ::testing::TestParamInfo<AttrMaskCase>& info) {
+                             char name[16];
+                             snprintf(name, sizeof name, "attr_%02X", info.param.index);
+                             return std::string(name);
+                         });
 
 // With Palette Address Source clear the whole screen shows the overscan
 // colour, whatever the planes hold.

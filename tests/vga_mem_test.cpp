@@ -295,7 +295,13 @@ TEST_P(VgaCompareTest, ReadMode1MarksMatchingPixels) {
     EXPECT_EQ(simvga_latch_byte(2), c.planes[2]);  // read mode 1 loads the latches too
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VgaCompareTest, ::testing::ValuesIn(COMPARE_CASES));
+INSTANTIATE_TEST_SUITE_P(Cases, VgaCompareTest, ::testing::ValuesIn(COMPARE_CASES),
+                         [](const ::testing::TestParamInfo<CompareCase>& info) {
+                             char name[40];
+                             snprintf(name, sizeof name, "compare_%X_care_%X_case_%zu",
+                                      info.param.compare, info.param.care, info.index);
+                             return std::string(name);
+                         });
 
 TEST_F(VgaMemTest, MemoryMapSelectDecidesTheWindow) {
     struct Case {

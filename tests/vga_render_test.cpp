@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/param_names.h"
 #include "tests/vga_ports.h"
 
 namespace {
@@ -86,12 +87,8 @@ TEST_P(VgaSelectTest, PixelShowsTheExpectedDacEntry) {
     EXPECT_EQ(pixel(100, 200), (DacColour{0xFF, 0xAA, 0x55})) << c.what;
 }
 
-// The case's words as its test name, blanks and signs as underscores:
-// .../PixelShowsTheExpectedDacEntry/pixel_mask.
 std::string select_case_name(const ::testing::TestParamInfo<SelectCase>& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; c++) name += isalnum((unsigned char)*c) ? *c : '_';
-    return name;
+    return test_case_name(info.param.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VgaSelectTest, ::testing::ValuesIn(SELECT_CASES), select_case_name);
