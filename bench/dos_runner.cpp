@@ -395,12 +395,12 @@ void interrupt(uc_engine* uc, uint32_t vector, void*) {
 // instruction's translated block, and the run is made again.
 bool invalid_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t, void*) {
     runner->fault_in_block = !runner->exact_ip;
-    const char* what = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "code fetch"
-                       : type == UC_MEM_WRITE_UNMAPPED                            ? "write"
-                                                                                  : "read";
-    char text[128];
-    snprintf(text, sizeof text, "CPU fault: %s of %d byte(s) at %05llXh, outside memory, at %s",
-             what, size, (unsigned long long)address, cs_ip(uc, current_ip(uc)).c_str());
+    bool fetch = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT;
+    const char* what = fetch ? "code fetch" : type == UC_MEM_WRITE_UNMAPPED ? "write" : "read";
+    char text[160];
+    snprintf(text, sizeof text, "CPU fault: %s of %d byte(s) at %05llXh, %s, at %s", what, size,
+             (unsigned long long)address, fetch ? "where no code can run" : "outside memory",
+             cs_ip(uc, current_ip(uc)).c_str());
     fail(text);
     return false;
 }

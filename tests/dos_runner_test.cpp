@@ -208,6 +208,9 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
         // Inside a translated block, at the instruction itself.
         {"r", {}, "CPU fault: read of 1 byte(s) at 210000h, outside memory, at 1000:0288"},
         {"w", {}, "CPU fault: write of 2 byte(s) at 310000h, outside memory, at 1000:0299"},
+        {"x",
+         {},
+         "CPU fault: code fetch of 1 byte(s) at 1F000h, where no code can run, at 1000:F000"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = c.limits;

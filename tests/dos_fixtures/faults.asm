@@ -5,6 +5,7 @@
 ;   f 0230h unknown DOS AH=99h  v 0240h unknown int 10h AX=7700h
 ;   l 0250h endless loop        h 0260h HLT               n 0270h no exit (ret)
 ;   r 0280h a read past 1 MB    w 0290h a write past 1 MB, each inside a block
+;   x 02A0h a jump into the stack's page, where no code may run
         org 100h
         mov al, [82h]
         mov si, cases
@@ -37,6 +38,8 @@ cases:  db 'd'
         dw read_past
         db 'w'
         dw write_past
+        db 'x'
+        dw into_stack
         db 0
 
         times 0200h - 100h - ($ - $$) nop
@@ -71,3 +74,6 @@ write_past: mov edi, 300000h    ; 0290h: the store below is at 0299h
         mov [edi], cx
         inc cx
         jmp none
+        times 02A0h - 100h - ($ - $$) nop
+into_stack: mov ax, 0F000h      ; 02A0h: the jump lands at F000h
+        jmp ax
