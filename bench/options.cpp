@@ -390,7 +390,7 @@ const char* bench_usage() {
            "        emulator instead of the native build; --dos=FILE for any name\n"
            "  --max-instructions N, --max-seconds S  with --dos: end the run (status 75)\n"
            "        past N instructions (no limit unless given) or S seconds (default\n"
-           "        600; the largest real run, eight banks at 99 runs, took 180 s)\n"
+           "        600; the largest real run, eight banks at 99 runs, took about 200 s)\n"
            "  --exact-cycles                   with --dos: make every read of a healthy\n"
            "        page a counted bus cycle too (slower; always so while logging)\n"
            "  --count-instructions             with --dos: count the instructions per\n"

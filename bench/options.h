@@ -71,8 +71,8 @@ struct BenchOptions {
 };
 
 // The time limit of a DOS run: the largest real run (eight healthy banks,
-// 99 runs) took 180 s on the emulated CPU on the shared build machine, so
-// this leaves more than three times that and still stops a runaway program
+// 99 runs) took 180-203 s on the emulated CPU on the shared build machine, so
+// this leaves about three times that and still stops a runaway program
 // within minutes. The instruction limit (0: none) is set with
 // --max-instructions.
 constexpr double BENCH_DOS_MAX_SECONDS = 600;
