@@ -63,47 +63,83 @@ static void write_page(const PassKind* kind, uint16_t seg, uint16_t page) {
 
 // The page under verification and the wrong bytes found in it so far.
 struct VerifyRun {
+    const PassKind* kind;
     uint16_t bank;
     uint16_t page;
     int32_t errors;
 };
 
-// A wrong byte: counted, and handed to the fault record. Kept out of the
-// loops, which then hold only the reads and compares.
-[[gnu::noinline]] static void note_wrong(VerifyRun* run, unsigned off, uint8_t want, uint8_t got) {
-    run->errors++;
-    fault_note(run->bank, run->page, (uint16_t)off, want, got);
+static uint8_t expected_byte(const VerifyRun* run, unsigned off) {
+    return run->kind->addr_data ? test_addr_data_byte(run->page, (uint16_t)off)
+                                : run->kind->pattern;
 }
 
-[[gnu::noinline]] static void verify_fill(VerifyRun* run, uint8_t want) {
-    for (unsigned off = 0; off < PAGE_SIZE; off++) {
-        uint8_t got = plat_far_peek((uint16_t)off);
-        if (got != want) note_wrong(run, off, want, got);
-    }
-}
-
-[[gnu::noinline]] static void verify_addr_data(VerifyRun* run) {
-    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
-        uint8_t key = addr_data_key(run->page, block);
-        for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
-            uint8_t first = (uint8_t)((uint8_t)off ^ key);
-#pragma GCC unroll 4
-            for (unsigned i = 0; i < GROUP; i++) {
-                uint8_t want = (uint8_t)(first ^ i);
-                uint8_t got = plat_far_peek((uint16_t)(off + i));
-                if (got != want) note_wrong(run, off + i, want, got);
-            }
+// The rest of a page from its first wrong byte on, which `got` holds: that
+// byte goes to the fault record in full, the later ones are read in the
+// same order as the healthy loops read them, but counted and gathered in
+// one register (the OR of the bytes read in bits 0-7, the OR of their
+// complements in bits 8-15, the OR of their wrong bits in bits 16-23) and
+// handed to the record once, at the end of the page. The record comes out
+// as if every byte had been noted on its own; a faulty page then costs no
+// memory traffic a byte beyond its frame read.
+[[gnu::noinline]] static void scan_faulty_page(VerifyRun* run, unsigned off, uint8_t got) {
+    fault_note(run->bank, run->page, (uint16_t)off, expected_byte(run, off), got);
+    int32_t errors = 1;
+    uint32_t seen = 0;
+    for (off++; off < PAGE_SIZE; off++) {
+        uint8_t want = expected_byte(run, off);
+        uint8_t read = plat_far_peek((uint16_t)off);
+        if (read != want) {
+            errors++;
+            seen |= read | (uint32_t)(uint8_t)~read << 8 | (uint32_t)(uint8_t)(read ^ want) << 16;
         }
     }
+    run->errors += errors;
+    if (errors > 1)
+        fault_widen(run->bank, (uint8_t) ~(seen >> 8), (uint8_t)seen, (uint8_t)(seen >> 16));
+}
+
+// The verify loops only read and compare, so that their values stay in
+// registers: each returns PAGE_OK when every byte was right, else the
+// offset of the first wrong byte times 256 plus the byte it read.
+enum : uint32_t { PAGE_OK = 0xFFFFFFFFu };
+
+static uint32_t first_wrong(unsigned off, uint8_t got) { return (uint32_t)off << 8 | got; }
+
+[[gnu::noinline]] static uint32_t verify_fill(uint8_t want) {
+    for (unsigned off = 0; off < PAGE_SIZE; off++) {
+        uint8_t got = plat_far_peek((uint16_t)off);
+        if (got != want) return first_wrong(off, got);
+    }
+    return PAGE_OK;
+}
+
+// One run of 256 bytes that share a key, four bytes a turn.
+[[gnu::noinline]] static uint32_t verify_addr_data_block(unsigned block, uint8_t key) {
+    for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
+        uint8_t first = (uint8_t)((uint8_t)off ^ key);
+#pragma GCC unroll 4
+        for (unsigned i = 0; i < GROUP; i++) {
+            uint8_t got = plat_far_peek((uint16_t)(off + i));
+            if (got != (uint8_t)(first ^ i)) return first_wrong(off + i, got);
+        }
+    }
+    return PAGE_OK;
+}
+
+static uint32_t verify_addr_data(uint16_t page) {
+    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
+        uint32_t wrong = verify_addr_data_block(block, addr_data_key(page, block));
+        if (wrong != PAGE_OK) return wrong;
+    }
+    return PAGE_OK;
 }
 
 static int32_t verify_page(const PassKind* kind, uint16_t seg, int16_t bank, uint16_t page) {
-    VerifyRun run = {(uint16_t)bank, page, 0};
+    VerifyRun run = {kind, (uint16_t)bank, page, 0};
     plat_far_select(seg);
-    if (kind->addr_data)
-        verify_addr_data(&run);
-    else
-        verify_fill(&run, kind->pattern);
+    uint32_t wrong = kind->addr_data ? verify_addr_data(page) : verify_fill(kind->pattern);
+    if (wrong != PAGE_OK) scan_faulty_page(&run, wrong >> 8, (uint8_t)wrong);
     return run.errors;
 }
 

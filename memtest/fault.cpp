@@ -20,3 +20,10 @@ void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, ui
     f.or_acc |= read;
     f.bad_acc |= read ^ wrote;
 }
+
+void fault_widen(uint16_t bank, uint8_t and_read, uint8_t or_read, uint8_t bad_bits) {
+    BankFault& f = bank_faults[bank];
+    f.and_acc &= and_read;
+    f.or_acc |= or_read;
+    f.bad_acc |= bad_bits;
+}

@@ -21,4 +21,9 @@ extern BankFault bank_faults[8];
 // the AND, OR and bad-bit masks.
 void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read);
 
+// Widens the masks of `bank`, which already holds its first fault, by what
+// a run of further mismatching bytes gathered: the AND and the OR of the
+// bytes read and the OR of their wrong bits.
+void fault_widen(uint16_t bank, uint8_t and_read, uint8_t or_read, uint8_t bad_bits);
+
 #endif
