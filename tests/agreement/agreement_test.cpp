@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -168,7 +169,9 @@ class Agreement : public testing::TestWithParam<Scenario> {};
 
 TEST_P(Agreement, NativeAndDosBuildsAgree) {
     const Scenario& s = GetParam();
-    std::string dir = testing::TempDir() + "agreement_" + s.name + "_";
+    // The process id keeps runs of the suite in other clones apart.
+    std::string dir =
+        testing::TempDir() + "agreement_" + std::to_string(getpid()) + "_" + s.name + "_";
     Outcome native =
         run_bench(s, false, dir + "native_final.png", dir + "native_mid.png", dir + "native.err");
     Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png", dir + "dos.err");
