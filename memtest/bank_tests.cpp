@@ -69,34 +69,64 @@ struct VerifyRun {
     int32_t errors;
 };
 
-static uint8_t expected_byte(const VerifyRun* run, unsigned off) {
-    return run->kind->addr_data ? test_addr_data_byte(run->page, (uint16_t)off)
-                                : run->kind->pattern;
+// A wrong byte as the gathering register holds it: the byte read in bits
+// 0-7, its complement in bits 8-15, its wrong bits in bits 16-23. The OR
+// of these over a run of wrong bytes holds the OR of the bytes read, the
+// complement of their AND, and the OR of their wrong bits.
+static uint32_t gathered(uint8_t read, uint8_t want) {
+    return ((uint32_t)read * 0x0101u ^ 0xFF00u) | (uint32_t)(uint8_t)(read ^ want) << 16;
+}
+
+// The later wrong bytes of a faulty page, from `off` on, in the same order
+// as the healthy loops read them; each loop gathers into one register and
+// returns the number of wrong bytes, the gathered masks in *seen.
+[[gnu::noinline]] static int32_t gather_fill(unsigned off, uint8_t want, uint32_t* seen) {
+    int32_t errors = 0;
+    uint32_t masks = 0;
+    for (; off < PAGE_SIZE; off++) {
+        uint8_t read = plat_far_peek((uint16_t)off);
+        if (read != want) {
+            errors++;
+            masks |= gathered(read, want);
+        }
+    }
+    *seen = masks;
+    return errors;
+}
+
+[[gnu::noinline]] static int32_t gather_addr_data(unsigned off, uint16_t page, uint32_t* seen) {
+    int32_t errors = 0;
+    uint32_t masks = 0;
+    while (off < PAGE_SIZE) {
+        uint8_t key = addr_data_key(page, off & ~(BYTES_PER_KEY - 1u));
+        do {
+            uint8_t want = (uint8_t)((uint8_t)off ^ key);
+            uint8_t read = plat_far_peek((uint16_t)off);
+            if (read != want) {
+                errors++;
+                masks |= gathered(read, want);
+            }
+            off++;
+        } while (off % BYTES_PER_KEY);
+    }
+    *seen = masks;
+    return errors;
 }
 
 // The rest of a page from its first wrong byte on, which `got` holds: that
-// byte goes to the fault record in full, the later ones are read in the
-// same order as the healthy loops read them, but counted and gathered in
-// one register (the OR of the bytes read in bits 0-7, the OR of their
-// complements in bits 8-15, the OR of their wrong bits in bits 16-23) and
+// byte goes to the fault record in full, the later ones are gathered and
 // handed to the record once, at the end of the page. The record comes out
 // as if every byte had been noted on its own; a faulty page then costs no
 // memory traffic a byte beyond its frame read.
 [[gnu::noinline]] static void scan_faulty_page(VerifyRun* run, unsigned off, uint8_t got) {
-    fault_note(run->bank, run->page, (uint16_t)off, expected_byte(run, off), got);
-    int32_t errors = 1;
+    const PassKind* kind = run->kind;
+    uint8_t want = kind->addr_data ? test_addr_data_byte(run->page, (uint16_t)off) : kind->pattern;
+    fault_note(run->bank, run->page, (uint16_t)off, want, got);
     uint32_t seen = 0;
-    for (off++; off < PAGE_SIZE; off++) {
-        uint8_t want = expected_byte(run, off);
-        uint8_t read = plat_far_peek((uint16_t)off);
-        if (read != want) {
-            errors++;
-            seen |= read | (uint32_t)(uint8_t)~read << 8 | (uint32_t)(uint8_t)(read ^ want) << 16;
-        }
-    }
-    run->errors += errors;
-    if (errors > 1)
-        fault_widen(run->bank, (uint8_t) ~(seen >> 8), (uint8_t)seen, (uint8_t)(seen >> 16));
+    int32_t later = kind->addr_data ? gather_addr_data(off + 1, run->page, &seen)
+                                    : gather_fill(off + 1, kind->pattern, &seen);
+    run->errors += 1 + later;
+    if (later) fault_widen(run->bank, (uint8_t) ~(seen >> 8), (uint8_t)seen, (uint8_t)(seen >> 16));
 }
 
 // The verify loops only read and compare, so that their values stay in
