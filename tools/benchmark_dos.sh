@@ -14,9 +14,11 @@ if [ $# -lt 2 ]; then
     release_build banktest-bench banktest_com
 fi
 
-# The run's own time from the bench's summary line ("..., 1.23 s...").
+# The run's own time from the bench's summary line ("..., 1.23 s..."); the
+# faulty card's run ends with exit code 1.
 run_seconds() {
-    "$bench" "$@" 2>&1 >/dev/null | sed -n 's/^bench: exit [01] ([^)]*), \([0-9.]*\) s.*/\1/p'
+    { "$bench" "$@" 2>&1 >/dev/null || true; } |
+        sed -n 's/^bench: exit [01] ([^)]*), \([0-9.]*\) s.*/\1/p'
 }
 
 # scenario NAME GOAL BENCH-WORDS...: the best of each build and the ratio.
