@@ -31,38 +31,44 @@ enum { BYTES_PER_KEY = 256, GROUP = 4 };
 // that start at a multiple of 4 the offsets, and so the bytes, differ in
 // bits 0 and 1 only. The loops go four bytes a turn: on the 8-bit bus the
 // instructions spent per byte decide whether the bus or the CPU is the
-// bottleneck. Each page loop is a function of its own, so that its values
-// stay in registers.
+// bottleneck. Each page loop is a function of its own that opens and closes
+// its far window, so that its values and the window stay in registers; the
+// page select before it and the progress and key poll after it are outside
+// the window, which allows no other bus cycle.
 static uint8_t addr_data_key(uint16_t page, unsigned block) {
     return test_addr_data_byte(page, (uint16_t)block);
 }
 
-[[gnu::noinline]] static void write_fill(uint8_t value) {
-    for (unsigned off = 0; off < PAGE_SIZE; off++) plat_far_poke((uint16_t)off, value);
+[[gnu::noinline]] static void write_fill(uint16_t seg, uint8_t value) {
+    PlatFarWindow frame = plat_far_open(seg);
+    for (unsigned off = 0; off < PAGE_SIZE; off++) plat_far_poke(&frame, (uint16_t)off, value);
+    plat_far_close(&frame);
 }
 
-[[gnu::noinline]] static void write_addr_data(uint16_t page) {
+[[gnu::noinline]] static void write_addr_data(uint16_t seg, uint16_t page) {
+    PlatFarWindow frame = plat_far_open(seg);
     for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
         uint8_t key = addr_data_key(page, block);
         for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
             uint8_t first = (uint8_t)((uint8_t)off ^ key);
 #pragma GCC unroll 4
             for (unsigned i = 0; i < GROUP; i++)
-                plat_far_poke((uint16_t)(off + i), (uint8_t)(first ^ i));
+                plat_far_poke(&frame, (uint16_t)(off + i), (uint8_t)(first ^ i));
         }
     }
+    plat_far_close(&frame);
 }
 
 static void write_page(const PassKind* kind, uint16_t seg, uint16_t page) {
-    plat_far_select(seg);
     if (kind->addr_data)
-        write_addr_data(page);
+        write_addr_data(seg, page);
     else
-        write_fill(kind->pattern);
+        write_fill(seg, kind->pattern);
 }
 
 // The page under verification and the wrong bytes found in it so far.
 struct VerifyRun {
+    uint16_t seg;
     const PassKind* kind;
     uint16_t bank;
     uint16_t page;
@@ -80,28 +86,33 @@ static uint32_t gathered(uint8_t read, uint8_t want) {
 // The later wrong bytes of a faulty page, from `off` on, in the same order
 // as the healthy loops read them; each loop gathers into one register and
 // returns the number of wrong bytes, the gathered masks in *seen.
-[[gnu::noinline]] static int32_t gather_fill(unsigned off, uint8_t want, uint32_t* seen) {
+[[gnu::noinline]] static int32_t gather_fill(uint16_t seg, unsigned off, uint8_t want,
+                                             uint32_t* seen) {
+    PlatFarWindow frame = plat_far_open(seg);
     int32_t errors = 0;
     uint32_t masks = 0;
     for (; off < PAGE_SIZE; off++) {
-        uint8_t read = plat_far_peek((uint16_t)off);
+        uint8_t read = plat_far_peek(&frame, (uint16_t)off);
         if (read != want) {
             errors++;
             masks |= gathered(read, want);
         }
     }
+    plat_far_close(&frame);
     *seen = masks;
     return errors;
 }
 
-[[gnu::noinline]] static int32_t gather_addr_data(unsigned off, uint16_t page, uint32_t* seen) {
+[[gnu::noinline]] static int32_t gather_addr_data(uint16_t seg, unsigned off, uint16_t page,
+                                                  uint32_t* seen) {
+    PlatFarWindow frame = plat_far_open(seg);
     int32_t errors = 0;
     uint32_t masks = 0;
     while (off < PAGE_SIZE) {
         uint8_t key = addr_data_key(page, off & ~(BYTES_PER_KEY - 1u));
         do {
             uint8_t want = (uint8_t)((uint8_t)off ^ key);
-            uint8_t read = plat_far_peek((uint16_t)off);
+            uint8_t read = plat_far_peek(&frame, (uint16_t)off);
             if (read != want) {
                 errors++;
                 masks |= gathered(read, want);
@@ -109,6 +120,7 @@ static uint32_t gathered(uint8_t read, uint8_t want) {
             off++;
         } while (off % BYTES_PER_KEY);
     }
+    plat_far_close(&frame);
     *seen = masks;
     return errors;
 }
@@ -117,14 +129,15 @@ static uint32_t gathered(uint8_t read, uint8_t want) {
 // byte goes to the fault record in full, the later ones are gathered and
 // handed to the record once, at the end of the page. The record comes out
 // as if every byte had been noted on its own; a faulty page then costs no
-// memory traffic a byte beyond its frame read.
+// memory traffic a byte beyond its frame read. No bus cycle comes between
+// the window that found the first wrong byte and the one that reads on.
 [[gnu::noinline]] static void scan_faulty_page(VerifyRun* run, unsigned off, uint8_t got) {
     const PassKind* kind = run->kind;
     uint8_t want = kind->addr_data ? test_addr_data_byte(run->page, (uint16_t)off) : kind->pattern;
     fault_note(run->bank, run->page, (uint16_t)off, want, got);
     uint32_t seen = 0;
-    int32_t later = kind->addr_data ? gather_addr_data(off + 1, run->page, &seen)
-                                    : gather_fill(off + 1, kind->pattern, &seen);
+    int32_t later = kind->addr_data ? gather_addr_data(run->seg, off + 1, run->page, &seen)
+                                    : gather_fill(run->seg, off + 1, kind->pattern, &seen);
     run->errors += 1 + later;
     if (later) fault_widen(run->bank, (uint8_t) ~(seen >> 8), (uint8_t)seen, (uint8_t)(seen >> 16));
 }
@@ -136,39 +149,53 @@ enum : uint32_t { PAGE_OK = 0xFFFFFFFFu };
 
 static uint32_t first_wrong(unsigned off, uint8_t got) { return (uint32_t)off << 8 | got; }
 
-[[gnu::noinline]] static uint32_t verify_fill(uint8_t want) {
+[[gnu::noinline]] static uint32_t verify_fill(uint16_t seg, uint8_t want) {
+    PlatFarWindow frame = plat_far_open(seg);
+    uint32_t wrong = PAGE_OK;
     for (unsigned off = 0; off < PAGE_SIZE; off++) {
-        uint8_t got = plat_far_peek((uint16_t)off);
-        if (got != want) return first_wrong(off, got);
+        uint8_t got = plat_far_peek(&frame, (uint16_t)off);
+        if (got != want) {
+            wrong = first_wrong(off, got);
+            break;
+        }
     }
-    return PAGE_OK;
+    plat_far_close(&frame);
+    return wrong;
 }
 
-// One run of 256 bytes that share a key, four bytes a turn.
-[[gnu::noinline]] static uint32_t verify_addr_data_block(unsigned block, uint8_t key) {
-    for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
+// One run of 256 bytes that share a key, four bytes a turn, in a window of
+// its own: a function apart, so that on DOS its values stay in registers.
+[[gnu::noinline]] static uint32_t verify_addr_data_block(uint16_t seg, unsigned block,
+                                                         uint8_t key) {
+    PlatFarWindow frame = plat_far_open(seg);
+    uint32_t wrong = PAGE_OK;
+    for (unsigned off = block; off < block + BYTES_PER_KEY && wrong == PAGE_OK; off += GROUP) {
         uint8_t first = (uint8_t)((uint8_t)off ^ key);
 #pragma GCC unroll 4
         for (unsigned i = 0; i < GROUP; i++) {
-            uint8_t got = plat_far_peek((uint16_t)(off + i));
-            if (got != (uint8_t)(first ^ i)) return first_wrong(off + i, got);
+            uint8_t got = plat_far_peek(&frame, (uint16_t)(off + i));
+            if (got != (uint8_t)(first ^ i)) {
+                wrong = first_wrong(off + i, got);
+                break;
+            }
         }
     }
-    return PAGE_OK;
+    plat_far_close(&frame);
+    return wrong;
 }
 
-static uint32_t verify_addr_data(uint16_t page) {
+static uint32_t verify_addr_data(uint16_t seg, uint16_t page) {
     for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
-        uint32_t wrong = verify_addr_data_block(block, addr_data_key(page, block));
+        uint32_t wrong = verify_addr_data_block(seg, block, addr_data_key(page, block));
         if (wrong != PAGE_OK) return wrong;
     }
     return PAGE_OK;
 }
 
 static int32_t verify_page(const PassKind* kind, uint16_t seg, int16_t bank, uint16_t page) {
-    VerifyRun run = {kind, (uint16_t)bank, page, 0};
-    plat_far_select(seg);
-    uint32_t wrong = kind->addr_data ? verify_addr_data(page) : verify_fill(kind->pattern);
+    VerifyRun run = {seg, kind, (uint16_t)bank, page, 0};
+    uint32_t wrong =
+        kind->addr_data ? verify_addr_data(seg, page) : verify_fill(seg, kind->pattern);
     if (wrong != PAGE_OK) scan_faulty_page(&run, wrong >> 8, (uint8_t)wrong);
     return run.errors;
 }
