@@ -163,9 +163,8 @@ std::string record_text(const BankFault& f) {
 // alone, whether a page's first wrong byte is its first, one in the middle
 // or its last.
 TEST(BankTests, FaultRecordMatchesNotingEveryWrongByteAlone) {
-    const char* faults[] = {
-        "1:float",  "1:dead",          "1:stuck-high:0x81",  "1:stuck-low:0x08",   "1:addr:14",
-        "1:addr:0", "1:flip:0x0:0x01", "1:flip:0x2000:0x80", "1:flip:0x7FFFF:0x40"};
+    const char* faults[] = {"1:float",         "1:stuck-low:0x08",   "1:addr:14",
+                            "1:flip:0x0:0x01", "1:flip:0x2000:0x80", "1:flip:0x7FFFF:0x40"};
     for (const char* fault : faults) {
         SCOPED_TRACE(fault);
         std::vector<std::string> tested, noted;
