@@ -3,11 +3,13 @@
 # process (and, in the sanitizer build, its start-up) serves many cases. A
 # failing group's output names the failing case ("[  FAILED  ] Suite.Case").
 #
-# At configure time: banktest_gtest_groups(TARGET LABEL GROUP_SIZE TIMEOUT)
-# lists the cases after every build of TARGET and has ctest read the list.
-# Run as a script (cmake -P) it is that listing step.
+# At configure time: banktest_gtest_groups(TARGET LABEL GROUP_SIZE TIMEOUT
+# [ENVIRONMENT VAR=VALUE...]) lists the cases after every build of TARGET and
+# has ctest read the list. Run as a script (cmake -P) it is that listing
+# step, with its settings in the file SETTINGS.
 
 if(CMAKE_SCRIPT_MODE_FILE)
+    include(${SETTINGS})
     execute_process(COMMAND ${EXECUTABLE} --gtest_list_tests
                     OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
     if(NOT result EQUAL 0)
@@ -44,7 +46,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
             endif()
             string(APPEND script
                    "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-                   "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${LABEL} TIMEOUT ${TIMEOUT})\n")
+                   "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${LABEL} TIMEOUT ${TIMEOUT}"
+                   " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
         endforeach()
     endforeach()
     file(WRITE "${OUTPUT}" "${script}")
@@ -54,12 +57,20 @@ endif()
 set(BANKTEST_GTEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(banktest_gtest_groups target label group_size timeout)
+    cmake_parse_arguments(PARSE_ARGV 4 arg "" "" ENVIRONMENT)
     set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+    # The settings go by file, since a list would not survive the command
+    # line; a change of them relinks the target, which lists its cases anew.
+    set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_settings.cmake)
+    file(WRITE ${settings}.new
+         "set(LABEL [==[${label}]==])\nset(GROUP_SIZE ${group_size})\nset(TIMEOUT ${timeout})\n"
+         "set(ENVIRONMENT [==[${arg_ENVIRONMENT}]==])\n")
+    configure_file(${settings}.new ${settings} COPYONLY)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${settings})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${target}> -DOUTPUT=${list_file}
-                -DLABEL=${label} -DGROUP_SIZE=${group_size} -DTIMEOUT=${timeout}
-                -P ${BANKTEST_GTEST_GROUPS_SCRIPT}
+                -DSETTINGS=${settings} -P ${BANKTEST_GTEST_GROUPS_SCRIPT}
         BYPRODUCTS ${list_file}
         COMMENT "Listing the cases of ${target} for ctest"
         VERBATIM)
