@@ -13,8 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,19 +21,14 @@
 
 #include "bench_process.h"
 #include "case_generator.h"
+#include "fuzz_settings.h"
 
 namespace {
 
-struct Settings {
-    uint64_t seed = 1;
-    uint64_t cases = 0;  // 0: until the time is up
-    double seconds = 0;
+struct Settings : FuzzSettings {
     unsigned jobs = 1;
-    bool one_case = false;
-    uint64_t the_case_seed = 0;
     std::string bench = BANKTEST_BENCH;
     std::string temp_dir = "/tmp";
-    bool show = false;  // print every case's native command
 };
 
 struct Side {
@@ -164,38 +157,19 @@ void run_case(const Settings& s, uint64_t index, uint64_t seed, unsigned worker,
 }
 
 bool parse_settings(int argc, char** argv, Settings& s) {
-    for (int i = 1; i < argc; i++) {
-        std::string w = argv[i];
-        if (w == "--show") {
-            s.show = true;
-            continue;
-        }
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        char* end = nullptr;
-        if (!v) return false;
-        if (w == "--seed")
-            s.seed = strtoull(v, &end, 0);
-        else if (w == "--cases")
-            s.cases = strtoull(v, &end, 0);
-        else if (w == "--seconds")
-            s.seconds = strtod(v, &end);
-        else if (w == "--jobs")
-            s.jobs = (unsigned)strtoul(v, &end, 0);
-        else if (w == "--case-seed") {
-            s.one_case = true;
-            s.the_case_seed = strtoull(v, &end, 0);
-        } else if (w == "--bench")
-            s.bench = v, end = argv[i + 1] + strlen(v);
-        else if (w == "--temp")
-            s.temp_dir = v, end = argv[i + 1] + strlen(v);
+    auto own = [&s](const std::string& name, const char* value) {
+        uint64_t n = 0;
+        if (name == "--jobs" && fuzz_whole_number(value, n) && n > 0 && n <= 64)
+            s.jobs = (unsigned)n;
+        else if (name == "--bench")
+            s.bench = value;
+        else if (name == "--temp")
+            s.temp_dir = value;
         else
             return false;
-        if (!end || *end || end == v) return false;
-        i++;
-    }
-    if (s.jobs == 0) s.jobs = 1;
-    if (!s.one_case && s.cases == 0 && s.seconds <= 0) s.cases = 50;
-    return true;
+        return true;
+    };
+    return fuzz_parse_settings(argc, argv, s, own, 50);
 }
 
 }  // namespace

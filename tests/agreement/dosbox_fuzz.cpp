@@ -7,18 +7,19 @@
 //
 //   banktest_dosbox_fuzz [--seed N] [--cases N | --seconds S] [--batch B]
 //   banktest_dosbox_fuzz --case-seed X     (one case again)
+//   --show prints every case's command line with the native exit status.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_process.h"
 #include "case_generator.h"
+#include "fuzz_settings.h"
 
 namespace {
 
@@ -26,13 +27,8 @@ namespace {
 // higher code reads as this.
 enum { ERRORLEVEL_CHAIN = 16 };
 
-struct Settings {
-    uint64_t seed = 1;
-    uint64_t cases = 0;
-    double seconds = 0;
+struct Settings : FuzzSettings {
     unsigned batch = 50;
-    bool one_case = false;
-    uint64_t the_case_seed = 0;
     std::string bench = BANKTEST_BENCH, com = BANKTEST_COM, conf = DOSBOX_CONF;
     std::string work = "/tmp/banktest_dosbox_fuzz";
 };
@@ -121,6 +117,9 @@ int run_batch(const Settings& s, const std::vector<Case>& batch) {
         int dos_code = atoi(level.c_str());
         ProcessOutcome native =
             run_command(shell_quote(s.bench) + " " + native_command(c) + " 2>/dev/null");
+        if (s.show)
+            printf("case %llu -> %d:%s\n", (unsigned long long)c.index, native.exit_code,
+                   tail_of(c.words).c_str());
         if (native.output == dos_out && native.exit_code == dos_code) continue;
         failures++;
         printf(
@@ -145,30 +144,17 @@ Case make_case(uint64_t index, uint64_t seed) {
 }
 
 bool parse_settings(int argc, char** argv, Settings& s) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string w = argv[i];
-        const char* v = argv[i + 1];
-        char* end = nullptr;
-        if (w == "--seed")
-            s.seed = strtoull(v, &end, 0);
-        else if (w == "--cases")
-            s.cases = strtoull(v, &end, 0);
-        else if (w == "--seconds")
-            s.seconds = strtod(v, &end);
-        else if (w == "--batch")
-            s.batch = (unsigned)strtoul(v, &end, 0);
-        else if (w == "--case-seed") {
-            s.one_case = true;
-            s.the_case_seed = strtoull(v, &end, 0);
-        } else if (w == "--work")
-            s.work = v, end = argv[i + 1] + strlen(v);
+    auto own = [&s](const std::string& name, const char* value) {
+        uint64_t n = 0;
+        if (name == "--batch" && fuzz_whole_number(value, n) && n > 0 && n <= 1000)
+            s.batch = (unsigned)n;
+        else if (name == "--work")
+            s.work = value;
         else
             return false;
-        if (!end || *end || end == v) return false;
-    }
-    if (argc % 2 == 0 || s.batch == 0) return false;
-    if (!s.one_case && s.cases == 0 && s.seconds <= 0) s.cases = 100;
-    return true;
+        return true;
+    };
+    return fuzz_parse_settings(argc, argv, s, own, 100);
 }
 
 }  // namespace
@@ -177,7 +163,7 @@ int main(int argc, char** argv) {
     Settings s;
     if (!parse_settings(argc, argv, s)) {
         fprintf(stderr,
-                "usage: %s [--seed N] [--cases N | --seconds S] [--batch B] [--work DIR]\n"
+                "usage: %s [--seed N] [--cases N | --seconds S] [--batch B] [--work DIR] [--show]\n"
                 "       %s --case-seed X\n",
                 argv[0], argv[0]);
         return 64;

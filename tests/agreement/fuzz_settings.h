@@ -1,0 +1,64 @@
+// The command line both agreement fuzzers share: a seed and how many cases
+// or how long, or one case again by its own seed, and --show.
+#ifndef TESTS_AGREEMENT_FUZZ_SETTINGS_H
+#define TESTS_AGREEMENT_FUZZ_SETTINGS_H
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+struct FuzzSettings {
+    uint64_t seed = 1;
+    uint64_t cases = 0;  // 0: as many as fit in `seconds`
+    double seconds = 0;
+    bool one_case = false;
+    uint64_t the_case_seed = 0;
+    bool show = false;  // print every case's command line and outcome
+};
+
+// A whole number, decimal or 0x-hex, with nothing after it.
+inline bool fuzz_whole_number(const char* text, uint64_t& value) {
+    char* end = nullptr;
+    if (!*text || *text == '-') return false;
+    value = strtoull(text, &end, 0);
+    return *end == 0;
+}
+
+// Reads the shared settings and --show; every other NAME VALUE pair goes to
+// `own`, which says whether it took it. Without a bound, `default_cases`.
+inline bool fuzz_parse_settings(int argc, char** argv, FuzzSettings& s,
+                                const std::function<bool(const std::string&, const char*)>& own,
+                                uint64_t default_cases) {
+    for (int i = 1; i < argc; i++) {
+        std::string name = argv[i];
+        if (name == "--show") {
+            s.show = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        uint64_t n = 0;
+        bool shared =
+            name == "--seed" || name == "--cases" || name == "--seconds" || name == "--case-seed";
+        if (!shared) {
+            if (!own(name, value)) return false;
+            continue;
+        }
+        if (!fuzz_whole_number(value, n)) return false;
+        if (name == "--seed")
+            s.seed = n;
+        else if (name == "--cases")
+            s.cases = n;
+        else if (name == "--seconds")
+            s.seconds = (double)n;
+        else {
+            s.one_case = true;
+            s.the_case_seed = n;
+        }
+    }
+    if (!s.one_case && s.cases == 0 && s.seconds <= 0) s.cases = default_cases;
+    return true;
+}
+
+#endif
