@@ -8,12 +8,14 @@
 #include "simpc/bus.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
+#include "simpc/ram.h"
 #include "simpc/rom.h"
 #include "simpc/vga.h"
 
 void bench_machine_setup(const BenchOptions& options) {
     simbus_reset();
     simcard_attach(options.card);
+    if (options.ram_seg) simram_attach(options.ram_seg);
     simvga_attach();
     simrom_attach();
     simbios_attach();

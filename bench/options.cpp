@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "bench/fault_options.h"
 #include "bench/number.h"
 #include "bench/program_words.h"
 
@@ -23,6 +24,7 @@ struct Parse {
     bool dip_given;
     bool dip_high_given;
     bool fault_given[SIMCARD_BANKS];
+    std::string ram_word;
 };
 
 bool fail(Parse& p, const std::string& word, const std::string& expected) {
@@ -41,6 +43,17 @@ std::vector<std::string> split(const std::string& text, char sep) {
     }
 }
 
+// D000 or E000, with or without 0x, in either case.
+bool parse_segment(const std::string& v, uint16_t& seg) {
+    if (strcasecmp(v.c_str(), "D000") == 0 || strcasecmp(v.c_str(), "0xD000") == 0)
+        seg = 0xD000;
+    else if (strcasecmp(v.c_str(), "E000") == 0 || strcasecmp(v.c_str(), "0xE000") == 0)
+        seg = 0xE000;
+    else
+        return false;
+    return true;
+}
+
 bool parse_card(Parse& p, const std::string& value) {
     SimCardConfig& c = p.out->card;
     for (const std::string& item : split(value, ',')) {
@@ -57,13 +70,9 @@ bool parse_card(Parse& p, const std::string& value) {
             if (!bench_parse_number(v, 0xFF, n)) return fail(p, item, "a byte 0x00-0xFF");
             (key == "hw" ? c.hw_version : key == "build" ? c.build_id : c.bank_mask) = (uint8_t)n;
         } else if (key == "frame") {
-            if (strcasecmp(v.c_str(), "D000") == 0 || strcasecmp(v.c_str(), "0xD000") == 0)
-                c.frame_seg = 0xD000;
-            else if (strcasecmp(v.c_str(), "E000") == 0 || strcasecmp(v.c_str(), "0xE000") == 0)
-                c.frame_seg = 0xE000;
-            else if (v == "none")
+            if (v == "none")
                 c.frame_seg = 0;
-            else
+            else if (!parse_segment(v, c.frame_seg))
                 return fail(p, item, "frame=D000, frame=E000 or frame=none");
         } else if (key == "dip") {
             if (!bench_parse_number(v, 0x0F, n))
@@ -80,46 +89,6 @@ bool parse_card(Parse& p, const std::string& value) {
                         "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
         }
     }
-    return true;
-}
-
-bool parse_fault(Parse& p, const std::string& value) {
-    std::vector<std::string> f = split(value, ':');
-    uint64_t bank = 0, a = 0, b = 0;
-    const char* kinds =
-        "BANK:KIND[:ARG] with KIND float, dead, stuck-high:MASK, stuck-low:MASK, "
-        "addr:N or flip:ADDR:MASK";
-    if (f.size() < 2) return fail(p, value, kinds);
-    if (!bench_parse_number(f[0], 7, bank))
-        return fail(p, value, "a bank number 0-7 before the first ':'");
-    if (p.fault_given[bank])
-        return fail(p, value, "one fault per bank; bank " + f[0] + " has one already");
-    SimFault fault = {};
-    const std::string& kind = f[1];
-    if ((kind == "float" || kind == "dead") && f.size() == 2) {
-        fault.kind = kind == "float" ? SIM_FAULT_FLOAT : SIM_FAULT_DEAD;
-    } else if (kind == "stuck-high" || kind == "stuck-low") {
-        if (f.size() != 3 || !bench_parse_number(f[2], 0xFF, a) || a == 0)
-            return fail(p, value, kind + ":MASK with MASK 0x01-0xFF");
-        fault.kind = kind == "stuck-high" ? SIM_FAULT_STUCK_HIGH : SIM_FAULT_STUCK_LOW;
-        fault.mask = (uint8_t)a;
-    } else if (kind == "addr") {
-        if (f.size() != 3 || !bench_parse_number(f[2], 18, a))
-            return fail(p, value, "addr:N with an address line N of 0-18");
-        fault.kind = SIM_FAULT_ADDR;
-        fault.line = (uint8_t)a;
-    } else if (kind == "flip") {
-        if (f.size() != 4 || !bench_parse_number(f[2], SIMCARD_BANK_SIZE - 1, a) ||
-            !bench_parse_number(f[3], 0xFF, b) || b == 0)
-            return fail(p, value, "flip:ADDR:MASK with ADDR 0x0-0x7FFFF and MASK 0x01-0xFF");
-        fault.kind = SIM_FAULT_FLIP;
-        fault.addr = (uint32_t)a;
-        fault.mask = (uint8_t)b;
-    } else {
-        return fail(p, value, kinds);
-    }
-    p.fault_given[bank] = true;
-    p.out->card.faults[bank] = fault;
     return true;
 }
 
@@ -198,7 +167,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     out.card = SIMCARD_DEFAULTS;
     out.dos_file = BANKTEST_COM_PATH;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
-    Parse p = {&out, &error, false, false, {}};
+    Parse p = {&out, &error, false, false, {}, {}};
     bool options_done = false;
     for (int i = 1; i < argc; i++) {
         std::string word = argv[i];
@@ -253,8 +222,14 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
         else if (name == "--card")
             ok = need_value() && parse_card(p, value);
         else if (name == "--fault")
-            ok = need_value() && parse_fault(p, value);
-        else if (name == "--keys")
+            ok = need_value() && bench_parse_bank_fault(value, out.card, p.fault_given, error);
+        else if (name == "--card-fault")
+            ok = need_value() && bench_parse_board_fault(value, out.card, error);
+        else if (name == "--ram") {
+            ok = need_value() && (parse_segment(value, out.ram_seg) ||
+                                  fail(p, value, "a RAM segment D000 or E000"));
+            p.ram_word = value;
+        } else if (name == "--keys")
             ok = need_value() && parse_keys(p, value);
         else if (name == "--screenshot")
             ok = need_value() && parse_screenshot(p, value);
@@ -266,6 +241,8 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             ok = fail(p, word, "a bench option (see --help)");
         if (!ok) return false;
     }
+    if (out.ram_seg && out.card.present && out.ram_seg == out.card.frame_seg)
+        return fail(p, p.ram_word, "a RAM segment other than the card's page frame");
     if (!bench_check_program_words(out.program_args, error)) return false;
     if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
     if (!p.dip_high_given) out.card.dip_high = simcard_dip_for_frame(out.card.frame_seg);
@@ -282,10 +259,24 @@ const char* bench_usage() {
            "        the switches follow base and frame unless given.\n"
            "        e.g. --card base=0x218,banks=0xFF,frame=E000\n"
            "  --no-card                        no card in the machine\n"
-           "  --fault BANK:KIND[:ARG]          make a bank faulty (one fault per bank):\n"
-           "        float, dead, stuck-high:MASK, stuck-low:MASK, addr:N (0-18),\n"
-           "        flip:ADDR:MASK (ADDR inside the bank, 0-0x7FFFF)\n"
+           "  --fault BANK:KIND[:ARGS][@pages=N]  make a bank's chip faulty (one fault\n"
+           "        per bank): float, dead, stuck-high:MASK, stuck-low:MASK, addr:N (0-18),\n"
+           "        flip:ADDR:MASK, cell:ADDR:BIT:0|1 (a stuck cell bit),\n"
+           "        transition:ADDR:BIT:up|down (a bit that cannot rise / fall),\n"
+           "        couple:AGGR:VICTIM:MASK (a write to AGGR inverts MASK at VICTIM),\n"
+           "        retention:ADDR:N (the byte reads inverted once the bank has had N\n"
+           "        more cycles since it was written); ADDR inside the bank, 0-0x7FFFF\n"
            "        e.g. --fault 2:float --fault 3:stuck-low:0x08 --fault 1:flip:0x4123:0x01\n"
+           "  --card-fault KIND[:ARGS][@pages=N]  a fault of the board (repeatable, up to 8):\n"
+           "        page-bit:N:high|low, page-bridge:N:M:and|or (page-register bits 0-7),\n"
+           "        ce-active:B, ce-short:B:C (chip enables of banks 0-7),\n"
+           "        data-bit:N:high|low, data-bridge:N:M:and|or (data lines 0-7),\n"
+           "        mask-bit:B (the bank mask register hides bank B)\n"
+           "        Two chips driving at once give the AND of their bytes. @pages=N (1 or\n"
+           "        more): the fault appears at the Nth page-register write.\n"
+           "        e.g. --card-fault ce-short:1:2 --card-fault page-bit:6:low@pages=200\n"
+           "  --ram SEG                        16 KB of plain RAM, not the card, at D000\n"
+           "        or E000 (not the card's frame)\n"
            "  --keys KEY@pages=N[,...]         press KEY once the page register has\n"
            "        been written N times: esc, enter, space, a letter or digit, ext:CODE\n"
            "        e.g. --keys esc@pages=40\n"

@@ -28,6 +28,7 @@ struct BenchShot {
 
 struct BenchOptions {
     SimCardConfig card;
+    uint16_t ram_seg;  // plain RAM, not the card, at this segment; 0 for none
     std::vector<SimScriptedKey> keys;
     std::vector<std::string> program_args;
     std::vector<BenchShot> screenshots;

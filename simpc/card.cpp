@@ -1,5 +1,7 @@
 // The card's register block at its base and the page frame behind the page
-// register, with the injected bank faults applied on the data bus.
+// register: the page register decodes a page and the chip enables of the
+// banks, every enabled chip takes part in a frame cycle, and the injected
+// bank and board faults act where the hardware would.
 #include "simpc/card.h"
 
 #include <cstring>
@@ -9,7 +11,7 @@
 SimCard simcard;
 
 const SimCardConfig SIMCARD_DEFAULTS = {
-    true, 0x268, 0x11, 0x08, 0x0F, 0xD000, 0x01, 0x02, {},
+    true, 0x268, 0x11, 0x08, 0x0F, 0xD000, 0x01, 0x02, {}, {},
 };
 
 uint8_t simcard_dip_for_base(uint16_t base) {
@@ -38,23 +40,94 @@ uint8_t simcard_dip_for_frame(uint16_t frame_seg) {
     }
 }
 
-static bool bank_installed(int bank) { return (simcard.cfg.bank_mask >> bank) & 1; }
+// A fault given @pages=N is there from the Nth page-register write on.
+static bool switched_on(uint32_t at_pages) { return simcard.page_writes >= at_pages; }
 
-// Healthy installed pages are plain storage; every other page is served by
-// the handlers so that the fault sees each cycle.
+static const SimFault* bank_fault(int bank) {
+    const SimFault& f = simcard.cfg.faults[bank];
+    return f.kind != SIM_FAULT_NONE && switched_on(f.at_pages) ? &f : nullptr;
+}
+
+static bool board_fault_on(const SimBoardFault& f, SimBoardFaultKind kind) {
+    return f.kind == kind && switched_on(f.at_pages);
+}
+
+static uint8_t stuck_bit(uint8_t v, int bit, bool high) {
+    uint8_t m = (uint8_t)(1u << bit);
+    return high ? (uint8_t)(v | m) : (uint8_t)(v & ~m);
+}
+
+// Two bridged lines both carry the AND of what drives them (the OR when the
+// stronger driver is the high one).
+static uint8_t bridged_bits(uint8_t v, int a, int b, bool wired_or) {
+    int x = (v >> a) & 1, y = (v >> b) & 1;
+    return stuck_bit(stuck_bit(v, a, wired_or ? x | y : x & y), b, wired_or ? x | y : x & y);
+}
+
+// A byte after the stuck and bridged lines of one group (the page register's
+// outputs or the shared data lines), in the order the faults were given.
+static uint8_t through_lines(uint8_t v, SimBoardFaultKind bit_kind, SimBoardFaultKind bridge_kind) {
+    for (const SimBoardFault& f : simcard.cfg.board_faults) {
+        if (board_fault_on(f, bit_kind)) v = stuck_bit(v, f.a, f.high);
+        if (board_fault_on(f, bridge_kind)) v = bridged_bits(v, f.a, f.b, f.high);
+    }
+    return v;
+}
+
+static uint8_t through_data_lines(uint8_t v) {
+    return through_lines(v, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
+}
+
+static bool data_lines_faulty() {
+    for (const SimBoardFault& f : simcard.cfg.board_faults)
+        if (board_fault_on(f, SIM_BOARD_DATA_BIT) || board_fault_on(f, SIM_BOARD_DATA_BRIDGE))
+            return true;
+    return false;
+}
+
+// The chip enables for a decoded page: its bank's (bits 5-7), any stuck
+// active, and every one shorted to an enabled one. Only fitted chips answer.
+static uint8_t chip_enables(uint8_t page) {
+    uint8_t ce = (uint8_t)(1u << (page >> 5));
+    for (const SimBoardFault& f : simcard.cfg.board_faults)
+        if (board_fault_on(f, SIM_BOARD_CE_ACTIVE)) ce |= (uint8_t)(1u << f.a);
+    for (bool grew = true; grew;) {  // shorts may chain
+        grew = false;
+        for (const SimBoardFault& f : simcard.cfg.board_faults) {
+            uint8_t pair = (uint8_t)((1u << f.a) | (1u << f.b));
+            if (board_fault_on(f, SIM_BOARD_CE_SHORT) && (ce & pair) && (ce & pair) != pair) {
+                ce |= pair;
+                grew = true;
+            }
+        }
+    }
+    return ce & simcard.cfg.bank_mask;
+}
+
+static uint8_t masked_banks() {
+    uint8_t m = 0;
+    for (const SimBoardFault& f : simcard.cfg.board_faults)
+        if (board_fault_on(f, SIM_BOARD_MASK_BIT)) m |= (uint8_t)(1u << f.a);
+    return m;
+}
+
+uint8_t* simcard_plain_storage() {
+    uint8_t ce = simcard.enabled;
+    if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty)
+        return nullptr;
+    int bank = __builtin_ctz(ce);
+    if (bank_fault(bank)) return nullptr;
+    return &simcard.mem[bank][(uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE];
+}
+
 static void select_page(uint8_t page) {
     simcard.page = page;
-    int bank = page >> 5;
-    const SimFault* f = &simcard.cfg.faults[bank];
-    simcard.cur_fault = f->kind == SIM_FAULT_NONE ? nullptr : f;
-    simcard.cur_page = bank_installed(bank)
-                           ? &simcard.mem[bank][(uint32_t)(page & 31) * SIMCARD_PAGE_SIZE]
-                           : nullptr;
+    simcard.decoded_page = through_lines(page, SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BRIDGE);
+    simcard.enabled = chip_enables(simcard.decoded_page);
+    simcard.data_faulty = data_lines_faulty();
+    simcard.plain = simcard_plain_storage();
     if (!simcard.cfg.frame_seg) return;
-    uint32_t frame = (uint32_t)simcard.cfg.frame_seg << 4;
-    bool plain = simcard.cur_page && !simcard.cur_fault && !simcard.on_frame_cycle;
-    uint8_t* direct = plain ? simcard.cur_page : nullptr;
-    simbus_set_direct(frame, direct, direct);
+    simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, simcard.plain, simcard.plain);
 }
 
 static uint8_t card_port_read(void*, uint16_t port) {
@@ -70,7 +143,7 @@ static uint8_t card_port_read(void*, uint16_t port) {
         case 3:
             return 0x00;
         case 4:
-            return simcard.cfg.bank_mask;
+            return simcard.cfg.bank_mask & (uint8_t)~masked_banks();
         case 5:
             return 0x4B;
         case 6:
@@ -88,68 +161,119 @@ static void card_port_write(void*, uint16_t port, uint8_t value) {
     if (simcard.on_page_write) simcard.on_page_write(simcard.page_writes);
 }
 
-static uint32_t bank_addr(uint32_t addr) {
-    return (uint32_t)(simcard.page & 31) * SIMCARD_PAGE_SIZE + (addr & (SIMCARD_PAGE_SIZE - 1));
+// A retention fault's byte holds for `accesses` cycles of its bank after it
+// was written; the cycle after those finds it inverted.
+static void retention_cycle(int bank, const SimFault& f) {
+    SimRetention& r = simcard.retention[bank];
+    if (!r.armed) return;
+    if (r.left) {
+        r.left--;
+        return;
+    }
+    simcard.mem[bank][f.addr] ^= 0xFF;
+    r.armed = false;
 }
 
-static uint8_t frame_read(void*, uint32_t addr) {
-    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
-    if (!simcard.cur_page) return 0xFF;  // an empty socket floats high
-    uint32_t off = addr & (SIMCARD_PAGE_SIZE - 1);
-    const SimFault* f = simcard.cur_fault;
-    if (!f) return simcard.cur_page[off];
-    uint8_t* bank = simcard.mem[simcard.page >> 5];
-    uint32_t a = bank_addr(addr);
+// What one chip drives for byte `a` of its bank.
+static uint8_t chip_read(int bank, uint32_t a) {
+    const uint8_t* mem = simcard.mem[bank];
+    const SimFault* f = bank_fault(bank);
+    if (!f) return mem[a];
     switch (f->kind) {
         case SIM_FAULT_FLOAT:
             return 0xFF;
         case SIM_FAULT_DEAD:
             return 0x00;
         case SIM_FAULT_STUCK_HIGH:
-            return bank[a] | f->mask;
+            return mem[a] | f->mask;
         case SIM_FAULT_STUCK_LOW:
-            return bank[a] & (uint8_t)~f->mask;
+            return mem[a] & (uint8_t)~f->mask;
         case SIM_FAULT_ADDR:
-            return bank[a & ~(1u << f->line)];
+            return mem[a & ~(1u << f->line)];
         case SIM_FAULT_FLIP:
-            return a == f->addr ? bank[a] ^ f->mask : bank[a];
-        case SIM_FAULT_NONE:
-            break;
+            return a == f->addr ? mem[a] ^ f->mask : mem[a];
+        case SIM_FAULT_CELL_HIGH:
+            return a == f->addr ? mem[a] | f->mask : mem[a];
+        case SIM_FAULT_CELL_LOW:
+            return a == f->addr ? mem[a] & (uint8_t)~f->mask : mem[a];
+        case SIM_FAULT_RETENTION:
+            retention_cycle(bank, *f);
+            return mem[a];
+        default:
+            return mem[a];
     }
-    return bank[a];
 }
 
-static void frame_write(void*, uint32_t addr, uint8_t value) {
-    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
-    if (!simcard.cur_page) return;
-    uint32_t off = addr & (SIMCARD_PAGE_SIZE - 1);
-    const SimFault* f = simcard.cur_fault;
+static void chip_write(int bank, uint32_t a, uint8_t value) {
+    uint8_t* mem = simcard.mem[bank];
+    const SimFault* f = bank_fault(bank);
     if (!f) {
-        simcard.cur_page[off] = value;
+        mem[a] = value;
         return;
     }
-    uint8_t* bank = simcard.mem[simcard.page >> 5];
-    uint32_t a = bank_addr(addr);
     switch (f->kind) {
         case SIM_FAULT_FLOAT:
         case SIM_FAULT_DEAD:
             return;
         case SIM_FAULT_ADDR:
-            bank[a & ~(1u << f->line)] = value;
+            mem[a & ~(1u << f->line)] = value;
+            return;
+        case SIM_FAULT_NO_RISE:
+            mem[a] = a == f->addr ? value & (uint8_t) ~(f->mask & ~mem[a]) : value;
+            return;
+        case SIM_FAULT_NO_FALL:
+            mem[a] = a == f->addr ? value | (f->mask & mem[a]) : value;
+            return;
+        case SIM_FAULT_COUPLE:
+            mem[a] = value;
+            if (a == f->addr) mem[f->victim] ^= f->mask;
+            return;
+        case SIM_FAULT_RETENTION:
+            retention_cycle(bank, *f);
+            mem[a] = value;
+            if (a == f->addr) simcard.retention[bank] = SimRetention{true, f->accesses};
             return;
         default:
-            bank[a] = value;
+            mem[a] = value;
             return;
     }
 }
 
+static uint32_t bank_addr(uint32_t addr) {
+    return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE +
+           (addr & (SIMCARD_PAGE_SIZE - 1));
+}
+
+// Every enabled chip drives the shared data lines; where several do, a 0
+// wins (wired-AND). With none the lines float high.
+static uint8_t frame_read(void*, uint32_t addr) {
+    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
+    uint32_t a = bank_addr(addr);
+    uint8_t value = 0xFF;
+    for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
+        value &= chip_read(__builtin_ctz(ce), a);
+    return simcard.data_faulty ? through_data_lines(value) : value;
+}
+
+// Every enabled chip takes the byte the data lines carry.
+static void frame_write(void*, uint32_t addr, uint8_t value) {
+    if (simcard.on_frame_cycle) simcard.on_frame_cycle();
+    uint32_t a = bank_addr(addr);
+    if (simcard.data_faulty) value = through_data_lines(value);
+    for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
+        chip_write(__builtin_ctz(ce), a, value);
+}
+
 void simcard_attach(const SimCardConfig& cfg) {
     simcard.cfg = cfg;
-    simcard.page = 0;
+    simcard.page = simcard.decoded_page = simcard.enabled = 0;
+    simcard.data_faulty = false;
+    simcard.plain = nullptr;
     simcard.page_writes = 0;
     simcard.junk = 0x1234567u;
     simcard.on_page_write = nullptr;
     simcard.on_frame_cycle = nullptr;
+    std::memset(simcard.retention, 0, sizeof simcard.retention);
     std::memset(simcard.mem, 0, sizeof simcard.mem);
     if (!cfg.present) return;
     simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + 7), card_port_read, card_port_write,

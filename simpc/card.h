@@ -1,10 +1,11 @@
 // The KX77 MEMORIX card: its register block, page register, eight banks of
-// 512 KB, the page frame, and the faults a bank can be given.
+// 512 KB, the page frame, and the faults a bank or the board can be given.
 #ifndef SIMPC_CARD_H
 #define SIMPC_CARD_H
 
 #include <cstdint>
 
+// Faults of one bank's chip, applied to that chip's cycles only.
 enum SimFaultKind : uint8_t {
     SIM_FAULT_NONE,
     SIM_FAULT_FLOAT,       // not driven: reads 0xFF, writes lost
@@ -12,7 +13,14 @@ enum SimFaultKind : uint8_t {
     SIM_FAULT_STUCK_HIGH,  // bits of `mask` read as 1
     SIM_FAULT_STUCK_LOW,   // bits of `mask` read as 0
     SIM_FAULT_ADDR,        // address line `line` open, reads as 0
-    SIM_FAULT_FLIP         // the byte at `addr` reads with `mask` inverted
+    SIM_FAULT_FLIP,        // the byte at `addr` reads with `mask` inverted
+    SIM_FAULT_CELL_HIGH,   // the bit `mask` of the byte at `addr` reads as 1
+    SIM_FAULT_CELL_LOW,    // the bit `mask` of the byte at `addr` reads as 0
+    SIM_FAULT_NO_RISE,     // the bit `mask` at `addr` cannot go from 0 to 1
+    SIM_FAULT_NO_FALL,     // the bit `mask` at `addr` cannot go from 1 to 0
+    SIM_FAULT_COUPLE,      // every write to `addr` inverts the `mask` bits at `victim`
+    SIM_FAULT_RETENTION    // the byte at `addr` turns to its inverse once the bank has
+                           // had `accesses` further cycles after it was written
 };
 
 struct SimFault {
@@ -20,9 +28,38 @@ struct SimFault {
     uint8_t mask;
     uint8_t line;
     uint32_t addr;  // inside the bank: page within bank x 16384 + offset
+    uint32_t victim;
+    uint32_t accesses;
+    uint32_t at_pages;  // 0: from the start; else from that page-register write on
 };
 
-enum { SIMCARD_BANKS = 8, SIMCARD_BANK_SIZE = 512 * 1024, SIMCARD_PAGE_SIZE = 16384 };
+// Faults of the board around the chips: the page register, the chip enables
+// decoded from it, the shared data lines and the identification register.
+enum SimBoardFaultKind : uint8_t {
+    SIM_BOARD_NONE,
+    SIM_BOARD_PAGE_BIT,     // page-register bit `a` stuck at `high`
+    SIM_BOARD_PAGE_BRIDGE,  // page-register bits `a` and `b` both the AND (the OR if `high`)
+    SIM_BOARD_CE_ACTIVE,    // the chip enable of bank `a` always active
+    SIM_BOARD_CE_SHORT,     // the chip enables of banks `a` and `b` shorted
+    SIM_BOARD_DATA_BIT,     // data line `a` stuck at `high`
+    SIM_BOARD_DATA_BRIDGE,  // data lines `a` and `b` both the AND (the OR if `high`)
+    SIM_BOARD_MASK_BIT      // the bank mask register reads bank `a` as absent
+};
+
+struct SimBoardFault {
+    SimBoardFaultKind kind;
+    uint8_t a;
+    uint8_t b;
+    bool high;
+    uint32_t at_pages;  // 0: from the start; else from that page-register write on
+};
+
+enum {
+    SIMCARD_BANKS = 8,
+    SIMCARD_BANK_SIZE = 512 * 1024,
+    SIMCARD_PAGE_SIZE = 16384,
+    SIMCARD_BOARD_FAULTS = 8
+};
 
 struct SimCardConfig {
     bool present;
@@ -34,23 +71,33 @@ struct SimCardConfig {
     uint8_t dip_low;     // switches 1-4
     uint8_t dip_high;    // switches 5-6
     SimFault faults[SIMCARD_BANKS];
+    SimBoardFault board_faults[SIMCARD_BOARD_FAULTS];  // unused ones SIM_BOARD_NONE
 };
 
 // base 0x268, hw 1.1, firmware 0.8, banks 0-3, frame at D000h, switches to match.
 extern const SimCardConfig SIMCARD_DEFAULTS;
 
+// What a retention fault remembers of its byte.
+struct SimRetention {
+    bool armed;     // written and not yet lost
+    uint32_t left;  // cycles of the bank it still holds for
+};
+
 struct SimCard {
     SimCardConfig cfg;
-    uint8_t page;
+    uint8_t page;          // as last written to the page register
+    uint8_t decoded_page;  // the page the card decodes from it
+    uint8_t enabled;       // bit n set: the chip of bank n is fitted and enabled
+    bool data_faulty;      // a fault of the data lines is active
+    uint8_t* plain;        // the selected page's storage when its cycles are plain
     uint64_t page_writes;  // every write of the page register
     uint32_t junk;         // drives the undefined register bits
-    uint8_t* cur_page;     // storage of the selected page, null when not installed
-    const SimFault* cur_fault;
     // Called after every write of the page register, with the count so far.
     void (*on_page_write)(uint64_t page_writes);
     // When set, called on every page-frame cycle; the frame then has no
     // direct storage, so every cycle reaches the handlers.
     void (*on_frame_cycle)();
+    SimRetention retention[SIMCARD_BANKS];
     uint8_t mem[SIMCARD_BANKS][SIMCARD_BANK_SIZE];
 };
 
@@ -65,6 +112,13 @@ void simcard_attach(const SimCardConfig& cfg);
 
 // Sets or clears the page-frame cycle hook (see SimCard::on_frame_cycle).
 void simcard_set_frame_cycle_hook(void (*hook)());
+
+// The storage of the selected page when every frame cycle is a plain read
+// or write of it: one fitted chip enabled, no active fault on that chip or
+// on the shared lines, no frame hook. Null when the handlers must see each
+// cycle. The card decides again at every page-register write, which is also
+// when a fault given @pages switches on.
+uint8_t* simcard_plain_storage();
 
 // The byte a bank holds at `addr` (inside the bank), as stored, without faults.
 uint8_t simcard_peek_bank(int bank, uint32_t addr);

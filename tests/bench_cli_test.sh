@@ -43,6 +43,11 @@ expect 3 "Card at 0x268: no page frame detected." stdout -- --card frame=none
 expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys esc@pages=10 -- /R:1
 expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
 expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
+expect 64 "'D000'" stderr -- --ram D000
+expect 64 "'ce-short:1:1'" stderr -- --card-fault ce-short:1:1
+# A stuck data line and a bank that dies in the second run reach the program.
+expect 1 "Bank 0  U2" stdout -- --screenshot none --card banks=1 --card-fault data-bit:3:low /R:1
+expect 1 "Bank 1  U3" stdout -- --screenshot none --card banks=3 --fault 1:dead@pages=330 /R:2
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures bench command line check(s) failed"

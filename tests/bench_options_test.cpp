@@ -99,6 +99,83 @@ TEST(BenchOptions, EveryFaultKind) {
     EXPECT_EQ(f[7].kind, SIM_FAULT_NONE);
 }
 
+TEST(BenchOptions, ChipFaultKindsAndDelays) {
+    BenchOptions o =
+        parse_ok({"--fault", "0:cell:0x1234:3:1@pages=5", "--fault", "1:cell:0:0:0", "--fault",
+                  "2:transition:0x7FFFF:7:up", "--fault", "3:transition:0x10:0:down", "--fault",
+                  "4:couple:0x100:0x5000:0x81", "--fault", "5:retention:0x300:4294967295",
+                  "--fault", "6:float@pages=0xFFFFFFFF", "--fault", "7:addr:3@pages=1"});
+    const struct {
+        SimFaultKind kind;
+        uint8_t mask;
+        uint32_t addr, victim, accesses, at_pages;
+    } want[] = {
+        {SIM_FAULT_CELL_HIGH, 0x08, 0x1234, 0, 0, 5},
+        {SIM_FAULT_CELL_LOW, 0x01, 0, 0, 0, 0},
+        {SIM_FAULT_NO_RISE, 0x80, 0x7FFFF, 0, 0, 0},
+        {SIM_FAULT_NO_FALL, 0x01, 0x10, 0, 0, 0},
+        {SIM_FAULT_COUPLE, 0x81, 0x100, 0x5000, 0, 0},
+        {SIM_FAULT_RETENTION, 0, 0x300, 0, 0xFFFFFFFFu, 0},
+        {SIM_FAULT_FLOAT, 0, 0, 0, 0, 0xFFFFFFFFu},
+        {SIM_FAULT_ADDR, 0, 0, 0, 0, 1},
+    };
+    for (int b = 0; b < 8; b++) {
+        SCOPED_TRACE(b);
+        const SimFault& f = o.card.faults[b];
+        EXPECT_EQ(f.kind, want[b].kind);
+        EXPECT_EQ(f.mask, want[b].mask);
+        EXPECT_EQ(f.addr, want[b].addr);
+        EXPECT_EQ(f.victim, want[b].victim);
+        EXPECT_EQ(f.accesses, want[b].accesses);
+        EXPECT_EQ(f.at_pages, want[b].at_pages);
+    }
+    EXPECT_EQ(o.card.faults[7].line, 3);
+}
+
+TEST(BenchOptions, BoardFaultsInTheOrderGiven) {
+    BenchOptions o =
+        parse_ok({"--card-fault", "page-bit:7:high", "--card-fault=page-bit:0:low", "--card-fault",
+                  "page-bridge:4:5:or@pages=300", "--card-fault", "page-bridge:6:5:and",
+                  "--card-fault", "ce-active:3", "--card-fault", "ce-short:0:7@pages=1",
+                  "--card-fault", "data-bit:2:low", "--card-fault", "data-bridge:0:1:or"});
+    const SimBoardFault want[] = {
+        {SIM_BOARD_PAGE_BIT, 7, 0, true, 0},      {SIM_BOARD_PAGE_BIT, 0, 0, false, 0},
+        {SIM_BOARD_PAGE_BRIDGE, 4, 5, true, 300}, {SIM_BOARD_PAGE_BRIDGE, 6, 5, false, 0},
+        {SIM_BOARD_CE_ACTIVE, 3, 0, false, 0},    {SIM_BOARD_CE_SHORT, 0, 7, false, 1},
+        {SIM_BOARD_DATA_BIT, 2, 0, false, 0},     {SIM_BOARD_DATA_BRIDGE, 0, 1, true, 0},
+    };
+    for (int i = 0; i < SIMCARD_BOARD_FAULTS; i++) {
+        SCOPED_TRACE(i);
+        const SimBoardFault& f = o.card.board_faults[i];
+        EXPECT_EQ(f.kind, want[i].kind);
+        EXPECT_EQ(f.a, want[i].a);
+        EXPECT_EQ(f.b, want[i].b);
+        EXPECT_EQ(f.high, want[i].high);
+        EXPECT_EQ(f.at_pages, want[i].at_pages);
+    }
+    BenchOptions m = parse_ok({"--card-fault", "mask-bit:6"});
+    EXPECT_EQ(m.card.board_faults[0].kind, SIM_BOARD_MASK_BIT);
+    EXPECT_EQ(m.card.board_faults[0].a, 6);
+    EXPECT_EQ(m.card.board_faults[1].kind, SIM_BOARD_NONE);
+}
+
+TEST(BenchOptions, RamBesideTheFrame) {
+    const struct {
+        std::vector<std::string> words;
+        uint16_t ram_seg;
+    } cases[] = {
+        {{}, 0},
+        {{"--ram", "D000", "--card", "frame=E000"}, 0xD000},
+        {{"--ram=0xe000"}, 0xE000},
+        {{"--card", "frame=none", "--ram", "0xD000"}, 0xD000},
+        {{"--no-card", "--ram", "d000"}, 0xD000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.empty() ? "none" : c.words.back());
+        EXPECT_EQ(parse_ok(c.words).ram_seg, c.ram_seg);
+    }
+}
+
 TEST(BenchOptions, ScriptedKeys) {
     BenchOptions o = parse_ok({"--keys", "esc@pages=40,enter@pages=0,space@pages=0x10",
                                "--keys=q@pages=7,9@pages=8,ext:59@pages=9"});
@@ -185,6 +262,47 @@ const BadWord BAD_WORDS[] = {
     {{"--fault", "1:flip:0x10"}, "1:flip:0x10"},
     {{"--fault", "1:float", "--fault", "1:dead"}, "1:dead"},
     {{"--fault", "3:addr:2", "--fault", "3:addr:2"}, "3:addr:2"},
+    {{"--fault", "1:float@pages=0"}, "1:float@pages=0"},
+    {{"--fault", "1:float@pages=x"}, "1:float@pages=x"},
+    {{"--fault", "1:float@pages=0x100000000"}, "1:float@pages=0x100000000"},
+    {{"--fault", "1:float@pages=5@pages=6"}, "1:float@pages=5@pages=6"},
+    {{"--fault", "1:cell:0x10:8:1"}, "1:cell:0x10:8:1"},
+    {{"--fault", "1:cell:0x10:1:2"}, "1:cell:0x10:1:2"},
+    {{"--fault", "1:cell:0x80000:1:1"}, "1:cell:0x80000:1:1"},
+    {{"--fault", "1:cell:0x10:1"}, "1:cell:0x10:1"},
+    {{"--fault", "1:transition:0x10:1:sideways"}, "1:transition:0x10:1:sideways"},
+    {{"--fault", "1:transition:0x10:1:up:1"}, "1:transition:0x10:1:up:1"},
+    {{"--fault", "1:couple:0x10:0x10:1"}, "1:couple:0x10:0x10:1"},
+    {{"--fault", "1:couple:0x10:0x20:0"}, "1:couple:0x10:0x20:0"},
+    {{"--fault", "1:couple:0x10:0x80000:1"}, "1:couple:0x10:0x80000:1"},
+    {{"--fault", "1:retention:0x10"}, "1:retention:0x10"},
+    {{"--fault", "1:retention:0x10:4294967296"}, "1:retention:0x10:4294967296"},
+    {{"--card-fault"}, "--card-fault"},
+    {{"--card-fault", "page-bit:8:high"}, "page-bit:8:high"},
+    {{"--card-fault", "page-bit:1:up"}, "page-bit:1:up"},
+    {{"--card-fault", "page-bit:1"}, "page-bit:1"},
+    {{"--card-fault", "page-bridge:3:3:and"}, "page-bridge:3:3:and"},
+    {{"--card-fault", "page-bridge:3:4"}, "page-bridge:3:4"},
+    {{"--card-fault", "ce-active:8"}, "ce-active:8"},
+    {{"--card-fault", "ce-active:1:high"}, "ce-active:1:high"},
+    {{"--card-fault", "ce-short:2:2"}, "ce-short:2:2"},
+    {{"--card-fault", "ce-short:-1:2"}, "ce-short:-1:2"},
+    {{"--card-fault", "data-bit: 1:low"}, "data-bit: 1:low"},
+    {{"--card-fault", "data-bridge:0:8:or"}, "data-bridge:0:8:or"},
+    {{"--card-fault", "mask-bit:x"}, "mask-bit:x"},
+    {{"--card-fault", "melt"}, "melt"},
+    {{"--card-fault", ""}, "''"},
+    {{"--card-fault", "ce-active:1@pages=0"}, "ce-active:1@pages=0"},
+    {{"--card-fault", "ce-active:1@pages="}, "ce-active:1@pages="},
+    {{"--card-fault", "ce-active:0", "--card-fault", "ce-active:1", "--card-fault", "ce-active:2",
+      "--card-fault", "ce-active:3", "--card-fault", "ce-active:4", "--card-fault", "ce-active:5",
+      "--card-fault", "ce-active:6", "--card-fault", "ce-active:7", "--card-fault", "mask-bit:0"},
+     "mask-bit:0"},
+    {{"--ram"}, "--ram"},
+    {{"--ram", "C000"}, "C000"},
+    {{"--ram", "0x0xD000"}, "0x0xD000"},
+    {{"--ram", "D000"}, "D000"},
+    {{"--ram", "e000", "--card", "frame=E000"}, "e000"},
     {{"--keys", "esc"}, "esc"},
     {{"--keys", "esc@pages="}, "esc@pages="},
     {{"--keys", "esc@pages=-1"}, "esc@pages=-1"},

@@ -88,9 +88,23 @@ TEST(CardDevice, NoCardDecodesNothing) {
     EXPECT_EQ(simbus_mem_read(0xD0000), 0xFF);
 }
 
+// `arg` is whatever second number the kind takes: the address line, the
+// victim address or the count of cycles.
+SimFault chip_fault(SimFaultKind kind, uint8_t mask, uint32_t addr = 0, uint32_t arg = 0) {
+    SimFault f = {};
+    f.kind = kind;
+    f.mask = mask;
+    f.line = (uint8_t)arg;
+    f.addr = addr;
+    f.victim = arg;
+    f.accesses = arg;
+    return f;
+}
+
 struct FaultCase {
     const char* name;
     SimFault fault;
+    uint8_t held;   // what the bank held at both bytes before
     uint32_t addr;  // inside bank 1, where the byte is written
     uint8_t written;
     uint32_t read_at;  // inside bank 1, where it is read back
@@ -99,23 +113,46 @@ struct FaultCase {
 
 TEST(CardDevice, FaultsShowOnTheDataBus) {
     const FaultCase cases[] = {
-        {"float", {SIM_FAULT_FLOAT, 0, 0, 0}, 0x100, 0x00, 0x100, 0xFF},
-        {"dead", {SIM_FAULT_DEAD, 0, 0, 0}, 0x100, 0xFF, 0x100, 0x00},
-        {"stuck-high", {SIM_FAULT_STUCK_HIGH, 0x81, 0, 0}, 0x100, 0x10, 0x100, 0x91},
-        {"stuck-low", {SIM_FAULT_STUCK_LOW, 0x0F, 0, 0}, 0x100, 0x5A, 0x100, 0x50},
+        {"float", chip_fault(SIM_FAULT_FLOAT, 0), 0, 0x100, 0x00, 0x100, 0xFF},
+        {"dead", chip_fault(SIM_FAULT_DEAD, 0), 0, 0x100, 0xFF, 0x100, 0x00},
+        {"stuck-high", chip_fault(SIM_FAULT_STUCK_HIGH, 0x81), 0, 0x100, 0x10, 0x100, 0x91},
+        {"stuck-low", chip_fault(SIM_FAULT_STUCK_LOW, 0x0F), 0, 0x100, 0x5A, 0x100, 0x50},
         // address line 4 open: 0x1010 and 0x1000 are the same byte
-        {"addr 4 aliases", {SIM_FAULT_ADDR, 0, 4, 0}, 0x1010, 0x33, 0x1000, 0x33},
-        {"addr 4 reads alias", {SIM_FAULT_ADDR, 0, 4, 0}, 0x1000, 0x44, 0x1010, 0x44},
+        {"addr 4 aliases", chip_fault(SIM_FAULT_ADDR, 0, 0, 4), 0, 0x1010, 0x33, 0x1000, 0x33},
+        {"addr 4 reads alias", chip_fault(SIM_FAULT_ADDR, 0, 0, 4), 0, 0x1000, 0x44, 0x1010, 0x44},
         // line 16 is a page-select line: page 4 of the bank reads page 0
-        {"addr 16 across pages", {SIM_FAULT_ADDR, 0, 16, 0}, 0x0123, 0x66, 0x10123, 0x66},
-        {"flip at its byte", {SIM_FAULT_FLIP, 0x01, 0, 0x4123}, 0x4123, 0x55, 0x4123, 0x54},
-        {"flip elsewhere", {SIM_FAULT_FLIP, 0x01, 0, 0x4123}, 0x4124, 0x55, 0x4124, 0x55},
+        {"addr 16 across pages", chip_fault(SIM_FAULT_ADDR, 0, 0, 16), 0, 0x0123, 0x66, 0x10123,
+         0x66},
+        {"flip at its byte", chip_fault(SIM_FAULT_FLIP, 0x01, 0x4123), 0, 0x4123, 0x55, 0x4123,
+         0x54},
+        {"flip elsewhere", chip_fault(SIM_FAULT_FLIP, 0x01, 0x4123), 0, 0x4124, 0x55, 0x4124, 0x55},
+        {"cell at 1", chip_fault(SIM_FAULT_CELL_HIGH, 0x04, 0x2345), 0, 0x2345, 0x00, 0x2345, 0x04},
+        {"cell at 0", chip_fault(SIM_FAULT_CELL_LOW, 0x80, 0x2345), 0, 0x2345, 0xFF, 0x2345, 0x7F},
+        {"cell elsewhere", chip_fault(SIM_FAULT_CELL_LOW, 0x80, 0x2345), 0, 0x2346, 0xFF, 0x2346,
+         0xFF},
+        {"cannot rise", chip_fault(SIM_FAULT_NO_RISE, 0x10, 0x100), 0x00, 0x100, 0xFF, 0x100, 0xEF},
+        {"may fall", chip_fault(SIM_FAULT_NO_RISE, 0x10, 0x100), 0xFF, 0x100, 0x00, 0x100, 0x00},
+        {"cannot fall", chip_fault(SIM_FAULT_NO_FALL, 0x02, 0x100), 0xFF, 0x100, 0x00, 0x100, 0x02},
+        {"may rise", chip_fault(SIM_FAULT_NO_FALL, 0x02, 0x100), 0x00, 0x100, 0xFF, 0x100, 0xFF},
+        // a write to the aggressor inverts the victim's bits, whatever was written
+        {"couple victim", chip_fault(SIM_FAULT_COUPLE, 0x81, 0x100, 0x5000), 0x0F, 0x100, 0x12,
+         0x5000, 0x8E},
+        {"couple aggressor", chip_fault(SIM_FAULT_COUPLE, 0x81, 0x100, 0x5000), 0x0F, 0x100, 0x12,
+         0x100, 0x12},
+        {"couple other", chip_fault(SIM_FAULT_COUPLE, 0x81, 0x100, 0x5000), 0x0F, 0x101, 0x12,
+         0x5000, 0x0F},
+        // the read is the first cycle after the write: lost with 0 to spare, held with 1
+        {"retention lost", chip_fault(SIM_FAULT_RETENTION, 0, 0x300, 0), 0, 0x300, 0x5A, 0x300,
+         0xA5},
+        {"retention held", chip_fault(SIM_FAULT_RETENTION, 0, 0x300, 1), 0, 0x300, 0x5A, 0x300,
+         0x5A},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         SimCardConfig cfg = SIMCARD_DEFAULTS;
         cfg.faults[1] = c.fault;
         attach(cfg);
+        simcard.mem[1][c.addr] = simcard.mem[1][c.read_at] = c.held;
         select(0x268, (uint8_t)(32 + (c.addr >> 14)));
         simbus_mem_write(0xD0000 + (c.addr & 0x3FFF), c.written);
         select(0x268, (uint8_t)(32 + (c.read_at >> 14)));
@@ -125,6 +162,25 @@ TEST(CardDevice, FaultsShowOnTheDataBus) {
         simbus_mem_write(0xD0000 + 0x100, 0x3C);
         EXPECT_EQ(simbus_mem_read(0xD0000 + 0x100), 0x3C);
     }
+}
+
+TEST(CardDevice, ARetentionFaultCountsEveryCycleOfItsBankOnly) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    cfg.faults[1] = chip_fault(SIM_FAULT_RETENTION, 0, 0x300, 3);
+    attach(cfg);
+    select(0x268, 32);
+    simbus_mem_write(0xD0300, 0x5A);
+    select(0x268, 0);  // bank 0's cycles do not count
+    for (int i = 0; i < 10; i++) simbus_mem_write(0xD0000 + i, 1);
+    select(0x268, 32);
+    simbus_mem_write(0xD0301, 1);               // 1
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0x5A);  // 2
+    EXPECT_EQ(simbus_mem_read(0xD0301), 0x01);  // 3
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0xA5);  // the fourth finds it lost
+    EXPECT_EQ(simcard_peek_bank(1, 0x300), 0xA5);
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0xA5);  // and it stays so until written again
+    simbus_mem_write(0xD0300, 0x11);
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0x11);
 }
 
 TEST(CardDevice, SwitchesFollowBaseAndFrame) {

@@ -105,11 +105,22 @@ void fuzz_bench(std::vector<std::string>& words) {
     check(c.dip_low <= 0x0F && c.dip_high <= 0x03);
     check(c.frame_seg == 0 || c.frame_seg == 0xD000 || c.frame_seg == 0xE000);
     for (const SimFault& f : c.faults) {
-        check(f.kind <= SIM_FAULT_FLIP);
+        check(f.kind <= SIM_FAULT_RETENTION);
         if (f.kind == SIM_FAULT_ADDR) check(f.line <= 18);
         if (f.kind == SIM_FAULT_FLIP) check(f.addr < SIMCARD_BANK_SIZE && f.mask != 0);
         if (f.kind == SIM_FAULT_STUCK_HIGH || f.kind == SIM_FAULT_STUCK_LOW) check(f.mask != 0);
+        if (f.kind >= SIM_FAULT_CELL_HIGH) check(f.addr < SIMCARD_BANK_SIZE);
+        if (f.kind == SIM_FAULT_COUPLE)
+            check(f.victim < SIMCARD_BANK_SIZE && f.victim != f.addr && f.mask != 0);
     }
+    for (const SimBoardFault& f : c.board_faults) {
+        check(f.kind <= SIM_BOARD_MASK_BIT && f.a <= 7 && f.b <= 7);
+        bool pair = f.kind == SIM_BOARD_PAGE_BRIDGE || f.kind == SIM_BOARD_CE_SHORT ||
+                    f.kind == SIM_BOARD_DATA_BRIDGE;
+        if (pair) check(f.a != f.b);
+    }
+    check(options.ram_seg == 0 || options.ram_seg == 0xD000 || options.ram_seg == 0xE000);
+    check(!(c.present && options.ram_seg && options.ram_seg == c.frame_seg));
     // Program words are bench words, in their order.
     size_t next = 0;
     for (const std::string& p : options.program_args) {

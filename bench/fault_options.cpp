@@ -1,0 +1,255 @@
+// Parsing of the fault words: one table row per fault kind says what its
+// numbers are and which word after them picks the variant.
+#include "bench/fault_options.h"
+
+#include <vector>
+
+#include "bench/number.h"
+
+namespace {
+
+// The numbers a fault kind takes, one letter each: a an address inside the
+// bank, v a second one, m a bit mask, b a bit, l an address line, n a count
+// of bank cycles, d a data line, p a page-register bit, k a bank.
+struct FaultSyntax {
+    const char* name;
+    const char* numbers;
+    bool distinct;            // the first two numbers must differ
+    const char* variants[2];  // the last word: picks kinds[0] or kinds[1]; none when null
+    uint8_t kinds[2];
+    const char* usage;
+};
+
+const FaultSyntax BANK_FAULTS[] = {
+    {"float", "", false, {}, {SIM_FAULT_FLOAT}, "float"},
+    {"dead", "", false, {}, {SIM_FAULT_DEAD}, "dead"},
+    {"stuck-high", "m", false, {}, {SIM_FAULT_STUCK_HIGH}, "stuck-high:MASK with MASK 0x01-0xFF"},
+    {"stuck-low", "m", false, {}, {SIM_FAULT_STUCK_LOW}, "stuck-low:MASK with MASK 0x01-0xFF"},
+    {"addr", "l", false, {}, {SIM_FAULT_ADDR}, "addr:N with an address line N of 0-18"},
+    {"flip",
+     "am",
+     false,
+     {},
+     {SIM_FAULT_FLIP},
+     "flip:ADDR:MASK with ADDR 0x0-0x7FFFF and MASK 0x01-0xFF"},
+    {"cell",
+     "ab",
+     false,
+     {"0", "1"},
+     {SIM_FAULT_CELL_LOW, SIM_FAULT_CELL_HIGH},
+     "cell:ADDR:BIT:0|1 with ADDR 0x0-0x7FFFF and BIT 0-7"},
+    {"transition",
+     "ab",
+     false,
+     {"up", "down"},
+     {SIM_FAULT_NO_RISE, SIM_FAULT_NO_FALL},
+     "transition:ADDR:BIT:up|down with ADDR 0x0-0x7FFFF and BIT 0-7"},
+    {"couple",
+     "avm",
+     true,
+     {},
+     {SIM_FAULT_COUPLE},
+     "couple:AGGR:VICTIM:MASK with two different addresses 0x0-0x7FFFF and MASK 0x01-0xFF"},
+    {"retention",
+     "an",
+     false,
+     {},
+     {SIM_FAULT_RETENTION},
+     "retention:ADDR:N with ADDR 0x0-0x7FFFF and N bank cycles 0-4294967295"},
+};
+
+const FaultSyntax BOARD_FAULTS[] = {
+    {"page-bit",
+     "p",
+     false,
+     {"low", "high"},
+     {SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BIT},
+     "page-bit:N:high|low with a page-register bit N of 0-7"},
+    {"page-bridge",
+     "pp",
+     true,
+     {"and", "or"},
+     {SIM_BOARD_PAGE_BRIDGE, SIM_BOARD_PAGE_BRIDGE},
+     "page-bridge:N:M:and|or with two different page-register bits 0-7"},
+    {"ce-active", "k", false, {}, {SIM_BOARD_CE_ACTIVE}, "ce-active:B with a bank B of 0-7"},
+    {"ce-short", "kk", true, {}, {SIM_BOARD_CE_SHORT}, "ce-short:B:C with two different banks 0-7"},
+    {"data-bit",
+     "d",
+     false,
+     {"low", "high"},
+     {SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BIT},
+     "data-bit:N:high|low with a data line N of 0-7"},
+    {"data-bridge",
+     "dd",
+     true,
+     {"and", "or"},
+     {SIM_BOARD_DATA_BRIDGE, SIM_BOARD_DATA_BRIDGE},
+     "data-bridge:N:M:and|or with two different data lines 0-7"},
+    {"mask-bit", "k", false, {}, {SIM_BOARD_MASK_BIT}, "mask-bit:B with a bank B of 0-7"},
+};
+
+uint64_t largest(char letter) {
+    switch (letter) {
+        case 'a':
+        case 'v':
+            return SIMCARD_BANK_SIZE - 1;
+        case 'm':
+            return 0xFF;
+        case 'l':
+            return 18;
+        case 'n':
+            return 0xFFFFFFFFu;
+        default:
+            return 7;
+    }
+}
+
+bool fail(std::string& error, const std::string& word, const std::string& expected) {
+    error = "'" + word + "': expected " + expected;
+    return false;
+}
+
+std::vector<std::string> colon_fields(const std::string& text) {
+    std::vector<std::string> fields(1);
+    for (char c : text) {
+        if (c == ':')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// A fault word as read: the row of its kind, its numbers, the variant
+// chosen, the bank it names first (bank faults) and its @pages count.
+struct ParsedFault {
+    const FaultSyntax* syntax;
+    uint64_t numbers[3];
+    int variant;
+    uint64_t bank;
+    uint32_t at_pages;
+};
+
+// Fills in the kind, numbers and variant from `fields` (the kind first);
+// false when the kind is unknown (syntax stays null) or the rest does not fit.
+template <size_t N>
+bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>& fields,
+                  ParsedFault& out) {
+    out = ParsedFault{};
+    for (const FaultSyntax& s : table) {
+        if (fields[0] != s.name) continue;
+        out.syntax = &s;
+        size_t count = std::string(s.numbers).size();
+        if (fields.size() != 1 + count + (s.variants[0] ? 1 : 0)) return false;
+        for (size_t i = 0; i < count; i++)
+            if (!bench_parse_number(fields[1 + i], largest(s.numbers[i]), out.numbers[i]))
+                return false;
+        for (size_t i = 0; i < count; i++)
+            if (s.numbers[i] == 'm' && out.numbers[i] == 0) return false;
+        if (s.distinct && out.numbers[0] == out.numbers[1]) return false;
+        if (!s.variants[0]) return true;
+        const std::string& last = fields.back();
+        for (int v = 0; v < 2; v++)
+            if (last == s.variants[v]) out.variant = v;
+        return last == s.variants[0] || last == s.variants[1];
+    }
+    return false;
+}
+
+template <size_t N>
+std::string kinds_usage(const char* prefix, const FaultSyntax (&table)[N]) {
+    std::string text = prefix;
+    for (size_t i = 0; i < N; i++) text += std::string(i ? ", " : "") + table[i].name;
+    return text + " (see --help)";
+}
+
+// Splits off a trailing @pages=N (N at least 1) into `at_pages`.
+bool take_pages_suffix(std::string& text, uint32_t& at_pages) {
+    size_t at = text.rfind("@pages=");
+    at_pages = 0;
+    if (at == std::string::npos) return true;
+    uint64_t n = 0;
+    if (!bench_parse_number(text.substr(at + 7), 0xFFFFFFFFu, n) || n == 0) return false;
+    at_pages = (uint32_t)n;
+    text.erase(at);
+    return true;
+}
+
+// Reads [BANK:]KIND[:ARGS][@pages=N] against `table` (the bank only
+// `with_bank`); false with `error` naming the word and showing `form`.
+template <size_t N>
+bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
+                const std::string& word, ParsedFault& out, std::string& error) {
+    std::string text = word;
+    uint32_t at_pages = 0;
+    if (!take_pages_suffix(text, at_pages))
+        return fail(error, word, "a page-register write count of 1 or more after @pages=");
+    std::vector<std::string> fields = colon_fields(text);
+    uint64_t bank = 0;
+    if (with_bank && fields.size() < 2) return fail(error, word, kinds_usage(form, table));
+    if (with_bank && !bench_parse_number(fields[0], 7, bank))
+        return fail(error, word, "a bank number 0-7 before the first ':'");
+    if (with_bank) fields.erase(fields.begin());
+    if (!parse_fields(table, fields, out))
+        return fail(error, word, out.syntax ? out.syntax->usage : kinds_usage(form, table));
+    out.bank = bank;
+    out.at_pages = at_pages;
+    return true;
+}
+
+}  // namespace
+
+bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool taken[SIMCARD_BANKS],
+                            std::string& error) {
+    ParsedFault p;
+    if (!parse_word(BANK_FAULTS, true, "BANK:KIND[:ARGS][@pages=N] with KIND ", word, p, error))
+        return false;
+    if (taken[p.bank])
+        return fail(error, word,
+                    "one fault per bank; bank " + std::to_string(p.bank) + " has one already");
+    SimFault f = {};
+    f.kind = (SimFaultKind)p.syntax->kinds[p.variant];
+    f.at_pages = p.at_pages;
+    for (size_t i = 0; p.syntax->numbers[i]; i++) {
+        uint64_t n = p.numbers[i];
+        switch (p.syntax->numbers[i]) {
+            case 'a':
+                f.addr = (uint32_t)n;
+                break;
+            case 'v':
+                f.victim = (uint32_t)n;
+                break;
+            case 'm':
+                f.mask = (uint8_t)n;
+                break;
+            case 'b':
+                f.mask = (uint8_t)(1u << n);
+                break;
+            case 'l':
+                f.line = (uint8_t)n;
+                break;
+            case 'n':
+                f.accesses = (uint32_t)n;
+                break;
+        }
+    }
+    taken[p.bank] = true;
+    card.faults[p.bank] = f;
+    return true;
+}
+
+bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::string& error) {
+    ParsedFault p;
+    if (!parse_word(BOARD_FAULTS, false, "KIND[:ARGS][@pages=N] with KIND ", word, p, error))
+        return false;
+    for (SimBoardFault& slot : card.board_faults) {
+        if (slot.kind != SIM_BOARD_NONE) continue;
+        slot.kind = (SimBoardFaultKind)p.syntax->kinds[p.variant];
+        slot.a = (uint8_t)p.numbers[0];
+        slot.b = (uint8_t)p.numbers[1];
+        slot.high = p.variant == 1;
+        slot.at_pages = p.at_pages;
+        return true;
+    }
+    return fail(error, word, "at most 8 --card-fault words");
+}
