@@ -201,7 +201,7 @@ namespace {
 
 const char* const FAULT_KINDS_HEAVY[] = {"float", "dead", "stuck-high", "stuck-low"};
 const char* const KEY_NAMES[] = {"enter", "space", "a", "Z", "7", "x"};
-enum { PAGES_PER_BANK_RUN = 320, FIRST_VERIFY = 32 };
+enum { PAGES_PER_BANK_RUN = 320, FIRST_VERIFY = 32, BANK_BYTES = 0x80000 };
 
 std::string hex(unsigned value) {
     char text[16];
@@ -213,12 +213,21 @@ std::string hex(unsigned value) {
 // first run after which its wrong bytes get many (each costs time).
 std::string fault_for(CaseRng& rng, unsigned bank, unsigned* heavy_at) {
     std::string f = std::to_string(bank) + ":";
-    uint32_t kind = rng_below(rng, 10);
-    if (kind < 5) {
-        *heavy_at = 0;
-        return f + "flip:" + hex(rng_below(rng, 0x80000)) + ":" + hex(1 + rng_below(rng, 255));
+    unsigned cell = rng_below(rng, BANK_BYTES);
+    std::string addr = hex(cell), bit = std::to_string(rng_below(rng, 8));
+    uint32_t kind = rng_below(rng, 20);
+    *heavy_at = 0;
+    if (kind < 6) return f + "flip:" + addr + ":" + hex(1 + rng_below(rng, 255));
+    // Faults of one cell: a few wrong bytes at the most.
+    if (kind < 7) return f + "cell:" + addr + ":" + bit + (rng_chance(rng, 50) ? ":0" : ":1");
+    if (kind < 8)
+        return f + "transition:" + addr + ":" + bit + (rng_chance(rng, 50) ? ":up" : ":down");
+    if (kind < 9) {
+        unsigned victim = (cell + 1 + rng_below(rng, BANK_BYTES - 1)) % BANK_BYTES;
+        return f + "couple:" + addr + ":" + hex(victim) + ":" + hex(1 + rng_below(rng, 255));
     }
-    if (kind < 7) {
+    if (kind < 10) return f + "retention:" + addr + ":" + std::to_string(rng_below(rng, 100000));
+    if (kind < 14) {
         *heavy_at = PAGES_PER_BANK_RUN - FIRST_VERIFY;  // the address-XOR-data verify phase
         return f + "addr:" + std::to_string(rng_below(rng, 19));
     }
@@ -227,6 +236,38 @@ std::string fault_for(CaseRng& rng, unsigned bank, unsigned* heavy_at) {
     f += heavy;
     if (heavy[0] == 's') f += ":" + hex(1 + rng_below(rng, 255));
     return f;
+}
+
+// A fault of the board around the chips: most of them touch every page.
+std::string board_fault(CaseRng& rng) {
+    unsigned a = rng_below(rng, 8), b = (a + 1 + rng_below(rng, 7)) % 8;
+    std::string n = std::to_string(a), m = std::to_string(b);
+    switch (rng_below(rng, 7)) {
+        case 0:
+            return "page-bit:" + n + (rng_chance(rng, 50) ? ":low" : ":high");
+        case 1:
+            return "page-bridge:" + n + ":" + m + (rng_chance(rng, 50) ? ":and" : ":or");
+        case 2:
+            return "ce-active:" + n;
+        case 3:
+            return "ce-short:" + n + ":" + m;
+        case 4:
+            return "data-bit:" + n + (rng_chance(rng, 50) ? ":low" : ":high");
+        case 5:
+            return "data-bridge:" + n + ":" + m + (rng_chance(rng, 50) ? ":and" : ":or");
+        default:
+            return "mask-bit:" + n;
+    }
+}
+
+// Now and then a fault that appears only with a later page-register write;
+// 0 when it is there from the start.
+unsigned delay_for(CaseRng& rng, unsigned one_run) {
+    return rng_chance(rng, 20) ? 1 + rng_below(rng, 2 * one_run) : 0;
+}
+
+std::string delayed(const std::string& fault, unsigned delay) {
+    return delay ? fault + "@pages=" + std::to_string(delay) : fault;
 }
 
 }  // namespace
@@ -280,12 +321,29 @@ GeneratedMachine generate_machine(CaseRng& rng) {
         if (faulty[bank]) continue;
         faulty[bank] = true;
         unsigned heavy_at = 0;
+        std::string fault = fault_for(rng, bank, &heavy_at);
+        unsigned delay = delay_for(rng, one_run);
         m.options.push_back("--fault");
-        m.options.push_back(fault_for(rng, bank, &heavy_at));
+        m.options.push_back(delayed(fault, delay));
         // Many wrong bytes are slow to record: the ESC comes a few pages
-        // after they start.
+        // after they can start.
         unsigned limit = 1 + PAGES_PER_BANK_RUN * slot + heavy_at + 1 + rng_below(rng, 6);
+        if (delay + 6 > limit) limit = delay + 6;
         if (heavy_at && esc_at > limit) esc_at = limit;
+    }
+    if (!installed.empty() && rng_chance(rng, 8)) {
+        unsigned delay = delay_for(rng, one_run);
+        m.options.push_back("--card-fault");
+        m.options.push_back(delayed(board_fault(rng), delay));
+        unsigned limit = 1 + FIRST_VERIFY + 1 + rng_below(rng, 6) + delay;
+        if (esc_at > limit) esc_at = limit;
+    }
+    if (rng_chance(rng, 8)) {
+        // Foreign RAM at the other frame segment: found first when it is D000.
+        bool low = std::string(frame) != "D000";
+        m.options.push_back("--ram");
+        m.options.push_back(low ? "D000" : "E000");
+        if (low && esc_at > 1 + FIRST_VERIFY + 6) esc_at = 1 + FIRST_VERIFY + 6;
     }
     // Other keys too, before or after the ESC, in the order of their pages.
     std::vector<std::pair<unsigned, std::string>> keys = {{esc_at, "esc"}};

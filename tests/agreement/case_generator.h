@@ -44,8 +44,9 @@ struct GeneratedMachine {
 };
 
 // A small machine: card or none, its base, identification, banks and frame,
-// up to two faults, and keys; an ESC (where the test can start) keeps every
-// run short, however many runs the command line asks for.
+// up to two chip faults, now and then a board fault or foreign RAM, and
+// keys; an ESC (where the test can start) keeps every run short, however
+// many runs the command line asks for.
 GeneratedMachine generate_machine(CaseRng& rng);
 
 #endif
