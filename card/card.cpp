@@ -33,6 +33,28 @@ int card_identify(uint16_t base) {
     return 1;
 }
 
+// A segment that reads back 0xA5 may still be other memory: plain RAM or
+// an adapter's buffer there would take the whole test. The card's frame
+// follows the page register, other memory does not: 0xA5 written under
+// page 0 must still be there after 0x5A was written under page 31, which
+// differs from page 0 in all five within-bank bits (so one bad page bit
+// cannot make the two pages one), and page 31 must not read back 0xA5.
+// The two saved bytes go back in the reverse order of their saving, so
+// memory where both pages are one byte ends with the first saved value.
+static int frame_follows_page(uint16_t seg) {
+    plat_poke(seg, 0, FRAME_TEST_BYTE);
+    card_select_page(FRAME_OTHER_PAGE);
+    uint8_t saved_other = plat_peek(seg, 0);
+    plat_poke(seg, 0, FRAME_OTHER_BYTE);
+    uint8_t other = plat_peek(seg, 0);
+    card_select_page(0);
+    uint8_t first = plat_peek(seg, 0);
+    card_select_page(FRAME_OTHER_PAGE);
+    plat_poke(seg, 0, saved_other);
+    card_select_page(0);
+    return first == FRAME_TEST_BYTE && other != FRAME_TEST_BYTE;
+}
+
 uint16_t card_find_frame(void) {
     if (!(card_info.bank_mask & 0x01)) return 0;
     card_select_page(0);
@@ -42,7 +64,10 @@ uint16_t card_find_frame(void) {
         plat_poke(seg, 0, FRAME_TEST_BYTE);
         uint8_t back = plat_peek(seg, 0);
         plat_poke(seg, 0, saved);
-        if (back == FRAME_TEST_BYTE) return seg;
+        if (back != FRAME_TEST_BYTE) continue;
+        int follows = frame_follows_page(seg);
+        plat_poke(seg, 0, saved);
+        if (follows) return seg;
     }
     return 0;
 }

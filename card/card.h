@@ -31,6 +31,8 @@ enum {
     CARD_SIG_1 = 0x58,
     MIN_BUILD_ID = 8,
     FRAME_TEST_BYTE = 0xA5,
+    FRAME_OTHER_BYTE = 0x5A,  // written under FRAME_OTHER_PAGE by the frame test
+    FRAME_OTHER_PAGE = 31,
     PAGE_SIZE = 16384,
     BANK_PAGES = 32,
     BANK_COUNT = 8,
@@ -48,7 +50,9 @@ int card_probe(uint16_t base);
 // Reads the identification at `base` into card_info and resets the per-bank
 // test state; false when the firmware is older than MIN_BUILD_ID.
 int card_identify(uint16_t base);
-// The segment of the page frame (0xD000 or 0xE000), or 0 when none answers.
+// The segment of the page frame (0xD000 or 0xE000), or 0 when none answers:
+// the byte at offset 0 must read back and follow the page register. Every
+// byte touched is restored and page 0 is left selected.
 uint16_t card_find_frame(void);
 // Makes page `page` (bank x 32 + page within the bank) visible in the frame.
 void card_select_page(uint8_t page);

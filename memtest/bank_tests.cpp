@@ -31,38 +31,44 @@ enum { BYTES_PER_KEY = 256, GROUP = 4 };
 // that start at a multiple of 4 the offsets, and so the bytes, differ in
 // bits 0 and 1 only. The loops go four bytes a turn: on the 8-bit bus the
 // instructions spent per byte decide whether the bus or the CPU is the
-// bottleneck. Each page loop is a function of its own, so that its values
-// stay in registers.
+// bottleneck. Each page loop is a function of its own that opens and closes
+// its far window, so that its values and the window stay in registers; the
+// page select before it and the progress and key poll after it are outside
+// the window, which allows no other bus cycle.
 static uint8_t addr_data_key(uint16_t page, unsigned block) {
     return test_addr_data_byte(page, (uint16_t)block);
 }
 
-[[gnu::noinline]] static void write_fill(uint8_t value) {
-    for (unsigned off = 0; off < PAGE_SIZE; off++) plat_far_poke((uint16_t)off, value);
+[[gnu::noinline]] static void write_fill(uint16_t seg, uint8_t value) {
+    PlatFarWindow frame = plat_far_open(seg);
+    for (unsigned off = 0; off < PAGE_SIZE; off++) plat_far_poke(&frame, (uint16_t)off, value);
+    plat_far_close(&frame);
 }
 
-[[gnu::noinline]] static void write_addr_data(uint16_t page) {
+[[gnu::noinline]] static void write_addr_data(uint16_t seg, uint16_t page) {
+    PlatFarWindow frame = plat_far_open(seg);
     for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
         uint8_t key = addr_data_key(page, block);
         for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
             uint8_t first = (uint8_t)((uint8_t)off ^ key);
 #pragma GCC unroll 4
             for (unsigned i = 0; i < GROUP; i++)
-                plat_far_poke((uint16_t)(off + i), (uint8_t)(first ^ i));
+                plat_far_poke(&frame, (uint16_t)(off + i), (uint8_t)(first ^ i));
         }
     }
+    plat_far_close(&frame);
 }
 
 static void write_page(const PassKind* kind, uint16_t seg, uint16_t page) {
-    plat_far_select(seg);
     if (kind->addr_data)
-        write_addr_data(page);
+        write_addr_data(seg, page);
     else
-        write_fill(kind->pattern);
+        write_fill(seg, kind->pattern);
 }
 
 // The page under verification and the wrong bytes found in it so far.
 struct VerifyRun {
+    uint16_t seg;
     uint16_t bank;
     uint16_t page;
     int32_t errors;
@@ -76,13 +82,16 @@ struct VerifyRun {
 }
 
 [[gnu::noinline]] static void verify_fill(VerifyRun* run, uint8_t want) {
+    PlatFarWindow frame = plat_far_open(run->seg);
     for (unsigned off = 0; off < PAGE_SIZE; off++) {
-        uint8_t got = plat_far_peek((uint16_t)off);
+        uint8_t got = plat_far_peek(&frame, (uint16_t)off);
         if (got != want) note_wrong(run, off, want, got);
     }
+    plat_far_close(&frame);
 }
 
 [[gnu::noinline]] static void verify_addr_data(VerifyRun* run) {
+    PlatFarWindow frame = plat_far_open(run->seg);
     for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
         uint8_t key = addr_data_key(run->page, block);
         for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
@@ -90,16 +99,16 @@ struct VerifyRun {
 #pragma GCC unroll 4
             for (unsigned i = 0; i < GROUP; i++) {
                 uint8_t want = (uint8_t)(first ^ i);
-                uint8_t got = plat_far_peek((uint16_t)(off + i));
+                uint8_t got = plat_far_peek(&frame, (uint16_t)(off + i));
                 if (got != want) note_wrong(run, off + i, want, got);
             }
         }
     }
+    plat_far_close(&frame);
 }
 
 static int32_t verify_page(const PassKind* kind, uint16_t seg, int16_t bank, uint16_t page) {
-    VerifyRun run = {(uint16_t)bank, page, 0};
-    plat_far_select(seg);
+    VerifyRun run = {seg, (uint16_t)bank, page, 0};
     if (kind->addr_data)
         verify_addr_data(&run);
     else

@@ -14,9 +14,19 @@ void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, ui
         f.and_acc = read;
         f.or_acc = read;
         f.bad_acc = wrote ^ read;
+        f.board_check = 0;
+        f.board_banks = 0;
         return;
     }
     f.and_acc &= read;
     f.or_acc |= read;
     f.bad_acc |= read ^ wrote;
+}
+
+void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read,
+                      uint8_t seen) {
+    fault_note(bank, page, offset, wrote, read);
+    BankFault& f = bank_faults[bank];
+    f.board_check = 1;
+    f.board_banks |= seen;
 }

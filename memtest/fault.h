@@ -13,6 +13,11 @@ struct BankFault {
     uint8_t and_acc;
     uint8_t or_acc;
     uint8_t bad_acc;
+    // 1 when the bank's wrong bytes came from the card-wide check, which
+    // reads only banks that passed their own tests; 0 when from those.
+    uint8_t board_check;
+    // Bit n set: bank n's signature showed in a wrong byte of the check.
+    uint8_t board_banks;
 };
 
 extern BankFault bank_faults[8];
@@ -20,5 +25,9 @@ extern BankFault bank_faults[8];
 // Notes one mismatching byte of `bank`: the first one in full, every one in
 // the AND, OR and bad-bit masks.
 void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read);
+// The same for a wrong byte of the card-wide check, which also names the
+// other banks whose signature it showed (`seen`, one bit per bank).
+void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read,
+                      uint8_t seen);
 
 #endif

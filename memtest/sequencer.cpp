@@ -3,6 +3,7 @@
 #include "memtest/sequencer.h"
 
 #include "memtest/bank_tests.h"
+#include "memtest/board_check.h"
 #include "memtest/keyboard.h"
 #include "view/chip.h"
 #include "view/progress.h"
@@ -27,6 +28,20 @@ static int32_t test_bank_once(int16_t bank, int16_t run, int16_t runs, int32_t* 
     return 0;
 }
 
+// The card-wide check after a run: its wrong bytes count as errors of the
+// bank that read them, which is then failed like any other.
+static int32_t check_board(void) {
+    int32_t errors[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t total = test_board_check(errors);
+    for (int16_t bank = 0; bank < 8; bank++) {
+        if (errors[bank] == 0) continue;
+        bank_errors[bank] += errors[bank];
+        chip_state[bank] = CHIP_FAILED;
+        view_draw_chip(bank);
+    }
+    return total;
+}
+
 int32_t test_run_all(int16_t runs) {
     key_flush();
     steps_done = 0;
@@ -49,6 +64,7 @@ int32_t test_run_all(int16_t runs) {
                 view_draw_chip(bank);
             }
         }
+        grand_total += check_board();
     }
     view_clear_progress();
     return grand_total;

@@ -16,14 +16,15 @@ uint8_t plat_peek(uint16_t seg, uint16_t off);
 // One byte write of real-mode memory at seg:off, a single bus cycle.
 void plat_poke(uint16_t seg, uint16_t off, uint8_t value);
 
-// Makes `seg` the segment of the plat_far_peek and plat_far_poke calls that
-// follow, up to the next plat_far_select, so that a loop over one segment
-// needs no segment load per byte.
-void plat_far_select(uint16_t seg);
-// One byte read at the selected segment:off, a single bus cycle.
-uint8_t plat_far_peek(uint16_t off);
-// One byte write at the selected segment:off, a single bus cycle.
-void plat_far_poke(uint16_t off, uint8_t value);
+// A far window: a run of byte accesses at `seg`:0000-3FFF (a page of the
+// page frame) with no other bus cycle of any kind between plat_far_open and
+// plat_far_close. Each plat_far_peek or plat_far_poke is one bus cycle, in
+// program order. The window's type belongs to the target (PlatFarWindow);
+// a window is a local of the loop that uses it:
+//   PlatFarWindow w = plat_far_open(seg);
+//   ... plat_far_poke(&w, off, value) ...
+//   plat_far_close(&w);
+// See the target's header for why the rule makes the window exact there.
 
 // BIOS int 10h AH=00h: set video mode `mode`; nothing is read back.
 void plat_video_set_mode(uint8_t mode);
@@ -39,10 +40,12 @@ uint8_t plat_key_read(void);
 // calls it; the program itself returns its exit code from app_main.
 void plat_exit(uint8_t code);
 
+// Ports and far memory are inline on DOS, the far window on both targets,
+// so that the loops over the page frame stay short.
 #if defined(BANKTEST_DOS)
-// Ports and far memory are inline on DOS, so that loops over the page
-// frame stay short.
 #include "platform/dos/platform_dos_inline.h"
+#else
+#include "platform/platform_bench_inline.h"
 #endif
 
 #endif

@@ -19,31 +19,12 @@ void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
     simbus_mem_write(((uint32_t)seg << 4) + off, value);
 }
 
-// The far segment, and when it starts on a memory block's boundary (a page
-// frame does) that block: offsets below `far_block_limit` then fall in it
-// and skip the address arithmetic. The block's storage is still looked up
-// on every cycle, since the card changes it on every page select.
-static uint16_t far_seg;
-static uint32_t far_block;
-static uint32_t far_block_limit;
-
-void plat_far_select(uint16_t seg) {
-    far_seg = seg;
-    uint32_t linear = (uint32_t)seg << 4;
-    far_block = linear >> SIM_BLOCK_SHIFT;
-    far_block_limit = linear & (SIM_BLOCK_SIZE - 1) ? 0 : SIM_BLOCK_SIZE;
+[[gnu::noinline]] uint8_t plat_far_peek_cycle(uint16_t seg, uint16_t off) {
+    return plat_peek(seg, off);
 }
 
-uint8_t plat_far_peek(uint16_t off) {
-    if (off < far_block_limit) return simbus_mem_read_in(far_block, off);
-    return plat_peek(far_seg, off);
-}
-
-void plat_far_poke(uint16_t off, uint8_t value) {
-    if (off < far_block_limit)
-        simbus_mem_write_in(far_block, off, value);
-    else
-        plat_poke(far_seg, off, value);
+[[gnu::noinline]] void plat_far_poke_cycle(uint16_t seg, uint16_t off, uint8_t value) {
+    plat_poke(seg, off, value);
 }
 
 void plat_video_set_mode(uint8_t mode) {

@@ -18,8 +18,27 @@ void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {
     printf("\n");
 }
 
-static void print_diagnosis(const BankFault& f) {
-    if (f.and_acc == 0xFF && f.or_acc == 0xFF) {
+// Errors that only the card-wide check saw: this bank passed its own tests,
+// so its chip works; the bytes of another bank met it in its cells.
+static void print_board_diagnosis(int bank, const BankFault& f) {
+    if (f.board_banks) {
+        printf("  -> card-wide check: cells shared with bank(s)");
+        for (int other = 0; other < 8; other++)
+            if ((f.board_banks >> other) & 1) printf(" %d", other);
+        printf("\n");
+    } else {
+        printf("  -> card-wide check: signature bytes read back wrong\n");
+    }
+    printf("     Check page-register bits, CE decoder, CE of U%d", CHIP_TABLE[bank].u_number);
+    for (int other = 0; other < 8; other++)
+        if ((f.board_banks >> other) & 1) printf(" U%d", CHIP_TABLE[other].u_number);
+    printf(".\n");
+}
+
+static void print_diagnosis(int bank, const BankFault& f) {
+    if (f.board_check) {
+        print_board_diagnosis(bank, f);
+    } else if (f.and_acc == 0xFF && f.or_acc == 0xFF) {
         printf("  -> reads always 0xFF: bank not driven, bus floats high.\n");
         printf("     Check CE line, chip solder joints, VCC/decoupling.\n");
     } else if (f.and_acc == 0x00 && f.or_acc == 0x00) {
@@ -52,7 +71,7 @@ void report_print(void) {
             "(AND=0x%02X OR=0x%02X bad=0x%02X)\n",
             f.first_page, f.first_offset, f.first_wrote, f.first_read, f.and_acc, f.or_acc,
             f.bad_acc);
-        print_diagnosis(f);
+        print_diagnosis(bank, f);
         printf("\n");
     }
     if (!any) return;

@@ -74,11 +74,13 @@ static void load_default_dac() {
 }
 
 static void clear_video_memory(uint8_t mode) {
-    std::memset(simvga.plane, 0, sizeof simvga.plane);
+    std::memset(simvga.planes, 0, sizeof simvga.planes);
     if (mode != 0x03) return;
     // Text: blank characters in light grey, codes in plane 0, attributes in 1.
-    std::memset(simvga.plane[0], BLANK_CHAR, TEXT_BUFFER_BYTES);
-    std::memset(simvga.plane[1], BLANK_ATTR, TEXT_BUFFER_BYTES);
+    for (uint32_t off = 0; off < TEXT_BUFFER_BYTES; off++) {
+        simvga_set_plane_byte(0, off, BLANK_CHAR);
+        simvga_set_plane_byte(1, off, BLANK_ATTR);
+    }
 }
 
 static void set_mode(uint8_t al, const SimRegs& r) {
@@ -93,6 +95,7 @@ static void set_mode(uint8_t al, const SimRegs& r) {
         throw SimError(msg);
     }
     simvga.regs = *table;
+    simvga_mem_derive();
     simvga.seq_index = simvga.gc_index = 0;
     simvga.attr_data_next = false;
     simvga.attr_address = ATTR_ADDRESS_PAS;  // the palette back to the display

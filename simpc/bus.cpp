@@ -3,19 +3,9 @@
 
 #include <cstring>
 
+#include "simpc/sim_error.h"
+
 SimBus simbus;
-
-uint64_t simbus_block_reads(uint32_t block) {
-    uint64_t n = 0;
-    for (int lane = 0; lane < SIM_COUNT_LANES; lane++) n += simbus.block_read_lanes[block][lane];
-    return n;
-}
-
-uint64_t simbus_block_writes(uint32_t block) {
-    uint64_t n = 0;
-    for (int lane = 0; lane < SIM_COUNT_LANES; lane++) n += simbus.block_write_lanes[block][lane];
-    return n;
-}
 
 SimCycleTotal::operator uint64_t() const {
     uint64_t n = simbus.port_cycles;
@@ -31,8 +21,8 @@ void simbus_reset() {
     std::memset(simbus.blocks, 0, sizeof simbus.blocks);
     std::memset(simbus.port_reads, 0, sizeof simbus.port_reads);
     std::memset(simbus.port_writes, 0, sizeof simbus.port_writes);
-    std::memset(simbus.block_read_lanes, 0, sizeof simbus.block_read_lanes);
-    std::memset(simbus.block_write_lanes, 0, sizeof simbus.block_write_lanes);
+    std::memset(simbus.block_reads, 0, sizeof simbus.block_reads);
+    std::memset(simbus.block_writes, 0, sizeof simbus.block_writes);
     simbus.port_cycles = 0;
     simbus.log_on = false;
     simbus.log_limit = 0;
@@ -47,6 +37,8 @@ void simbus_claim_ports(uint16_t first, uint16_t last, SimPortRead read, SimPort
         if (d.read == read && d.write == write && d.ctx == ctx) index = i;
     }
     if (index < 0) {
+        if (simbus.port_device_count == SIM_MAX_PORT_DEVICES)
+            throw SimError("more port handlers than the bus has room for");
         index = simbus.port_device_count++;
         simbus.port_devices[index] = SimPortDevice{read, write, ctx};
     }
@@ -143,26 +135,53 @@ static inline void write_block(uint32_t addr, uint8_t value) {
     write_block(addr, value);
 }
 
+void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8_t* write_storage,
+                        uint64_t reads, uint64_t writes) {
+    const SimMemBlock& blk = simbus.blocks[block];
+    if (blk.unlogged_read != read_storage || blk.unlogged_write != write_storage)
+        throw SimError("the storage of a memory block changed during a run of plain accesses");
+    simbus.block_reads[block] += reads;
+    simbus.block_writes[block] += writes;
+}
+
+// What a port cycle does besides its counters and the log.
+static inline uint8_t read_port(uint16_t port) {
+    uint8_t owner = simbus.port_owner[port];
+    if (!owner) return 0xFF;  // an undecoded port floats high
+    const SimPortDevice& d = simbus.port_devices[owner - 1];
+    return d.read ? d.read(d.ctx, port) : 0xFF;
+}
+
+static inline void write_port(uint16_t port, uint8_t value) {
+    uint8_t owner = simbus.port_owner[port];
+    if (!owner) return;
+    const SimPortDevice& d = simbus.port_devices[owner - 1];
+    if (d.write) d.write(d.ctx, port, value);
+}
+
+[[gnu::noinline]] static uint8_t read_port_logged(uint16_t port) {
+    uint8_t value = read_port(port);
+    simbus_log_cycle(SIM_PORT_READ, port, value);
+    return value;
+}
+
+[[gnu::noinline]] static void write_port_logged(uint16_t port, uint8_t value) {
+    simbus_log_cycle(SIM_PORT_WRITE, port, value);
+    write_port(port, value);
+}
+
+// The logged cycles are out of line, so that a device's handler is reached
+// by a plain jump.
 uint8_t simbus_port_read(uint16_t port) {
     simbus.port_reads[port]++;
     simbus.port_cycles++;
-    uint8_t owner = simbus.port_owner[port];
-    uint8_t value = 0xFF;  // an undecoded port floats high
-    if (owner) {
-        const SimPortDevice& d = simbus.port_devices[owner - 1];
-        if (d.read) value = d.read(d.ctx, port);
-    }
-    if (simbus.log_on) simbus_log_cycle(SIM_PORT_READ, port, value);
-    return value;
+    if (__builtin_expect(simbus.log_on, 0)) return read_port_logged(port);
+    return read_port(port);
 }
 
 void simbus_port_write(uint16_t port, uint8_t value) {
     simbus.port_writes[port]++;
     simbus.port_cycles++;
-    if (simbus.log_on) simbus_log_cycle(SIM_PORT_WRITE, port, value);
-    uint8_t owner = simbus.port_owner[port];
-    if (owner) {
-        const SimPortDevice& d = simbus.port_devices[owner - 1];
-        if (d.write) d.write(d.ctx, port, value);
-    }
+    if (__builtin_expect(simbus.log_on, 0)) return write_port_logged(port, value);
+    write_port(port, value);
 }

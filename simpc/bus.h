@@ -29,7 +29,7 @@ enum {
     SIM_BLOCK_SIZE = 1 << SIM_BLOCK_SHIFT,
     SIM_BLOCKS = SIM_MEM_SIZE >> SIM_BLOCK_SHIFT,
     SIM_PORTS = 65536,
-    SIM_MAX_PORT_DEVICES = 16
+    SIM_MAX_PORT_DEVICES = 32  // handler pairs; a device may give each port its own
 };
 
 struct SimPortDevice {
@@ -69,11 +69,6 @@ struct SimCycleTotal {
     operator uint64_t() const;
 };
 
-// Each memory block's counter is split by address bits 0-1 into four lanes,
-// so that a loop over consecutive bytes raises four counters in turn and
-// does not wait on the one it raised just before.
-enum { SIM_COUNT_LANES = 4 };
-
 struct SimBus {
     uint8_t port_owner[SIM_PORTS];  // 0: nobody, else index into port_devices
     SimPortDevice port_devices[SIM_MAX_PORT_DEVICES];
@@ -82,8 +77,8 @@ struct SimBus {
 
     uint64_t port_reads[SIM_PORTS];
     uint64_t port_writes[SIM_PORTS];
-    uint64_t block_read_lanes[SIM_BLOCKS][SIM_COUNT_LANES];
-    uint64_t block_write_lanes[SIM_BLOCKS][SIM_COUNT_LANES];
+    uint64_t block_reads[SIM_BLOCKS];
+    uint64_t block_writes[SIM_BLOCKS];
     uint64_t port_cycles;
     SimCycleTotal cycles;  // every cycle of any kind
 
@@ -121,8 +116,7 @@ void simbus_port_write(uint16_t port, uint8_t value);
 // A read or write of byte `in_block` of memory block `block`, for a caller
 // that has worked the block out once for many cycles.
 inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
-    // Blocks start at multiples of four, so the lane is the address's too.
-    simbus.block_read_lanes[block][in_block & (SIM_COUNT_LANES - 1)]++;
+    simbus.block_reads[block]++;
     const SimMemBlock& blk = simbus.blocks[block];
     const uint8_t* storage = blk.unlogged_read;
     if (__builtin_expect(storage != nullptr, 1)) return storage[in_block];
@@ -132,7 +126,7 @@ inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
 }
 
 inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value) {
-    simbus.block_write_lanes[block][in_block & (SIM_COUNT_LANES - 1)]++;
+    simbus.block_writes[block]++;
     const SimMemBlock& blk = simbus.blocks[block];
     uint8_t* storage = blk.unlogged_write;
     if (__builtin_expect(storage != nullptr, 1)) {
@@ -146,6 +140,24 @@ inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value
         simbus_mem_write_slow(addr, value);
 }
 
+// The storage behind `block` that a caller may read or write in place of
+// bus cycles, for a run of accesses while no other cycle reaches the bus
+// (the platform's far window): the unlogged storage, so none while a log is
+// kept or while the device wants to see every cycle. The caller counts what
+// it did and hands the counts to simbus_count_plain at the end of the run.
+inline uint8_t* simbus_plain_read_storage(uint32_t block) {
+    return simbus.blocks[block].unlogged_read;
+}
+inline uint8_t* simbus_plain_write_storage(uint32_t block) {
+    return simbus.blocks[block].unlogged_write;
+}
+
+// Counts `reads` and `writes` made on the storage the two calls above gave.
+// A SimError when that is no longer the block's storage: a cycle in between
+// (a page select) sent the caller's accesses to the wrong place.
+void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8_t* write_storage,
+                        uint64_t reads, uint64_t writes);
+
 // Reads and writes of the real-mode address space; the address wraps at 1 MB.
 inline uint8_t simbus_mem_read(uint32_t addr) {
     addr &= SIM_MEM_SIZE - 1;
@@ -158,8 +170,8 @@ inline void simbus_mem_write(uint32_t addr, uint8_t value) {
 }
 
 // Reads and writes of the 16 KB block at segment `seg`.
-uint64_t simbus_block_reads(uint32_t block);
-uint64_t simbus_block_writes(uint32_t block);
+inline uint64_t simbus_block_reads(uint32_t block) { return simbus.block_reads[block]; }
+inline uint64_t simbus_block_writes(uint32_t block) { return simbus.block_writes[block]; }
 inline uint64_t simbus_seg_reads(uint16_t seg) { return simbus_block_reads((uint32_t)seg >> 10); }
 inline uint64_t simbus_seg_writes(uint16_t seg) { return simbus_block_writes((uint32_t)seg >> 10); }
 

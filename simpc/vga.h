@@ -56,6 +56,34 @@ enum : uint8_t {
 // Data Rotate / Function Select, bits 3-4.
 enum : uint8_t { GC_FUNC_REPLACE = 0, GC_FUNC_AND = 1, GC_FUNC_OR = 2, GC_FUNC_XOR = 3 };
 
+// What the video memory handlers need of the registers, worked out by
+// simvga_mem_derive whenever a sequencer or graphics controller register
+// changes, so that an access does not decode them again. A "planes" word
+// holds the four planes side by side, plane p in bits 8p to 8p + 7.
+struct SimVgaMemState {
+    uint32_t window_first;  // CPU address of plane offset 0 (GC_MISC bits 2-3)
+    uint32_t window_size;   // bytes decoded from there; 128 KB wraps over the planes
+    bool odd_even_write;    // address bit 0 picks planes 0 and 2 or 1 and 3
+    bool odd_even_read;     // address bit 0 picks the read map within its pair
+    bool read_compare;      // read mode 1
+    uint8_t read_map;
+    uint8_t write_mode;
+    uint8_t rotate;
+    uint8_t function;
+    uint32_t map_mask;  // planes words: FFh in each plane a write reaches
+    uint32_t set_reset;
+    uint32_t enable_set_reset;
+    uint32_t bit_mask;
+    uint32_t compare;
+    uint32_t dont_care;  // FFh in each plane that read mode 1 compares
+    // What the program's drawing does all the time: write mode 0, Set/Reset
+    // on every plane, the new value replacing the old, all planes written.
+    // A write then keeps the latches outside the Bit Mask and paints
+    // Set/Reset inside it, whatever byte the CPU writes.
+    bool set_reset_fill;
+    uint32_t fill_paint;  // set_reset & bit_mask
+};
+
 // The programmable registers, as a BIOS mode table or a reset holds them.
 struct SimVgaRegs {
     uint8_t misc_output;
@@ -87,11 +115,33 @@ struct SimVga {
 
     uint32_t status_reads;  // drives the retrace bits of input status 1
 
-    uint8_t latch[SIMVGA_PLANES];
-    uint8_t plane[SIMVGA_PLANES][SIMVGA_PLANE_SIZE];
+    SimVgaMemState mem;
+
+    // Video memory and the latches as planes words (see SimVgaMemState).
+    uint32_t latches;
+    uint32_t planes[SIMVGA_PLANE_SIZE];
 };
 
 extern SimVga simvga;
+
+// Byte `off` of plane `plane`.
+inline uint8_t simvga_plane_byte(int plane, uint32_t off) {
+    return (uint8_t)(simvga.planes[off] >> (8 * plane));
+}
+
+inline void simvga_set_plane_byte(int plane, uint32_t off, uint8_t value) {
+    uint32_t shift = 8 * (uint32_t)plane;
+    simvga.planes[off] = (simvga.planes[off] & ~(0xFFu << shift)) | (uint32_t)value << shift;
+}
+
+inline uint8_t simvga_latch_byte(int plane) { return (uint8_t)(simvga.latches >> (8 * plane)); }
+
+// Works SimVga::mem out again from the registers; whoever changes a
+// sequencer or graphics controller register calls it, or for Set/Reset or
+// Bit Mask alone, the cheaper call that updates what depends on it.
+void simvga_mem_derive();
+void simvga_mem_set_reset_changed();
+void simvga_mem_bit_mask_changed();
 
 // What the adapter holds after a reset: planar 640x480 addressing at A000h,
 // write mode 0 into all planes, the identity palette with the display

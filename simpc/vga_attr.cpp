@@ -24,7 +24,10 @@ static uint8_t attr_writable(uint8_t index) {
     return 0x00;
 }
 
-static uint8_t read_p3c1() {
+// Each port has its own handlers, so a cycle needs no switch on the port.
+static uint8_t read_p3c0(void*, uint16_t) { return simvga.attr_address; }
+
+static uint8_t read_p3c1(void*, uint16_t) {
     uint8_t i = simvga.attr_address & 0x1F;
     if (i >= SIMVGA_ATTR_REGS) return 0x00;
     return simvga.regs.attr[i];
@@ -32,7 +35,7 @@ static uint8_t read_p3c1() {
 
 // Address and data alternate; reading 3DAh (vga_general.cpp) makes the next
 // byte an address again.
-static void write_p3c0(uint8_t value) {
+static void write_p3c0(void*, uint16_t, uint8_t value) {
     if (!simvga.attr_data_next) {
         simvga.attr_address = value & 0x3F;
         simvga.attr_data_next = true;
@@ -44,20 +47,7 @@ static void write_p3c0(uint8_t value) {
     simvga.regs.attr[i] = value & attr_writable(i);
 }
 
-static uint8_t vga_attr_in(void*, uint16_t port) {
-    switch (port) {
-        case PORT_ATTR_WRITE:
-            return simvga.attr_address;
-        case PORT_ATTR_READ:
-            return read_p3c1();
-    }
-    return 0xFF;
-}
-
-static void vga_attr_out(void*, uint16_t port, uint8_t value) {
-    if (port == PORT_ATTR_WRITE) write_p3c0(value);
-}
-
 void simvga_attr_attach() {
-    simbus_claim_ports(PORT_ATTR_WRITE, PORT_ATTR_READ, vga_attr_in, vga_attr_out, nullptr);
+    simbus_claim_ports(PORT_ATTR_WRITE, PORT_ATTR_WRITE, read_p3c0, write_p3c0, nullptr);
+    simbus_claim_ports(PORT_ATTR_READ, PORT_ATTR_READ, read_p3c1, nullptr, nullptr);
 }

@@ -6,12 +6,34 @@
 
 enum : uint16_t {
     PORT_DAC_PEL_MASK = 0x3C6,
-    PORT_DAC_READ_INDEX = 0x3C7,  // read: the DAC state
+    PORT_DAC_READ_INDEX = 0x3C7,
     PORT_DAC_WRITE_INDEX = 0x3C8,
     PORT_DAC_DATA = 0x3C9
 };
 
-static uint8_t read_p3c9() {
+// Each port has its own handlers, so a cycle needs no switch on the port.
+static uint8_t read_p3c6(void*, uint16_t) { return simvga.pel_mask; }
+
+static void write_p3c6(void*, uint16_t, uint8_t value) { simvga.pel_mask = value; }
+
+// Read: the DAC state, 03h while reading, 00h while writing.
+static uint8_t read_p3c7(void*, uint16_t) { return simvga.dac_reading ? 0x03 : 0x00; }
+
+static void write_p3c7(void*, uint16_t, uint8_t value) {
+    simvga.dac_read_index = value;
+    simvga.dac_read_step = 0;
+    simvga.dac_reading = true;
+}
+
+static uint8_t read_p3c8(void*, uint16_t) { return simvga.dac_write_index; }
+
+static void write_p3c8(void*, uint16_t, uint8_t value) {
+    simvga.dac_write_index = value;
+    simvga.dac_write_step = 0;
+    simvga.dac_reading = false;
+}
+
+static uint8_t read_p3c9(void*, uint16_t) {
     uint8_t level = simvga.dac[simvga.dac_read_index][simvga.dac_read_step];
     if (++simvga.dac_read_step == 3) {
         simvga.dac_read_step = 0;
@@ -21,7 +43,7 @@ static uint8_t read_p3c9() {
 }
 
 // A real DAC stores an entry only when all three levels have arrived.
-static void write_p3c9(uint8_t value) {
+static void write_p3c9(void*, uint16_t, uint8_t value) {
     simvga.dac_pending[simvga.dac_write_step] = value & 0x3F;
     if (++simvga.dac_write_step < 3) return;
     simvga.dac_write_step = 0;
@@ -29,41 +51,9 @@ static void write_p3c9(uint8_t value) {
     simvga.dac_write_index++;
 }
 
-static uint8_t vga_dac_in(void*, uint16_t port) {
-    switch (port) {
-        case PORT_DAC_PEL_MASK:
-            return simvga.pel_mask;
-        case PORT_DAC_READ_INDEX:
-            return simvga.dac_reading ? 0x03 : 0x00;
-        case PORT_DAC_WRITE_INDEX:
-            return simvga.dac_write_index;
-        case PORT_DAC_DATA:
-            return read_p3c9();
-    }
-    return 0xFF;
-}
-
-static void vga_dac_out(void*, uint16_t port, uint8_t value) {
-    switch (port) {
-        case PORT_DAC_PEL_MASK:
-            simvga.pel_mask = value;
-            break;
-        case PORT_DAC_READ_INDEX:
-            simvga.dac_read_index = value;
-            simvga.dac_read_step = 0;
-            simvga.dac_reading = true;
-            break;
-        case PORT_DAC_WRITE_INDEX:
-            simvga.dac_write_index = value;
-            simvga.dac_write_step = 0;
-            simvga.dac_reading = false;
-            break;
-        case PORT_DAC_DATA:
-            write_p3c9(value);
-            break;
-    }
-}
-
 void simvga_dac_attach() {
-    simbus_claim_ports(PORT_DAC_PEL_MASK, PORT_DAC_DATA, vga_dac_in, vga_dac_out, nullptr);
+    simbus_claim_ports(PORT_DAC_PEL_MASK, PORT_DAC_PEL_MASK, read_p3c6, write_p3c6, nullptr);
+    simbus_claim_ports(PORT_DAC_READ_INDEX, PORT_DAC_READ_INDEX, read_p3c7, write_p3c7, nullptr);
+    simbus_claim_ports(PORT_DAC_WRITE_INDEX, PORT_DAC_WRITE_INDEX, read_p3c8, write_p3c8, nullptr);
+    simbus_claim_ports(PORT_DAC_DATA, PORT_DAC_DATA, read_p3c9, write_p3c9, nullptr);
 }

@@ -18,38 +18,30 @@ static const uint8_t GC_WRITABLE[SIMVGA_GC_REGS] = {
     0xFF,  // GC_BIT_MASK
 };
 
-static uint8_t read_p3cf() {
+// Each port has its own handlers, so a cycle needs no switch on the port.
+static uint8_t read_p3ce(void*, uint16_t) { return simvga.gc_index; }
+
+static void write_p3ce(void*, uint16_t, uint8_t value) { simvga.gc_index = value & 0x0F; }
+
+static uint8_t read_p3cf(void*, uint16_t) {
     if (simvga.gc_index >= SIMVGA_GC_REGS) return 0xFF;
     return simvga.regs.gc[simvga.gc_index];
 }
 
-static void write_p3cf(uint8_t value) {
+static void write_p3cf(void*, uint16_t, uint8_t value) {
     uint8_t i = simvga.gc_index;
     if (i >= SIMVGA_GC_REGS) return;  // 09h-0Fh are not decoded
     simvga.regs.gc[i] = value & GC_WRITABLE[i];
-}
-
-static uint8_t vga_gc_in(void*, uint16_t port) {
-    switch (port) {
-        case PORT_GC_INDEX:
-            return simvga.gc_index;
-        case PORT_GC_DATA:
-            return read_p3cf();
-    }
-    return 0xFF;
-}
-
-static void vga_gc_out(void*, uint16_t port, uint8_t value) {
-    switch (port) {
-        case PORT_GC_INDEX:
-            simvga.gc_index = value & 0x0F;
-            break;
-        case PORT_GC_DATA:
-            write_p3cf(value);
-            break;
-    }
+    // The drawing writes these two all the time; they touch little.
+    if (i == GC_SET_RESET)
+        simvga_mem_set_reset_changed();
+    else if (i == GC_BIT_MASK)
+        simvga_mem_bit_mask_changed();
+    else
+        simvga_mem_derive();
 }
 
 void simvga_gc_attach() {
-    simbus_claim_ports(PORT_GC_INDEX, PORT_GC_DATA, vga_gc_in, vga_gc_out, nullptr);
+    simbus_claim_ports(PORT_GC_INDEX, PORT_GC_INDEX, read_p3ce, write_p3ce, nullptr);
+    simbus_claim_ports(PORT_GC_DATA, PORT_GC_DATA, read_p3cf, write_p3cf, nullptr);
 }

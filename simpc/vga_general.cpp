@@ -56,32 +56,25 @@ static uint8_t input_status_1() {
     return (uint8_t)(step & 1);
 }
 
-static uint8_t vga_general_in(void*, uint16_t port) {
-    switch (port) {
-        case PORT_MISC_READ:
-            return simvga.regs.misc_output;
-        case PORT_FEATURE_READ:
-            return 0x00;
-        case PORT_INPUT_STATUS_1:
-            // Reading input status 1 is how software finds the attribute
-            // controller's flip-flop in a known state.
-            simvga.attr_data_next = false;
-            return input_status_1();
-    }
-    return 0xFF;
-}
+// Each port has its own handlers, so a cycle needs no switch on the port.
+static void write_p3c2(void*, uint16_t, uint8_t value) { simvga.regs.misc_output = value; }
 
-static void vga_general_out(void*, uint16_t port, uint8_t value) {
-    if (port == PORT_MISC_WRITE) simvga.regs.misc_output = value;
+static uint8_t read_p3ca(void*, uint16_t) { return 0x00; }
+
+static uint8_t read_p3cc(void*, uint16_t) { return simvga.regs.misc_output; }
+
+// Reading input status 1 is how software finds the attribute controller's
+// flip-flop in a known state.
+static uint8_t read_p3da(void*, uint16_t) {
+    simvga.attr_data_next = false;
+    return input_status_1();
 }
 
 void simvga_general_attach() {
-    simbus_claim_ports(PORT_MISC_WRITE, PORT_MISC_WRITE, vga_general_in, vga_general_out, nullptr);
-    simbus_claim_ports(PORT_FEATURE_READ, PORT_FEATURE_READ, vga_general_in, vga_general_out,
-                       nullptr);
-    simbus_claim_ports(PORT_MISC_READ, PORT_MISC_READ, vga_general_in, vga_general_out, nullptr);
-    simbus_claim_ports(PORT_INPUT_STATUS_1, PORT_INPUT_STATUS_1, vga_general_in, vga_general_out,
-                       nullptr);
+    simbus_claim_ports(PORT_MISC_WRITE, PORT_MISC_WRITE, nullptr, write_p3c2, nullptr);
+    simbus_claim_ports(PORT_FEATURE_READ, PORT_FEATURE_READ, read_p3ca, nullptr, nullptr);
+    simbus_claim_ports(PORT_MISC_READ, PORT_MISC_READ, read_p3cc, nullptr, nullptr);
+    simbus_claim_ports(PORT_INPUT_STATUS_1, PORT_INPUT_STATUS_1, read_p3da, nullptr, nullptr);
 }
 
 void simvga_attach() {

@@ -41,8 +41,8 @@ void simvga_render(uint8_t* rgb) {
     for (int y = 0; y < SIMVGA_HEIGHT; y++) {
         for (int col = 0; col < SIMVGA_ROW_BYTES; col++) {
             uint32_t off = (uint32_t)(y * SIMVGA_ROW_BYTES + col);
-            uint8_t b0 = simvga.plane[0][off], b1 = simvga.plane[1][off];
-            uint8_t b2 = simvga.plane[2][off], b3 = simvga.plane[3][off];
+            uint8_t b0 = simvga_plane_byte(0, off), b1 = simvga_plane_byte(1, off);
+            uint8_t b2 = simvga_plane_byte(2, off), b3 = simvga_plane_byte(3, off);
             for (int bit = 7; bit >= 0; bit--) {
                 uint8_t v = (uint8_t)(((b0 >> bit) & 1) | ((b1 >> bit) & 1) << 1 |
                                       ((b2 >> bit) & 1) << 2 | ((b3 >> bit) & 1) << 3);

@@ -14,38 +14,24 @@ static const uint8_t SEQ_WRITABLE[SIMVGA_SEQ_REGS] = {
     0x0E,  // SEQ_MEMORY_MODE
 };
 
-static uint8_t read_p3c5() {
+// Each port has its own handlers, so a cycle needs no switch on the port.
+static uint8_t read_p3c4(void*, uint16_t) { return simvga.seq_index; }
+
+static void write_p3c4(void*, uint16_t, uint8_t value) { simvga.seq_index = value & 0x07; }
+
+static uint8_t read_p3c5(void*, uint16_t) {
     if (simvga.seq_index >= SIMVGA_SEQ_REGS) return 0xFF;
     return simvga.regs.seq[simvga.seq_index];
 }
 
-static void write_p3c5(uint8_t value) {
+static void write_p3c5(void*, uint16_t, uint8_t value) {
     uint8_t i = simvga.seq_index;
     if (i >= SIMVGA_SEQ_REGS) return;  // 05h-07h are not decoded
     simvga.regs.seq[i] = value & SEQ_WRITABLE[i];
-}
-
-static uint8_t vga_seq_in(void*, uint16_t port) {
-    switch (port) {
-        case PORT_SEQ_INDEX:
-            return simvga.seq_index;
-        case PORT_SEQ_DATA:
-            return read_p3c5();
-    }
-    return 0xFF;
-}
-
-static void vga_seq_out(void*, uint16_t port, uint8_t value) {
-    switch (port) {
-        case PORT_SEQ_INDEX:
-            simvga.seq_index = value & 0x07;
-            break;
-        case PORT_SEQ_DATA:
-            write_p3c5(value);
-            break;
-    }
+    simvga_mem_derive();
 }
 
 void simvga_seq_attach() {
-    simbus_claim_ports(PORT_SEQ_INDEX, PORT_SEQ_DATA, vga_seq_in, vga_seq_out, nullptr);
+    simbus_claim_ports(PORT_SEQ_INDEX, PORT_SEQ_INDEX, read_p3c4, write_p3c4, nullptr);
+    simbus_claim_ports(PORT_SEQ_DATA, PORT_SEQ_DATA, read_p3c5, write_p3c5, nullptr);
 }

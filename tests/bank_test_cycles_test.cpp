@@ -9,6 +9,7 @@
 #include "card/card.h"
 #include "memtest/bank_tests.h"
 #include "simpc/bus.h"
+#include "simpc/card.h"
 
 namespace {
 
@@ -77,6 +78,36 @@ TEST_F(BankTestCycles, AddressXorDataWritesThenReadsEveryByteOnceInOrder) {
     expect_same_cycles(frame_cycles(), expected_pass(2, [](uint32_t page, uint32_t off) {
                            return (uint8_t)((off & 0xFF) ^ (off >> 8) ^ page);
                        }));
+}
+
+// Without the log, a healthy page is written and read straight in the
+// card's storage and a faulty one through the card's handlers: the counters
+// take every byte of both alike, and the card holds what was written.
+TEST(BankTestCounts, EveryPageByteIsCountedOnceWithoutTheLog) {
+    const struct {
+        const char* fault;  // none: a healthy bank
+        int32_t pattern_errors, addr_data_errors;
+    } cases[] = {{nullptr, 0, 0}, {"2:stuck-low:0x01", 524288, 262144}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : "healthy");
+        std::vector<std::string> words = {"--card", "banks=0x05"};
+        if (c.fault) words.insert(words.end(), {"--fault", c.fault});
+        setup_bench(words);
+        ASSERT_TRUE(card_identify(PAGE_PORT));
+        card_info.frame_seg = card_find_frame();
+        ASSERT_EQ(card_info.frame_seg, 0xD000);
+        uint64_t reads = simbus_seg_reads(0xD000), writes = simbus_seg_writes(0xD000);
+        uint64_t selects = simbus.port_writes[PAGE_PORT];
+        EXPECT_EQ(test_pattern_bank(2, 0x55, 1, 1), c.pattern_errors);
+        EXPECT_EQ(test_addr_data_bank(2, 1, 1), c.addr_data_errors);
+        EXPECT_EQ(simbus_seg_writes(0xD000) - writes, 2u * 32 * FRAME_BYTES);
+        EXPECT_EQ(simbus_seg_reads(0xD000) - reads, 2u * 32 * FRAME_BYTES);
+        EXPECT_EQ(simbus.port_writes[PAGE_PORT] - selects, 2u * 64);
+        for (uint32_t at : {0u, 0x1234u, 31 * FRAME_BYTES + 0x3FFF})
+            EXPECT_EQ(simcard_peek_bank(2, at),
+                      test_addr_data_byte((uint16_t)(64 + at / FRAME_BYTES),
+                                          (uint16_t)(at % FRAME_BYTES)));
+    }
 }
 
 }  // namespace

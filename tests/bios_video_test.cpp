@@ -103,11 +103,11 @@ TEST_F(BiosVideoTest, EgaColoursFillTheFirst64DacEntries) {
 }
 
 TEST_F(BiosVideoTest, GraphicsModeSetClearsEveryPlane) {
-    for (int p = 0; p < 4; p++) memset(simvga.plane[p], 0xA5, SIMVGA_PLANE_SIZE);
+    memset(simvga.planes, 0xA5, sizeof simvga.planes);
     int10(0x12);
     for (int p = 0; p < 4; p++)
         for (int off = 0; off < SIMVGA_PLANE_SIZE; off++)
-            ASSERT_EQ(simvga.plane[p][off], 0) << "plane " << p << " offset " << off;
+            ASSERT_EQ(simvga_plane_byte(p, off), 0) << "plane " << p << " offset " << off;
 }
 
 TEST_F(BiosVideoTest, TextModeSetFillsTheScreenWithGreyBlanks) {
@@ -122,10 +122,10 @@ TEST_F(BiosVideoTest, TextModeSetFillsTheScreenWithGreyBlanks) {
 
 TEST_F(BiosVideoTest, ModeNumberBit7KeepsVideoMemory) {
     int10(0x12);
-    simvga.plane[3][0x1234] = 0x5A;
+    simvga_set_plane_byte(3, 0x1234, 0x5A);
     int10(0x92);
     EXPECT_EQ(simbios.mode, 0x12);
-    EXPECT_EQ(simvga.plane[3][0x1234], 0x5A);
+    EXPECT_EQ(simvga_plane_byte(3, 0x1234), 0x5A);
 }
 
 TEST_F(BiosVideoTest, ModeSetMakesNoBusCycles) {

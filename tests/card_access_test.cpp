@@ -45,12 +45,27 @@ void expect_cycles(const std::vector<SimCycle>& got, const std::vector<SimCycle>
     EXPECT_TRUE(same) << "got:\n" << show(got) << "want:\n" << show(want);
 }
 
+// The frame test at linear address `at` once its four probe cycles read
+// back 0xA5: 0xA5 under page 0, 0x5A under page 31, page 0 read again, then
+// the page-31 byte and the page-0 byte restored, in that order. `saved` and
+// `saved_31` are what the two reads found; `read_31` and `read_0` what the
+// reads after the writes gave (0x5A and 0xA5 for the card's frame).
+std::vector<SimCycle> frame_follow_cycles(uint16_t base, uint32_t at, uint8_t saved,
+                                          uint8_t saved_31, uint8_t read_31, uint8_t read_0) {
+    return {peek(at, saved),    poke(at, 0xA5),  peek(at, 0xA5),     poke(at, saved),
+            poke(at, 0xA5),     out(base, 0x1F), peek(at, saved_31), poke(at, 0x5A),
+            peek(at, read_31),  out(base, 0x00), peek(at, read_0),   out(base, 0x1F),
+            poke(at, saved_31), out(base, 0x00), poke(at, saved)};
+}
+
 // The cycles of probing, identifying and frame-detecting the default card
 // (0x268, hw 0x11, build 0x08, banks 0x0F) whose frame is at D000h.
 std::vector<SimCycle> default_card_startup() {
-    return {in(0x26D, 0x4B),  in(0x26E, 0x58),     in(0x26F, 0x11),     in(0x26A, 0x08),
-            in(0x26C, 0x0F),  in(0x268, 0),        in(0x269, 0),        out(0x268, 0x00),
-            peek(0xD0000, 0), poke(0xD0000, 0xA5), peek(0xD0000, 0xA5), poke(0xD0000, 0)};
+    std::vector<SimCycle> c = {in(0x26D, 0x4B), in(0x26E, 0x58), in(0x26F, 0x11), in(0x26A, 0x08),
+                               in(0x26C, 0x0F), in(0x268, 0),    in(0x269, 0),    out(0x268, 0x00)};
+    std::vector<SimCycle> frame = frame_follow_cycles(0x268, 0xD0000, 0, 0, 0x5A, 0xA5);
+    c.insert(c.end(), frame.begin(), frame.end());
+    return c;
 }
 
 struct EarlyExit {
@@ -348,44 +363,125 @@ TEST(CardAccess, IdentificationResetsEveryBanksTestState) {
     }
 }
 
-TEST(CardAccess, FrameTestRestoresTheByteItFoundAtD000) {
+TEST(CardAccess, FrameTestRestoresTheBytesItFoundAtD000) {
     setup_bench({});
-    simcard.mem[0][0] = 0x3C;  // what page 0 of bank 0 held before the program ran
+    simcard.mem[0][0] = 0x3C;           // what page 0 of bank 0 held before the program ran
+    simcard.mem[0][31 * 16384] = 0xC3;  // and page 31
     ASSERT_TRUE(card_probe(0x268));
     ASSERT_TRUE(card_identify(0x268));
-    simbus_log_start(20);
+    simbus_log_start(40);
     EXPECT_EQ(card_find_frame(), 0xD000);
-    expect_cycles(simbus.log, {out(0x268, 0x00), peek(0xD0000, 0x3C), poke(0xD0000, 0xA5),
-                               peek(0xD0000, 0xA5), poke(0xD0000, 0x3C)});
+    expect_cycles(simbus.log, concat({out(0x268, 0x00)},
+                                     frame_follow_cycles(0x268, 0xD0000, 0x3C, 0xC3, 0x5A, 0xA5)));
+    EXPECT_EQ(simcard_peek_bank(0, 0), 0x3C);
+    EXPECT_EQ(simcard_peek_bank(0, 31 * 16384), 0xC3);
+    EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
+}
+
+// Page 0 selected, then the four probe cycles at D000h, where nothing answers.
+const std::vector<SimCycle> PAGE_0_THEN_D000_FLOATS = {out(0x268, 0x00), peek(0xD0000, 0xFF),
+                                                       poke(0xD0000, 0xA5), peek(0xD0000, 0xFF),
+                                                       poke(0xD0000, 0xFF)};
+
+TEST(CardAccess, FrameAtE000IsFoundAfterD000RefusesAndBothBytesAreRestored) {
+    setup_bench({"--card", "frame=E000"});
+    simcard.mem[0][0] = 0x3C;
+    ASSERT_TRUE(card_identify(0x268));
+    simbus_log_start(40);
+    EXPECT_EQ(card_find_frame(), 0xE000);
+    expect_cycles(simbus.log, concat(PAGE_0_THEN_D000_FLOATS,
+                                     frame_follow_cycles(0x268, 0xE0000, 0x3C, 0x00, 0x5A, 0xA5)));
     EXPECT_EQ(simcard_peek_bank(0, 0), 0x3C);
 }
 
-TEST(CardAccess, FrameAtE000IsFoundAfterD000RefusesAndBothBytesAreRestored) {
+TEST(CardAccess, RamThatReadsBackA5IsRefusedAndKeepsItsByte) {
     setup_bench({"--card", "frame=none"});
     TestRam e000 = {};
     attach_test_ram(&e000, 0xE000);
     e000.bytes[0] = 0x3C;
     ASSERT_TRUE(card_identify(0x268));
-    simbus_log_start(20);
-    EXPECT_EQ(card_find_frame(), 0xE000);
-    expect_cycles(simbus.log, {out(0x268, 0x00), peek(0xD0000, 0xFF), poke(0xD0000, 0xA5),
-                               peek(0xD0000, 0xFF), poke(0xD0000, 0xFF), peek(0xE0000, 0x3C),
-                               poke(0xE0000, 0xA5), peek(0xE0000, 0xA5), poke(0xE0000, 0x3C)});
+    simbus_log_start(40);
+    EXPECT_EQ(card_find_frame(), 0);
+    // The RAM's one byte takes both pages' writes: page 0 reads back 0x5A.
+    expect_cycles(simbus.log, concat(PAGE_0_THEN_D000_FLOATS,
+                                     frame_follow_cycles(0x268, 0xE0000, 0x3C, 0xA5, 0x5A, 0x5A)));
     EXPECT_EQ(e000.bytes[0], 0x3C);
 }
 
-TEST(CardAccess, D000WinsWhenBothSegmentsAnswer) {
+// What answers at each segment and what the frame test must make of it.
+struct FrameCase {
+    const char* name;
+    const char* card_frame;  // where the card's frame is
+    uint16_t ram_seg;        // where plain RAM answers, 0 for nowhere
+    uint16_t found;
+};
+
+// RAM at D000h stands for another adapter's buffer or an upper memory block.
+const FrameCase FRAME_CASES[] = {
+    {"card at D000h", "frame=D000", 0, 0xD000},
+    {"card at E000h", "frame=E000", 0, 0xE000},
+    {"RAM at D000h, card at E000h", "frame=E000", 0xD000, 0xE000},
+    {"RAM at D000h, no card frame", "frame=none", 0xD000, 0},
+    {"card at D000h, RAM at E000h", "frame=D000", 0xE000, 0xD000},
+    {"RAM at E000h, no card frame", "frame=none", 0xE000, 0},
+};
+
+TEST(CardAccess, OnlyMemoryThatFollowsThePageRegisterIsTheFrame) {
+    for (const FrameCase& c : FRAME_CASES) {
+        SCOPED_TRACE(c.name);
+        setup_bench({"--card", c.card_frame});
+        static TestRam ram, before;
+        // Whatever the RAM held, 0xA5 and 0x5A among it, it must end the same.
+        for (int i = 0; i < 16384; i++) ram.bytes[i] = (uint8_t)(i * 7 + 0x5A);
+        ram.bytes[0] = 0xA5;
+        before = ram;
+        if (c.ram_seg) attach_test_ram(&ram, c.ram_seg);
+        ASSERT_TRUE(card_identify(0x268));
+        EXPECT_EQ(card_find_frame(), c.found);
+        EXPECT_EQ(memcmp(ram.bytes, before.bytes, sizeof ram.bytes), 0);
+        EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
+        for (uint32_t a : {0u, 31u * 16384})
+            EXPECT_EQ(simcard_peek_bank(0, a), 0) << "the card's bytes are restored too";
+    }
+}
+
+// A second card-like memory at D000h that follows the same page register
+// is taken first, as D000h is probed first.
+struct PagedRam {
+    uint8_t bytes[256];
+};
+
+PagedRam paged_d000;
+
+uint8_t paged_read(void*, uint32_t) { return paged_d000.bytes[simcard.page]; }
+void paged_write(void*, uint32_t, uint8_t value) { paged_d000.bytes[simcard.page] = value; }
+
+TEST(CardAccess, D000WinsWhenBothSegmentsFollowThePageRegister) {
     setup_bench({"--card", "frame=E000"});
-    TestRam d000 = {};
-    d000.bytes[0] = 0x99;
-    attach_test_ram(&d000, 0xD000);
+    paged_d000 = PagedRam{};
+    paged_d000.bytes[0] = 0x99;
+    paged_d000.bytes[31] = 0x66;
+    simbus_claim_mem(0xD0000, 0xD3FFF, paged_read, paged_write, nullptr);
     ASSERT_TRUE(card_identify(0x268));
-    simbus_log_start(20);
+    simbus_log_start(40);
     EXPECT_EQ(card_find_frame(), 0xD000);
-    expect_cycles(simbus.log, {out(0x268, 0x00), peek(0xD0000, 0x99), poke(0xD0000, 0xA5),
-                               peek(0xD0000, 0xA5), poke(0xD0000, 0x99)});
-    EXPECT_EQ(d000.bytes[0], 0x99);
+    expect_cycles(simbus.log, concat({out(0x268, 0x00)},
+                                     frame_follow_cycles(0x268, 0xD0000, 0x99, 0x66, 0x5A, 0xA5)));
+    EXPECT_EQ(paged_d000.bytes[0], 0x99);
+    EXPECT_EQ(paged_d000.bytes[31], 0x66);
     EXPECT_EQ(simbus_seg_reads(0xE000) + simbus_seg_writes(0xE000), 0u);
+}
+
+// Memory that ignores writes but happens to hold 0xA5 passes the probe;
+// page 31 reading back 0xA5 after 0x5A was written there gives it away.
+TEST(CardAccess, MemoryThatAlwaysReadsA5IsNoFrame) {
+    setup_bench({"--card", "frame=none"});
+    simbus_claim_mem(
+        0xD0000, 0xD3FFF, [](void*, uint32_t) -> uint8_t { return 0xA5; },
+        [](void*, uint32_t, uint8_t) {}, nullptr);
+    ASSERT_TRUE(card_identify(0x268));
+    EXPECT_EQ(card_find_frame(), 0);
+    EXPECT_EQ(simcard.page, 0);
 }
 
 TEST(CardAccess, FrameDetectionStoresNothingItself) {

@@ -16,7 +16,7 @@ TEST_F(ScreenSetUp, ClearSetsEachPlaneByItsBitOfTheColour) {
         for (int p = 0; p < 4; p++) {
             uint8_t want = (colour >> p) & 1 ? 0xFF : 0x00;
             int wrong = 0;
-            for (int off = 0; off < 38400; off++) wrong += simvga.plane[p][off] != want;
+            for (int off = 0; off < 38400; off++) wrong += simvga_plane_byte(p, off) != want;
             EXPECT_EQ(wrong, 0) << "colour " << (int)colour << " plane " << p;
         }
     }

@@ -38,7 +38,7 @@ class Report : public ::testing::Test {
     }
     static void record(int bank, uint16_t page, uint16_t off, uint8_t wrote, uint8_t read,
                        uint8_t and_acc, uint8_t or_acc, uint8_t bad, int32_t errors) {
-        bank_faults[bank] = BankFault{1, page, off, wrote, read, and_acc, or_acc, bad};
+        bank_faults[bank] = BankFault{1, page, off, wrote, read, and_acc, or_acc, bad, 0, 0};
         bank_errors[bank] = errors;
     }
     static std::string print() {
@@ -156,6 +156,48 @@ TEST_F(Report, DiagnosisRowsByMasks) {
                            "(AND=0x" + hex2(c.and_acc) + " OR=0x" + hex2(c.or_acc) +
                            " bad=0x55)\n" + c.lines + "\n" + CLOSING_NOTE;
         EXPECT_EQ(print(), want);
+    }
+}
+
+// Wrong bytes of the card-wide check take their own row whatever the masks
+// say, and name the banks whose signatures were seen and their chips.
+TEST_F(Report, CardWideCheckRowComesBeforeTheMaskRows) {
+    const struct {
+        int bank;
+        uint8_t and_acc, or_acc, seen;
+        const char* lines;
+    } cases[] = {
+        {0, 0xFF, 0xFF, 0x10,
+         "  -> card-wide check: cells shared with bank(s) 4\n"
+         "     Check page-register bits, CE decoder, CE of U2 U6.\n"},
+        {5, 0x00, 0x00, 0x85,
+         "  -> card-wide check: cells shared with bank(s) 0 2 7\n"
+         "     Check page-register bits, CE decoder, CE of U7 U2 U4 U9.\n"},
+        {3, 0x00, 0xFF, 0x00,
+         "  -> card-wide check: signature bytes read back wrong\n"
+         "     Check page-register bits, CE decoder, CE of U5.\n"},
+        {7, 0x0F, 0x3F, 0x02,
+         "  -> card-wide check: cells shared with bank(s) 1\n"
+         "     Check page-register bits, CE decoder, CE of U9 U3.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bank " << c.bank << " seen " << (int)c.seen);
+        SetUp();
+        uint16_t page = (uint16_t)(c.bank * 32 + 4);
+        record(c.bank, page, 0, 0x4E, 0x0E, c.and_acc, c.or_acc, 0x40, 2);
+        bank_faults[c.bank].board_check = 1;
+        bank_faults[c.bank].board_banks = c.seen;
+        char head[160];
+        snprintf(head, sizeof head,
+                 "Bank %d  U%d  %d.%dM : 2 errors\n"
+                 "  first: page %d  off 0x0000  wrote 0x4E  read 0x0E   "
+                 "(AND=0x%s OR=0x%s bad=0x40)\n",
+                 c.bank, c.bank + 2, (c.bank + 1) / 2, (c.bank + 1) % 2 * 5, page,
+                 hex2(c.and_acc).c_str(), hex2(c.or_acc).c_str());
+        EXPECT_EQ(print(), std::string("BANKTEST - detailed fault report\n"
+                                       "Card 0x268   HW v1.1   FW v0.8\n"
+                                       "\n") +
+                               head + c.lines + "\n" + CLOSING_NOTE);
     }
 }
 

@@ -20,8 +20,9 @@ void capture_on_page_write(uint64_t pages) {
 
 TEST(ScreenSequence, StartUpPictureBeforeTheFirstTestPage) {
     BenchOptions options = setup_bench({"--", "/R:1"});
-    // The frame test selects page 0 once; the second write is the test's first page.
-    capture_at_pages = 2;
+    // The frame test writes the page register five times; the sixth write is
+    // the test's first page.
+    capture_at_pages = 6;
     simcard.on_page_write = capture_on_page_write;
     std::string out;
     ASSERT_EQ(run_program(options, &out), 0);

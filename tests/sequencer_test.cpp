@@ -73,6 +73,10 @@ Outcome run_with_spy(const std::vector<std::string>& words) {
     return r;
 }
 
+// The frame test writes the page register five times and reads the frame
+// five times when it finds the frame at the first segment it probes.
+const uint64_t FRAME_TEST_PAGE_WRITES = 5, FRAME_TEST_READS = 5;
+
 const ChipState E = CHIP_EMPTY, I = CHIP_INSTALLED, T = CHIP_TESTING, P = CHIP_PASSED,
                 F = CHIP_FAILED;
 
@@ -82,13 +86,15 @@ TEST(Sequencer, OneRunOverHealthyBanks) {
     EXPECT_EQ(r.text, "");
     std::vector<States> want = {{I, E, I, E, E, E, E, E},   // frame test
                                 {T, E, I, E, E, E, E, E},   // bank 0 under test
-                                {P, E, T, E, E, E, E, E}};  // then bank 2
+                                {P, E, T, E, E, E, E, E},   // then bank 2
+                                {P, E, P, E, E, E, E, E}};  // the card-wide check
     EXPECT_EQ(spy.seen, want);
     EXPECT_EQ(current_states(), (States{P, E, P, E, E, E, E, E}));
     EXPECT_EQ(steps_total, 2 * 320);
     EXPECT_EQ(steps_done, steps_total);
-    // The frame test, then 10 phases of 32 pages per bank.
-    EXPECT_EQ(spy.page_writes, 1u + 2 * 320);
+    // The frame test, then 10 phases of 32 pages per bank, then the card-wide
+    // check: 6 pages of each bank written and read back, in two orders.
+    EXPECT_EQ(spy.page_writes, FRAME_TEST_PAGE_WRITES + 2 * 320 + 2 * 24);
 }
 
 TEST(Sequencer, ThreeRunsPassOnlyAfterTheLast) {
@@ -97,7 +103,8 @@ TEST(Sequencer, ThreeRunsPassOnlyAfterTheLast) {
     std::vector<States> want = {{I, I, E, E, E, E, E, E},
                                 {T, I, E, E, E, E, E, E},
                                 {T, T, E, E, E, E, E, E},
-                                {P, T, E, E, E, E, E, E}};
+                                {P, T, E, E, E, E, E, E},
+                                {P, P, E, E, E, E, E, E}};
     EXPECT_EQ(spy.seen, want);
     EXPECT_EQ(current_states(), (States{P, P, E, E, E, E, E, E}));
     EXPECT_EQ(steps_total, 2 * 320 * 3);
@@ -110,7 +117,8 @@ TEST(Sequencer, BankFailingInRunOneOfThreeIsSkippedAfterwards) {
     std::vector<States> want = {{I, I, E, E, E, E, E, E},
                                 {T, I, E, E, E, E, E, E},
                                 {T, T, E, E, E, E, E, E},
-                                {T, F, E, E, E, E, E, E}};
+                                {T, F, E, E, E, E, E, E},
+                                {P, F, E, E, E, E, E, E}};
     EXPECT_EQ(spy.seen, want);
     EXPECT_EQ(current_states(), (States{P, F, E, E, E, E, E, E}));
     EXPECT_EQ(bank_errors[1], 5);
@@ -132,37 +140,44 @@ struct AbortCase {
     std::vector<std::string> words;
     int32_t steps_done;
     States states;
-    uint64_t frame_reads;  // page-frame reads: 2 of the frame test, then verify reads
+    uint64_t page_writes;
+    uint64_t frame_reads;  // page-frame reads: the frame test's, the check's, then verify reads
 };
 
-// Page writes: 1 for the frame test, then one per page step. A key due at
-// page write n is seen by the poll after page step n - 1.
+// Page writes: 5 for the frame test, then one per page step, and after each
+// run 24 for every bank the card-wide check writes and reads back. A key due
+// at page write n is seen by the poll after the page step of write n - 1.
 const AbortCase ABORT_CASES[] = {
     {"ESC in the write phase of the first test",
-     {"--card", "banks=0x03", "--keys", "esc@pages=10", "--", "/R:1"},
+     {"--card", "banks=0x03", "--keys", "esc@pages=14", "--", "/R:1"},
      9,
      {T, I, E, E, E, E, E, E},
-     2},
+     FRAME_TEST_PAGE_WRITES + 9,
+     FRAME_TEST_READS},
     {"ESC in the verify phase of the first test",
-     {"--card", "banks=0x03", "--keys", "esc@pages=40", "--", "/R:1"},
+     {"--card", "banks=0x03", "--keys", "esc@pages=44", "--", "/R:1"},
      39,
      {T, I, E, E, E, E, E, E},
-     2 + 7 * 16384},
+     FRAME_TEST_PAGE_WRITES + 39,
+     FRAME_TEST_READS + 7 * 16384},
     {"ESC among other keys between two polls",
-     {"--card", "banks=0x03", "--keys", "a@pages=10,esc@pages=10,ext:59@pages=10", "--", "/R:1"},
+     {"--card", "banks=0x03", "--keys", "a@pages=14,esc@pages=14,ext:59@pages=14", "--", "/R:1"},
      9,
      {T, I, E, E, E, E, E, E},
-     2},
+     FRAME_TEST_PAGE_WRITES + 9,
+     FRAME_TEST_READS},
     {"ESC in bank 1 after bank 0 passed its only run",
-     {"--card", "banks=0x03", "--keys", "esc@pages=330", "--", "/R:1"},
+     {"--card", "banks=0x03", "--keys", "esc@pages=334", "--", "/R:1"},
      329,
      {P, T, E, E, E, E, E, E},
-     2 + 5 * 32 * 16384},
-    {"ESC in the second run",
-     {"--card", "banks=0x01", "--keys", "esc@pages=326", "--", "/R:2"},
+     FRAME_TEST_PAGE_WRITES + 329,
+     FRAME_TEST_READS + 5 * 32 * 16384},
+    {"ESC in the second run, after the card-wide check of the first",
+     {"--card", "banks=0x01", "--keys", "esc@pages=354", "--", "/R:2"},
      325,
      {T, E, E, E, E, E, E, E},
-     2 + 5 * 32 * 16384},
+     FRAME_TEST_PAGE_WRITES + 325 + 24,
+     FRAME_TEST_READS + 5 * 32 * 16384 + 12},
 };
 
 void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
@@ -177,7 +192,7 @@ TEST_P(Abort, ExitFourNoReportNothingMoreTouched) {
     EXPECT_EQ(text, "");
     EXPECT_EQ(steps_done, c.steps_done);
     EXPECT_EQ(current_states(), c.states);
-    EXPECT_EQ(simcard.page_writes, (uint64_t)c.steps_done + 1);
+    EXPECT_EQ(simcard.page_writes, c.page_writes);
     EXPECT_EQ(simbus_seg_reads(0xD000), c.frame_reads);
     for (int b = 0; b < 8; b++) EXPECT_EQ(bank_errors[b], 0) << b;
     EXPECT_EQ(simcon.waits, 1u) << "the abort box waits for one key";
@@ -187,9 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, Abort, testing::ValuesIn(ABORT_CASES));
 
 TEST(Sequencer, AbortMarkFromTheSequencerKeepsWhatWasNoted) {
     // Page 3 of bank 0 holds a flipped byte: the first verify notes it before
-    // ESC arrives at verify page 7.
+    // ESC arrives at verify page 7 (page write 5 + 32 + 7).
     setup_bench(
-        {"--card", "banks=0x01", "--fault", "0:flip:0xC000:0x01", "--keys", "esc@pages=40"});
+        {"--card", "banks=0x01", "--fault", "0:flip:0xC000:0x01", "--keys", "esc@pages=44"});
     ASSERT_TRUE(card_identify(0x268));
     card_info.frame_seg = card_find_frame();
     EXPECT_EQ(test_run_all(1), -1);
@@ -203,7 +218,7 @@ TEST(Sequencer, AbortMarkFromTheSequencerKeepsWhatWasNoted) {
 TEST(Sequencer, AbortAfterErrorsPrintsNoReport) {
     std::string text;
     EXPECT_EQ(run_bench({"--card", "banks=0x01", "--fault", "0:flip:0xC000:0x01", "--keys",
-                         "esc@pages=40", "--", "/R:1"},
+                         "esc@pages=44", "--", "/R:1"},
                         &text),
               4);
     EXPECT_EQ(text, "");

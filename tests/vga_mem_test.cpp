@@ -21,10 +21,10 @@ TEST_F(VgaMemTest, ReadLoadsAllFourLatchesAndReturnsTheReadMap) {
         gc_out(GC_READ_MAP_SELECT, map);
         EXPECT_EQ(simbus_mem_read(VRAM + 0x1234), 0x11 * (map + 1)) << "map " << int(map);
     }
-    EXPECT_EQ(simvga.latch[0], 0x11);
-    EXPECT_EQ(simvga.latch[1], 0x22);
-    EXPECT_EQ(simvga.latch[2], 0x33);
-    EXPECT_EQ(simvga.latch[3], 0x44);
+    EXPECT_EQ(simvga_latch_byte(0), 0x11);
+    EXPECT_EQ(simvga_latch_byte(1), 0x22);
+    EXPECT_EQ(simvga_latch_byte(2), 0x33);
+    EXPECT_EQ(simvga_latch_byte(3), 0x44);
 }
 
 // One write case: the registers, the latched byte (read from a source
@@ -249,9 +249,9 @@ TEST_P(VgaWriteTest, PlanesHoldWhatTheWriteModeDefines) {
     gc_out(GC_BIT_MASK, c.bit_mask);
     simbus_mem_write(VRAM + target, c.cpu);
     for (int p = 0; p < 4; p++) {
-        EXPECT_EQ(simvga.plane[p][target], c.expected[p]) << "plane " << p;
-        EXPECT_EQ(simvga.plane[p][target - 1], 0x5A) << "plane " << p;
-        EXPECT_EQ(simvga.plane[p][target + 1], 0x5A) << "plane " << p;
+        EXPECT_EQ(simvga_plane_byte(p, target), c.expected[p]) << "plane " << p;
+        EXPECT_EQ(simvga_plane_byte(p, target - 1), 0x5A) << "plane " << p;
+        EXPECT_EQ(simvga_plane_byte(p, target + 1), 0x5A) << "plane " << p;
     }
 }
 
@@ -292,7 +292,7 @@ TEST_P(VgaCompareTest, ReadMode1MarksMatchingPixels) {
     gc_out(GC_COLOR_COMPARE, c.compare);
     gc_out(GC_COLOR_DONT_CARE, c.care);
     EXPECT_EQ(simbus_mem_read(VRAM + 0x40), c.expected);
-    EXPECT_EQ(simvga.latch[2], c.planes[2]);  // read mode 1 loads the latches too
+    EXPECT_EQ(simvga_latch_byte(2), c.planes[2]);  // read mode 1 loads the latches too
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VgaCompareTest, ::testing::ValuesIn(COMPARE_CASES));
@@ -309,10 +309,10 @@ TEST_F(VgaMemTest, MemoryMapSelectDecidesTheWindow) {
         {0x0D, 0xB0010, false, 0},
     };
     for (const Case& c : cases) {
-        std::memset(simvga.plane, 0, sizeof simvga.plane);
+        std::memset(simvga.planes, 0, sizeof simvga.planes);
         gc_out(GC_MISC, c.misc);
         simbus_mem_write(c.addr, 0x77);
-        EXPECT_EQ(simvga.plane[2][c.offset], c.decoded ? 0x77 : 0x00)
+        EXPECT_EQ(simvga_plane_byte(2, c.offset), c.decoded ? 0x77 : 0x00)
             << std::hex << "misc " << int(c.misc) << " addr " << c.addr;
         EXPECT_EQ(simbus_mem_read(c.addr), c.decoded ? 0x77 : 0xFF) << std::hex << c.addr;
     }
@@ -323,11 +323,11 @@ TEST_F(VgaMemTest, OddEvenAddressingSplitsPlanesByAddressBit0) {
     gc_out(GC_MODE, 0x10);           // odd/even reads
     simbus_mem_write(VRAM + 0x20, 'A');
     simbus_mem_write(VRAM + 0x21, 0x1E);
-    EXPECT_EQ(simvga.plane[0][0x20], 'A');
-    EXPECT_EQ(simvga.plane[1][0x20], 0x1E);
-    EXPECT_EQ(simvga.plane[2][0x20], 'A');
-    EXPECT_EQ(simvga.plane[3][0x20], 0x1E);
-    EXPECT_EQ(simvga.plane[0][0x21], 0x00);
+    EXPECT_EQ(simvga_plane_byte(0, 0x20), 'A');
+    EXPECT_EQ(simvga_plane_byte(1, 0x20), 0x1E);
+    EXPECT_EQ(simvga_plane_byte(2, 0x20), 'A');
+    EXPECT_EQ(simvga_plane_byte(3, 0x20), 0x1E);
+    EXPECT_EQ(simvga_plane_byte(0, 0x21), 0x00);
     EXPECT_EQ(simbus_mem_read(VRAM + 0x20), 'A');
     EXPECT_EQ(simbus_mem_read(VRAM + 0x21), 0x1E);
 }

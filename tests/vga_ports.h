@@ -65,10 +65,10 @@ inline DacColour dac_in(uint8_t index) {
 }
 
 inline void vga_store(uint32_t off, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
-    simvga.plane[0][off] = p0;
-    simvga.plane[1][off] = p1;
-    simvga.plane[2][off] = p2;
-    simvga.plane[3][off] = p3;
+    simvga_set_plane_byte(0, off, p0);
+    simvga_set_plane_byte(1, off, p1);
+    simvga_set_plane_byte(2, off, p2);
+    simvga_set_plane_byte(3, off, p3);
 }
 
 // Paints pixel (x, y) with a 4-bit value straight into the planes.
@@ -77,9 +77,9 @@ inline void vga_put_pixel(int x, int y, uint8_t value) {
     uint8_t bit = (uint8_t)(0x80 >> (x & 7));
     for (int p = 0; p < 4; p++) {
         if ((value >> p) & 1)
-            simvga.plane[p][off] |= bit;
+            simvga_set_plane_byte(p, off, simvga_plane_byte(p, off) | bit);
         else
-            simvga.plane[p][off] &= (uint8_t)~bit;
+            simvga_set_plane_byte(p, off, simvga_plane_byte(p, off) & (uint8_t)~bit);
     }
 }
 

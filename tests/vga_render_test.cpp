@@ -41,8 +41,8 @@ TEST_F(VgaRenderTest, EachPixelShowsTheDacEntryOfItsPaletteRegister) {
 
 TEST_F(VgaRenderTest, BitSevenIsTheLeftmostPixelAndRowsAre80BytesApart) {
     dac_out(1, 0x3F, 0x3F, 0x3F);
-    simvga.plane[0][2 * 80 + 1] = 0x80;   // pixel (8, 2)
-    simvga.plane[0][3 * 80 + 79] = 0x01;  // pixel (639, 3)
+    simvga_set_plane_byte(0, 2 * 80 + 1, 0x80);   // pixel (8, 2)
+    simvga_set_plane_byte(0, 3 * 80 + 79, 0x01);  // pixel (639, 3)
     simvga_render(rgb.data());
     const DacColour white = {0xFF, 0xFF, 0xFF}, black = {0, 0, 0};
     EXPECT_EQ(pixel(8, 2), white);

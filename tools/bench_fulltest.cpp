@@ -1,11 +1,14 @@
 // Benchmark, not a test: times a full test of a fully populated card (eight
-// banks, three runs) on the bench, and in the same process the floor of this
-// machine for that work: the same byte stores and loads through volatile
-// pointers on a plain 4 MB buffer. Prints both, their ratio and the peak
+// banks, three runs) on the bench, from building the machine to the exit
+// code, without a window and at full speed, and in the same process the
+// floor of this machine for that work: the same byte stores and loads
+// through volatile pointers on a plain 4 MB buffer. Prints the two times,
+// then one line per measure (name, figure, goal): their ratio and the peak
 // resident memory of the bench run.
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -82,36 +85,54 @@ double time_floor(long* mismatches) {
     return cpu_seconds() - start;
 }
 
+// One measure: its name, this run's figure, its goal and whether the figure
+// meets it. Other benchmarks print theirs in the same columns.
+void measure(const char* name, const char* figure, const char* goal, bool met) {
+    printf("%-44s %10s   goal: %-14s %s\n", name, figure, goal, met ? "met" : "NOT met");
+}
+
+enum { GOAL_RATIO_TENTHS = 20, GOAL_PEAK_MB = 16 };
+
 }  // namespace
 
 int main() {
-    int exit_code = 0;
-    double bench = 1e9;
-    long rss_after_bench = 0;
-    // Best of three, so that a busy moment on a shared machine does not count.
-    for (int i = 0; i < 3; i++) {
-        double t = time_bench_run(&exit_code);
+    // Bench and floor in turn, the ratio of each pair, and the median of the
+    // pairs: a machine whose speed drifts slows both halves of a pair alike,
+    // and a busy moment spoils one pair, not the figure.
+    enum { PAIRS = 5 };
+    double ratios[PAIRS];
+    double bench = 1e9, floor = 1e9;
+    long rss_after_bench = 0, mismatches = 0;
+    for (int i = 0; i < PAIRS; i++) {
+        int exit_code = 0;
+        double b = time_bench_run(&exit_code);
         if (exit_code != 0) {
             fprintf(stderr, "benchmark: the full test ended with exit code %d, not 0\n", exit_code);
             return 1;
         }
-        if (t < bench) bench = t;
         if (i == 0) rss_after_bench = peak_rss_kb();
+        double f = time_floor(&mismatches);
+        ratios[i] = b / f;
+        if (b < bench) bench = b;
+        if (f < floor) floor = f;
     }
-    double floor = 1e9;
-    long mismatches = 0;
-    for (int i = 0; i < 3; i++) {
-        double t = time_floor(&mismatches);
-        if (t < floor) floor = t;
-    }
+    std::sort(ratios, ratios + PAIRS);
     long bytes = (long)RUNS * BANKS * TESTS * BANK_BYTES;
-    printf("full test on the bench, 8 banks x 3 runs: %8.3f s  (%ld byte stores + %ld loads)\n",
-           bench, bytes, bytes);
-    printf("floor, volatile bytes on a 4 MB buffer:    %8.3f s  (%ld mismatches)\n", floor,
-           mismatches);
-    printf("ratio bench / floor:                       %8.2fx (goal: 2.5x or less)\n",
-           bench / floor);
-    printf("peak resident memory of the bench run:     %8.1f MB (goal: under 16 MB)\n",
-           rss_after_bench / 1024.0);
+    printf(
+        "full test on the bench, 8 banks x 3 runs: %8.3f s CPU, best of %d  (%ld byte stores + "
+        "%ld loads)\n",
+        bench, PAIRS, bytes, bytes);
+    printf("floor, volatile bytes on a 4 MB buffer:    %8.3f s CPU, best of %d  (%ld mismatches)\n",
+           floor, PAIRS, mismatches);
+    printf("each pair of runs, bench / floor:          %8.2fx to %.2fx\n", ratios[0],
+           ratios[PAIRS - 1]);
+    char figure[32];
+    double ratio = ratios[PAIRS / 2];
+    snprintf(figure, sizeof figure, "%.2fx", ratio);
+    measure("native full test against the floor", figure, "2.0x or less",
+            ratio <= GOAL_RATIO_TENTHS / 10.0);
+    double peak_mb = rss_after_bench / 1024.0;
+    snprintf(figure, sizeof figure, "%.1f MB", peak_mb);
+    measure("peak memory of the native full test", figure, "under 16 MB", peak_mb < GOAL_PEAK_MB);
     return 0;
 }

@@ -4,6 +4,7 @@
 // code, the same picture at the final key wait and the same picture in the
 // middle of the test, pixel for pixel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,25 @@ const Scenario SCENARIOS[] = {
       "/R:1"},
      1,
      400},
+    // Faults of the board and foreign RAM. The card-wide check after a run
+    // begins at page write 5 + 320 x banks + 1: the shorted CEs' picture at
+    // 660 is taken inside it.
+    {"board_fault_shorted_ces",
+     {"--card", "banks=0x03", "--card-fault", "ce-short:0:1", "--", "/R:1"},
+     1,
+     660},
+    {"board_fault_bank_select_bit",
+     {"--card", "banks=0x03", "--card-fault", "page-bit:5:high", "--", "/R:1"},
+     1,
+     300},
+    {"delayed_fault_in_run_two",
+     {"--card", "banks=0x01", "--fault", "0:stuck-low:0x08@pages=400", "--", "/R:2"},
+     1,
+     420},
+    {"foreign_ram_at_d000_frame_at_e000",
+     {"--ram", "D000", "--card", "banks=0x01,frame=E000", "--", "/R:1"},
+     0,
+     50},
     {"esc_in_write_phase", {"--card", "banks=0x01", "--keys", "esc@pages=10", "--", "/R:1"}, 4, 5},
     {"esc_in_verify_phase",
      {"--card", "banks=0x01", "--keys", "esc@pages=45", "--", "/R:1"},
@@ -105,7 +125,10 @@ class Agreement : public testing::TestWithParam<Scenario> {};
 
 TEST_P(Agreement, NativeAndDosBuildsAgree) {
     const Scenario& s = GetParam();
-    std::string dir = testing::TempDir() + "agreement_" + s.name + "_";
+    // The process id keeps runs of the suite from other checkouts on the
+    // same machine from taking each other's files.
+    std::string dir =
+        testing::TempDir() + "agreement_" + std::to_string(getpid()) + "_" + s.name + "_";
     Outcome native =
         run_bench(s, false, dir + "native_final.png", dir + "native_mid.png", dir + "native.err");
     Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png", dir + "dos.err");

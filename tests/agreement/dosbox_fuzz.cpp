@@ -30,7 +30,10 @@ enum { ERRORLEVEL_CHAIN = 16 };
 struct Settings : FuzzSettings {
     unsigned batch = 50;
     std::string bench = BANKTEST_BENCH, com = BANKTEST_COM, conf = DOSBOX_CONF;
-    std::string work = "/tmp/banktest_dosbox_fuzz";
+    // Emptied before each batch; by default one of this process's own, so
+    // that fuzzers of other checkouts on the machine keep off it.
+    std::string work = "/tmp/banktest_dosbox_fuzz_" + std::to_string(getpid());
+    bool own_work = true;  // removed at the end when every case agreed
 };
 
 struct Case {
@@ -149,7 +152,7 @@ bool parse_settings(int argc, char** argv, Settings& s) {
         if (name == "--batch" && fuzz_whole_number(value, n) && n > 0 && n <= 1000)
             s.batch = (unsigned)n;
         else if (name == "--work")
-            s.work = value;
+            s.work = value, s.own_work = false;
         else
             return false;
         return true;
@@ -188,6 +191,7 @@ int main(int argc, char** argv) {
         done += batch.size();
         if (s.one_case) break;
     }
+    if (s.own_work && failures == 0) run_command("rm -rf " + shell_quote(s.work));
     printf("DOSBox agreement fuzz: seed %llu, %llu cases in %.1f s, %llu disagreements\n",
            (unsigned long long)s.seed, (unsigned long long)done, elapsed(),
            (unsigned long long)failures);

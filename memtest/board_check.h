@@ -1,0 +1,25 @@
+// The card-wide check after each run: a signature byte at offset 0 of six
+// pages of every installed bank, written in one order and read back, then
+// in the other, so that two banks that answer as one are seen.
+#ifndef MEMTEST_BOARD_CHECK_H
+#define MEMTEST_BOARD_CHECK_H
+
+#include <stdint.h>
+
+enum { BOARD_WALK_PAGES = 6 };
+
+// The pages of a bank the check uses, within the bank: page 0 and one page
+// for each within-bank bit of the page register.
+extern const uint8_t BOARD_WALK[BOARD_WALK_PAGES];
+// The signature of each bank at each walk page: four bits set in each, all
+// different, so that no one is a bit-subset of another and two of them
+// driven at once, ANDed or ORed, match neither.
+extern const uint8_t BOARD_SIGNATURES[8][BOARD_WALK_PAGES];
+
+// Writes the signatures of every installed bank and reads back those of
+// every bank not yet failed, in ascending and then in descending order.
+// Adds each bank's wrong bytes to `errors` (one entry per bank) and hands
+// each to the fault record; the total of wrong bytes.
+int32_t test_board_check(int32_t errors[8]);
+
+#endif

@@ -1,0 +1,71 @@
+// The native build's far window over the simulated bus. When the block
+// under the window's segment has plain storage that the bus lets a caller
+// use without it (no log kept, and the device sees no need for each cycle:
+// the card decides that for a page), the window holds a host pointer to it,
+// and each access is one host load or store and a count in a register;
+// closing the window adds the counts to the block's counters. Otherwise each
+// access is a full bus cycle, counted and logged as any other.
+//
+// Exact because nothing but the window's own accesses happens on the bus
+// while it is open: no device can change the storage under it (the card does
+// so only on a page select), and nobody reads the counters before the close.
+// The close checks that the storage is still the block's.
+#ifndef PLATFORM_PLATFORM_BENCH_INLINE_H
+#define PLATFORM_PLATFORM_BENCH_INLINE_H
+
+#include <assert.h>
+#include <stdint.h>
+
+#include "simpc/bus.h"
+
+// An access of a window without storage: a full bus cycle. Out of line, so
+// that a loop over storage stays a few instructions.
+uint8_t plat_far_peek_cycle(uint16_t seg, uint16_t off);
+void plat_far_poke_cycle(uint16_t seg, uint16_t off, uint8_t value);
+
+struct PlatFarWindow {
+    uint16_t seg;
+    uint32_t block;
+    // Volatile, so that every access stays one host load or store.
+    const volatile uint8_t* read_storage;
+    volatile uint8_t* write_storage;
+    uint32_t reads, writes;  // accesses made on the storage, not yet counted
+};
+
+inline PlatFarWindow plat_far_open(uint16_t seg) {
+    uint32_t linear = (uint32_t)seg << 4;
+    PlatFarWindow w = {seg, linear >> SIM_BLOCK_SHIFT, nullptr, nullptr, 0, 0};
+    if (linear & (SIM_BLOCK_SIZE - 1)) return w;  // not a block of its own
+    w.read_storage = simbus_plain_read_storage(w.block);
+    w.write_storage = simbus_plain_write_storage(w.block);
+    return w;
+}
+
+// A window spans one 16 KB page, so an offset within it stays within the
+// storage of the block it starts.
+inline uint8_t plat_far_peek(PlatFarWindow* w, uint16_t off) {
+    assert(off < SIM_BLOCK_SIZE);
+    if (w->read_storage) {
+        w->reads++;
+        return w->read_storage[off];
+    }
+    return plat_far_peek_cycle(w->seg, off);
+}
+
+inline void plat_far_poke(PlatFarWindow* w, uint16_t off, uint8_t value) {
+    assert(off < SIM_BLOCK_SIZE);
+    if (w->write_storage) {
+        w->writes++;
+        w->write_storage[off] = value;
+        return;
+    }
+    plat_far_poke_cycle(w->seg, off, value);
+}
+
+inline void plat_far_close(PlatFarWindow* w) {
+    if (w->reads || w->writes)
+        simbus_count_plain(w->block, (const uint8_t*)w->read_storage,
+                           (const uint8_t*)w->write_storage, w->reads, w->writes);
+}
+
+#endif
