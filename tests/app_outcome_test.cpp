@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, MainSequence, testing::ValuesIn(OUTCOMES));
 TEST(MainSequence, FontIsAskedForWithEveryOtherRegisterZero) {
     for (bool dos : {false, true}) {
         SCOPED_TRACE(dos ? "BANKTEST.COM" : "native");
-        std::vector<std::string> words = {"--card",      "banks=0x01", "--keys",
-                                          "esc@pages=2", "--",         "/R:1"};
+        std::vector<std::string> words = {"--card",       "banks=0x01", "--keys",
+                                          "esc@pages=10", "--",         "/R:1"};
         if (dos) words.insert(words.begin(), "--dos");
         BenchOptions options = setup_bench(words);
         std::string out;
@@ -98,8 +98,8 @@ TEST(MainSequence, ExtendedKeyEndingTheResultScreenIsReadWhole) {
     for (bool dos : {false, true})
         for (const auto& k : keys) {
             SCOPED_TRACE(testing::Message() << (dos ? "BANKTEST.COM, " : "native, ") << k.name);
-            std::vector<std::string> words = {"--card",      "banks=0x01", "--keys",
-                                              "esc@pages=2", "--",         "/R:1"};
+            std::vector<std::string> words = {"--card",       "banks=0x01", "--keys",
+                                              "esc@pages=10", "--",         "/R:1"};
             if (dos) words.insert(words.begin(), "--dos");
             BenchOptions options = setup_bench(words);
             std::vector<uint8_t> codes = k.codes;

@@ -201,7 +201,15 @@ namespace {
 
 const char* const FAULT_KINDS_HEAVY[] = {"float", "dead", "stuck-high", "stuck-low"};
 const char* const KEY_NAMES[] = {"enter", "space", "a", "Z", "7", "x"};
-enum { PAGES_PER_BANK_RUN = 320, FIRST_VERIFY = 32, BANK_BYTES = 0x80000 };
+// Page-register writes: the frame test's, a bank's in one run (five passes
+// of 32 pages written and read), the card-wide check's per bank and run.
+enum {
+    FRAME_TEST_PAGES = 5,
+    PAGES_PER_BANK_RUN = 320,
+    CHECK_PAGES_PER_BANK = 24,
+    FIRST_VERIFY = 32,
+    BANK_BYTES = 0x80000
+};
 
 std::string hex(unsigned value) {
     char text[16];
@@ -304,12 +312,13 @@ GeneratedMachine generate_machine(CaseRng& rng) {
     m.options.push_back("--card");
     m.options.push_back(card);
 
-    // The installed banks in test order, and the page count at which each
-    // starts its first run (the frame test writes the page register once).
+    // The installed banks in test order, and the page writes of one whole
+    // run (bank n of them starts its first at FRAME_TEST_PAGES + 320 n).
     std::vector<unsigned> installed;
     for (unsigned b = 0; b < 8; b++)
         if (banks >> b & 1) installed.push_back(b);
-    unsigned one_run = 1 + PAGES_PER_BANK_RUN * (unsigned)installed.size();
+    unsigned one_run =
+        FRAME_TEST_PAGES + (PAGES_PER_BANK_RUN + CHECK_PAGES_PER_BANK) * (unsigned)installed.size();
     // Now and then after one whole run, so that a single run ends on its own.
     unsigned esc_at =
         rng_chance(rng, 40) ? one_run + 1 + rng_below(rng, 40) : 1 + rng_below(rng, one_run);
@@ -327,7 +336,8 @@ GeneratedMachine generate_machine(CaseRng& rng) {
         m.options.push_back(delayed(fault, delay));
         // Many wrong bytes are slow to record: the ESC comes a few pages
         // after they can start.
-        unsigned limit = 1 + PAGES_PER_BANK_RUN * slot + heavy_at + 1 + rng_below(rng, 6);
+        unsigned limit =
+            FRAME_TEST_PAGES + PAGES_PER_BANK_RUN * slot + heavy_at + 1 + rng_below(rng, 6);
         if (delay + 6 > limit) limit = delay + 6;
         if (heavy_at && esc_at > limit) esc_at = limit;
     }
@@ -335,7 +345,7 @@ GeneratedMachine generate_machine(CaseRng& rng) {
         unsigned delay = delay_for(rng, one_run);
         m.options.push_back("--card-fault");
         m.options.push_back(delayed(board_fault(rng), delay));
-        unsigned limit = 1 + FIRST_VERIFY + 1 + rng_below(rng, 6) + delay;
+        unsigned limit = FRAME_TEST_PAGES + FIRST_VERIFY + 1 + rng_below(rng, 6) + delay;
         if (esc_at > limit) esc_at = limit;
     }
     if (rng_chance(rng, 8)) {
@@ -343,7 +353,8 @@ GeneratedMachine generate_machine(CaseRng& rng) {
         bool low = std::string(frame) != "D000";
         m.options.push_back("--ram");
         m.options.push_back(low ? "D000" : "E000");
-        if (low && esc_at > 1 + FIRST_VERIFY + 6) esc_at = 1 + FIRST_VERIFY + 6;
+        unsigned limit = FRAME_TEST_PAGES + FIRST_VERIFY + 6;
+        if (low && esc_at > limit) esc_at = limit;
     }
     // Other keys too, before or after the ESC, in the order of their pages.
     std::vector<std::pair<unsigned, std::string>> keys = {{esc_at, "esc"}};
