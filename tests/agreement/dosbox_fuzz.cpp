@@ -157,23 +157,16 @@ bool parse_settings(int argc, char** argv, Settings& s) {
             return false;
         return true;
     };
-    return fuzz_parse_settings(argc, argv, s, own, 100);
+    return fuzz_parse_settings(argc, argv, s, own, 100, "[--batch B] [--work DIR]");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Settings s;
-    if (!parse_settings(argc, argv, s)) {
-        fprintf(stderr,
-                "usage: %s [--seed N] [--cases N | --seconds S] [--batch B] [--work DIR] [--show]\n"
-                "       %s --case-seed X\n",
-                argv[0], argv[0]);
-        return 64;
-    }
-    typedef std::chrono::steady_clock Clock;
-    Clock::time_point start = Clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    if (!parse_settings(argc, argv, s)) return 64;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    auto elapsed = [start] { return fuzz_seconds_since(start); };
     uint64_t done = 0, failures = 0, next = 0;
     for (;;) {
         std::vector<Case> batch;
