@@ -8,8 +8,10 @@
 namespace {
 
 const char HEX_DIGITS[] = "0123456789abcdefABCDEF";
-// Junk characters; the batch-safe ones come first.
-const char JUNK[] = "abcxyzBRQ019:/?*-+.,;=!#$&()[]{}_~'^@<>|%\"";
+// Junk characters; the batch-safe ones come first. The control characters
+// other than blank, tab and CR split no word, but some count as white space
+// where a number is read.
+const char JUNK[] = "abcxyzBRQ019:/?*-+.,;=!#$&()[]{}_~'^@<>|%\"\v\f\n\x01\x1a\x7f\xe9";
 const size_t JUNK_BATCH_SAFE = sizeof "abcxyzBRQ019:/?*-+.,;=!#$&()[]{}_~'^@" - 1;
 const uint16_t CANDIDATE_BASES[] = {0x268, 0x208, 0x218, 0x258};
 const unsigned TAIL_MAX = 126;
