@@ -8,6 +8,7 @@
 
 #include "bench/fault_options.h"
 #include "bench/number.h"
+#include "bench/program_words.h"
 
 // The build names its BANKTEST.COM; a build of the options alone (the
 // command-line fuzzer) looks in the current directory.
@@ -242,6 +243,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     }
     if (out.ram_seg && out.card.present && out.ram_seg == out.card.frame_seg)
         return fail(p, p.ram_word, "a RAM segment other than the card's page frame");
+    if (!bench_check_program_words(out.program_args, error)) return false;
     if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
     if (!p.dip_high_given) out.card.dip_high = simcard_dip_for_frame(out.card.frame_seg);
     return true;
@@ -301,6 +303,8 @@ const char* bench_usage() {
            "  --help                           this text\n"
            "\n"
            "Every other word goes to the program, e.g. ./run -- /B268 /R:1\n"
+           "Program words must fit a DOS command line: no blank, tab or CR in a word,\n"
+           "and 126 characters in all with a blank before each word.\n"
            "With a display (and no --headless) the picture is shown in a window as it\n"
            "is drawn; keys typed there go to the program, and the key that ends the\n"
            "result screen comes from you.\n"

@@ -28,6 +28,12 @@ expect 64 "'--bogus'" stderr -- --bogus
 expect 64 "'1:dead'" stderr -- --fault 1:float --fault 1:dead
 expect 64 "'banks=0x100'" stderr -- --card banks=0x100
 expect 64 "'--keys'" stderr -- --keys
+# Words a DOS command line cannot carry are refused for both builds.
+long_word=$(printf 'x%.0s' $(seq 1 126))
+for mode in "" --dos; do
+    expect 64 "'/R:1 /B300'" stderr -- $mode -- "/R:1 /B300"
+    expect 64 "'$long_word'" stderr -- $mode -- "$long_word"
+done
 expect 0 "Usage: ./run" stdout -- --help
 expect 0 "Usage: BANKTEST [/Bxxx] [/R:n | n]" stdout -- -- /?
 expect 1 "No KX77 MEMORIX card found in system." stdout -- --no-card
