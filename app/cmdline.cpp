@@ -5,12 +5,46 @@
 uint16_t opt_base;
 int16_t opt_runs;
 
-// Run counts are converted in signed 16-bit arithmetic, then clamped.
-static int16_t clamp_runs(long value) {
-    int16_t runs = (int16_t)value;
-    if (runs < MIN_RUNS) return MIN_RUNS;
-    if (runs > MAX_RUNS) return MAX_RUNS;
-    return runs;
+static int is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// White space, then an optional sign; true when the sign is minus.
+static int skip_space_and_sign(const char** text) {
+    const char* p = *text;
+    while (is_space(*p)) p++;
+    int negative = *p == '-';
+    if (*p == '+' || *p == '-') p++;
+    *text = p;
+    return negative;
+}
+
+// The low 16 bits of the hexadecimal number at the start of `text`, read as
+// strtol reads base 16 (white space, sign, 0x prefix), however many digits
+// it has: arithmetic modulo 2^16 keeps exactly those bits, on any width of
+// long.
+static uint16_t read_hex_low16(const char* text) {
+    int negative = skip_space_and_sign(&text);
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hex_digit(text[2]) >= 0) text += 2;
+    uint16_t value = 0;
+    for (int d; (d = hex_digit(*text)) >= 0; text++) value = (uint16_t)(value * 16 + d);
+    return negative ? (uint16_t)(0u - value) : value;
+}
+
+// The decimal number at the start of `text` clamped to MIN_RUNS..MAX_RUNS on
+// its full value: once it passes MAX_RUNS more digits cannot bring it back.
+static int16_t read_runs(const char* text) {
+    int negative = skip_space_and_sign(&text);
+    int16_t value = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (value <= MAX_RUNS) value = (int16_t)(value * 10 + (*text - '0'));
+    if (negative || value < MIN_RUNS) return MIN_RUNS;
+    return value > MAX_RUNS ? (int16_t)MAX_RUNS : value;
 }
 
 int app_parse_args(int argc, char** argv) {
@@ -19,11 +53,11 @@ int app_parse_args(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (strnicmp(arg, "/B", 2) == 0)
-            opt_base = (uint16_t)strtol(arg + 2, 0, 16);
+            opt_base = read_hex_low16(arg + 2);
         else if (strnicmp(arg, "/R:", 3) == 0)
-            opt_runs = clamp_runs(strtol(arg + 3, 0, 10));
+            opt_runs = read_runs(arg + 3);
         else if (arg[0] >= '0' && arg[0] <= '9')
-            opt_runs = clamp_runs(strtol(arg, 0, 10));
+            opt_runs = read_runs(arg);
         else if (strcmp(arg, "/?") == 0)
             return 1;
     }

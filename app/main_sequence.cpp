@@ -8,7 +8,6 @@
 #include "memtest/keyboard.h"
 #include "memtest/sequencer.h"
 #include "platform/libc.h"
-#include "platform/platform.h"
 #include "report/report.h"
 #include "view/board.h"
 #include "view/chip.h"
@@ -79,9 +78,7 @@ static void show_outcome(int32_t run_result) {
 
 static void wait_key(void) {
     key_flush();
-    while (!plat_key_waiting()) {
-    }
-    plat_key_read();
+    key_wait();
 }
 
 int app_main(int argc, char** argv) {

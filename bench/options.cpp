@@ -10,6 +10,7 @@
 
 #include "bench/fault_options.h"
 #include "bench/number.h"
+#include "bench/program_words.h"
 
 // The build names its BANKTEST.COM; a build of the options alone (the
 // command-line fuzzer) looks in the current directory.
@@ -346,6 +347,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     if (out.ram_seg && out.card.present && out.ram_seg == out.card.frame_seg)
         return fail(p, p.ram_word, "a RAM segment other than the card's page frame");
     if (!check_combination(p)) return false;
+    if (!bench_check_program_words(out.program_args, error)) return false;
     if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
     if (!p.dip_high_given) out.card.dip_high = simcard_dip_for_frame(out.card.frame_seg);
     return true;
@@ -416,6 +418,8 @@ const char* bench_usage() {
            "Output files are written beside their final name and renamed into place;\n"
            "a path that exists and is no regular file is refused.\n"
            "\n"
+           "Program words must fit a DOS command line: no blank, tab or CR in a word,\n"
+           "and 126 characters in all with a blank before each word.\n"
            "With a display (and no --headless) the picture is shown in a window as it\n"
            "is drawn; keys typed there go to the program, and the key that ends the\n"
            "result screen comes from you (or from --keys KEY@result). Window keys:\n"

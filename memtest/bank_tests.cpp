@@ -69,50 +69,134 @@ static void write_page(const PassKind* kind, uint16_t seg, uint16_t page) {
 // The page under verification and the wrong bytes found in it so far.
 struct VerifyRun {
     uint16_t seg;
+    const PassKind* kind;
     uint16_t bank;
     uint16_t page;
     int32_t errors;
 };
 
-// A wrong byte: counted, and handed to the fault record. Kept out of the
-// loops, which then hold only the reads and compares.
-[[gnu::noinline]] static void note_wrong(VerifyRun* run, unsigned off, uint8_t want, uint8_t got) {
-    run->errors++;
-    fault_note(run->bank, run->page, (uint16_t)off, want, got);
+// A wrong byte as the gathering register holds it: the byte read in bits
+// 0-7, its complement in bits 8-15, its wrong bits in bits 16-23. The OR
+// of these over a run of wrong bytes holds the OR of the bytes read, the
+// complement of their AND, and the OR of their wrong bits.
+static uint32_t gathered(uint8_t read, uint8_t want) {
+    return ((uint32_t)read * 0x0101u ^ 0xFF00u) | (uint32_t)(uint8_t)(read ^ want) << 16;
 }
 
-[[gnu::noinline]] static void verify_fill(VerifyRun* run, uint8_t want) {
-    PlatFarWindow frame = plat_far_open(run->seg);
-    for (unsigned off = 0; off < PAGE_SIZE; off++) {
-        uint8_t got = plat_far_peek(&frame, (uint16_t)off);
-        if (got != want) note_wrong(run, off, want, got);
+// The later wrong bytes of a faulty page, from `off` on, in the same order
+// as the healthy loops read them; each loop gathers into one register and
+// returns the number of wrong bytes, the gathered masks in *seen.
+[[gnu::noinline]] static int32_t gather_fill(uint16_t seg, unsigned off, uint8_t want,
+                                             uint32_t* seen) {
+    PlatFarWindow frame = plat_far_open(seg);
+    int32_t errors = 0;
+    uint32_t masks = 0;
+    for (; off < PAGE_SIZE; off++) {
+        uint8_t read = plat_far_peek(&frame, (uint16_t)off);
+        if (read != want) {
+            errors++;
+            masks |= gathered(read, want);
+        }
     }
     plat_far_close(&frame);
+    *seen = masks;
+    return errors;
 }
 
-[[gnu::noinline]] static void verify_addr_data(VerifyRun* run) {
-    PlatFarWindow frame = plat_far_open(run->seg);
-    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
-        uint8_t key = addr_data_key(run->page, block);
-        for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
-            uint8_t first = (uint8_t)((uint8_t)off ^ key);
+[[gnu::noinline]] static int32_t gather_addr_data(uint16_t seg, unsigned off, uint16_t page,
+                                                  uint32_t* seen) {
+    PlatFarWindow frame = plat_far_open(seg);
+    int32_t errors = 0;
+    uint32_t masks = 0;
+    while (off < PAGE_SIZE) {
+        uint8_t key = addr_data_key(page, off & ~(BYTES_PER_KEY - 1u));
+        do {
+            uint8_t want = (uint8_t)((uint8_t)off ^ key);
+            uint8_t read = plat_far_peek(&frame, (uint16_t)off);
+            if (read != want) {
+                errors++;
+                masks |= gathered(read, want);
+            }
+            off++;
+        } while (off % BYTES_PER_KEY);
+    }
+    plat_far_close(&frame);
+    *seen = masks;
+    return errors;
+}
+
+// The rest of a page from its first wrong byte on, which `got` holds: that
+// byte goes to the fault record in full, the later ones are gathered and
+// handed to the record once, at the end of the page. The record comes out
+// as if every byte had been noted on its own; a faulty page then costs no
+// memory traffic a byte beyond its frame read. No bus cycle comes between
+// the window that found the first wrong byte and the one that reads on.
+[[gnu::noinline]] static void scan_faulty_page(VerifyRun* run, unsigned off, uint8_t got) {
+    const PassKind* kind = run->kind;
+    uint8_t want = kind->addr_data ? test_addr_data_byte(run->page, (uint16_t)off) : kind->pattern;
+    fault_note(run->bank, run->page, (uint16_t)off, want, got);
+    uint32_t seen = 0;
+    int32_t later = kind->addr_data ? gather_addr_data(run->seg, off + 1, run->page, &seen)
+                                    : gather_fill(run->seg, off + 1, kind->pattern, &seen);
+    run->errors += 1 + later;
+    if (later) fault_widen(run->bank, (uint8_t) ~(seen >> 8), (uint8_t)seen, (uint8_t)(seen >> 16));
+}
+
+// The verify loops only read and compare, so that their values stay in
+// registers: each returns PAGE_OK when every byte was right, else the
+// offset of the first wrong byte times 256 plus the byte it read.
+enum : uint32_t { PAGE_OK = 0xFFFFFFFFu };
+
+static uint32_t first_wrong(unsigned off, uint8_t got) { return (uint32_t)off << 8 | got; }
+
+[[gnu::noinline]] static uint32_t verify_fill(uint16_t seg, uint8_t want) {
+    PlatFarWindow frame = plat_far_open(seg);
+    uint32_t wrong = PAGE_OK;
+    for (unsigned off = 0; off < PAGE_SIZE; off++) {
+        uint8_t got = plat_far_peek(&frame, (uint16_t)off);
+        if (got != want) {
+            wrong = first_wrong(off, got);
+            break;
+        }
+    }
+    plat_far_close(&frame);
+    return wrong;
+}
+
+// One run of 256 bytes that share a key, four bytes a turn, in a window of
+// its own: a function apart, so that on DOS its values stay in registers.
+[[gnu::noinline]] static uint32_t verify_addr_data_block(uint16_t seg, unsigned block,
+                                                         uint8_t key) {
+    PlatFarWindow frame = plat_far_open(seg);
+    uint32_t wrong = PAGE_OK;
+    for (unsigned off = block; off < block + BYTES_PER_KEY && wrong == PAGE_OK; off += GROUP) {
+        uint8_t first = (uint8_t)((uint8_t)off ^ key);
 #pragma GCC unroll 4
-            for (unsigned i = 0; i < GROUP; i++) {
-                uint8_t want = (uint8_t)(first ^ i);
-                uint8_t got = plat_far_peek(&frame, (uint16_t)(off + i));
-                if (got != want) note_wrong(run, off + i, want, got);
+        for (unsigned i = 0; i < GROUP; i++) {
+            uint8_t got = plat_far_peek(&frame, (uint16_t)(off + i));
+            if (got != (uint8_t)(first ^ i)) {
+                wrong = first_wrong(off + i, got);
+                break;
             }
         }
     }
     plat_far_close(&frame);
+    return wrong;
+}
+
+static uint32_t verify_addr_data(uint16_t seg, uint16_t page) {
+    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
+        uint32_t wrong = verify_addr_data_block(seg, block, addr_data_key(page, block));
+        if (wrong != PAGE_OK) return wrong;
+    }
+    return PAGE_OK;
 }
 
 static int32_t verify_page(const PassKind* kind, uint16_t seg, int16_t bank, uint16_t page) {
-    VerifyRun run = {seg, (uint16_t)bank, page, 0};
-    if (kind->addr_data)
-        verify_addr_data(&run);
-    else
-        verify_fill(&run, kind->pattern);
+    VerifyRun run = {seg, kind, (uint16_t)bank, page, 0};
+    uint32_t wrong =
+        kind->addr_data ? verify_addr_data(seg, page) : verify_fill(seg, kind->pattern);
+    if (wrong != PAGE_OK) scan_faulty_page(&run, wrong >> 8, (uint8_t)wrong);
     return run.errors;
 }
 

@@ -30,4 +30,9 @@ void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, ui
 void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read,
                       uint8_t seen);
 
+// Widens the masks of `bank`, which already holds its first fault, by what
+// a run of further mismatching bytes gathered: the AND and the OR of the
+// bytes read and the OR of their wrong bits.
+void fault_widen(uint16_t bank, uint8_t and_read, uint8_t or_read, uint8_t bad_bits);
+
 #endif

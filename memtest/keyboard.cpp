@@ -25,3 +25,9 @@ int key_check_abort(void) {
 void key_flush(void) {
     while (plat_key_waiting()) read_key_whole();
 }
+
+void key_wait(void) {
+    while (!plat_key_waiting()) {
+    }
+    read_key_whole();
+}

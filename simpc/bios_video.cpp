@@ -110,6 +110,8 @@ void simbios_attach() {
     r.ax = 0x0003;
     set_mode(0x03, r);
     simbios.mode_sets = 0;
+    simbios.font_request = SimRegs{};
+    simbios.font_requests = 0;
 }
 
 void simbios_int10(SimRegs& r) {
@@ -119,6 +121,8 @@ void simbios_int10(SimRegs& r) {
         return;
     }
     if (r.ax == 0x1130 && (r.bx >> 8) == 0x03) {
+        simbios.font_request = r;
+        simbios.font_requests++;
         r.es = SIMBIOS_FONT_SEG;
         r.bp = SIMBIOS_FONT_OFF;
         r.cx = 8;   // bytes per character

@@ -14,6 +14,10 @@ enum : uint16_t { SIMBIOS_FONT_SEG = SIMROM_FONT_SEG, SIMBIOS_FONT_OFF = SIMROM_
 struct SimBiosVideo {
     uint8_t mode;        // the last mode set
     uint32_t mode_sets;  // how many mode sets were made
+    // The registers of the last get-font call as the caller set them, so
+    // that what a program leaves in the other registers can be seen.
+    SimRegs font_request;
+    uint32_t font_requests;
 };
 
 extern SimBiosVideo simbios;

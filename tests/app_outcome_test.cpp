@@ -60,6 +60,64 @@ TEST_P(MainSequence, GraphicsForTheTestThenTextModeAndTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, MainSequence, testing::ValuesIn(OUTCOMES), named_case<Outcome>);
 
+// The BIOS is asked for the 8x8 font with AX=1130h, BH=03h and every other
+// register it is handed zero, segment registers included, on both builds.
+TEST(MainSequence, FontIsAskedForWithEveryOtherRegisterZero) {
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "BANKTEST.COM" : "native");
+        std::vector<std::string> words = {"--card",       "banks=0x01", "--keys",
+                                          "esc@pages=10", "--",         "/R:1"};
+        if (dos) words.insert(words.begin(), "--dos");
+        BenchOptions options = setup_bench(words);
+        std::string out;
+        EXPECT_EQ(run_either(options, &out), 4);
+        ASSERT_EQ(simbios.font_requests, 1u);
+        const SimRegs& r = simbios.font_request;
+        const struct {
+            const char* name;
+            uint16_t value, expected;
+        } regs[] = {{"AX", r.ax, 0x1130}, {"BX", r.bx, 0x0300}, {"CX", r.cx, 0},
+                    {"DX", r.dx, 0},      {"SI", r.si, 0},      {"DI", r.di, 0},
+                    {"BP", r.bp, 0},      {"DS", r.ds, 0},      {"ES", r.es, 0}};
+        for (const auto& reg : regs) EXPECT_EQ(reg.value, reg.expected) << reg.name;
+    }
+}
+
+// The key that ends the result screen is read whole: an extended key's
+// second code is not left waiting for DOS after the program ends.
+TEST(MainSequence, ExtendedKeyEndingTheResultScreenIsReadWhole) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> codes;  // the key pressed at the result screen, then what follows
+        size_t left;                 // codes still waiting when the program has ended
+    } keys[] = {
+        {"F1", {0x00, 0x3B}, 0},
+        {"cursor up", {0xE0, 0x48}, 0},
+        {"F1 then A", {0x00, 0x3B, 'A'}, 1},
+        {"A then F1", {'A', 0x00, 0x3B}, 2},
+    };
+    for (bool dos : {false, true})
+        for (const auto& k : keys) {
+            SCOPED_TRACE(testing::Message() << (dos ? "BANKTEST.COM, " : "native, ") << k.name);
+            std::vector<std::string> words = {"--card",       "banks=0x01", "--keys",
+                                              "esc@pages=10", "--",         "/R:1"};
+            if (dos) words.insert(words.begin(), "--dos");
+            BenchOptions options = setup_bench(words);
+            std::vector<uint8_t> codes = k.codes;
+            simcon.on_wait = [codes] {
+                for (uint8_t c : codes) simcon_push_key(c);
+            };
+            std::string out;
+            EXPECT_EQ(run_either(options, &out), 4);
+            EXPECT_EQ(simcon.waits, 1u);
+            EXPECT_EQ(simcon.queue.size(), k.left);
+            if (k.left) {
+                EXPECT_EQ(simcon.queue.front(), k.codes[k.codes.size() - k.left]);
+            }
+            simcon.on_wait = nullptr;
+        }
+}
+
 TEST(MainSequence, EarlyExitsLeaveTheDisplayAlone) {
     const std::vector<std::vector<std::string>> cases = {
         {"--", "/?"},

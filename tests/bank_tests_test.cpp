@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_harness.h"
 #include "card/card.h"
 #include "gfx/vga.h"
+#include "memtest/fault.h"
 #include "memtest/sequencer.h"
 
 namespace {
@@ -117,6 +120,69 @@ TEST(BankTests, EachTestOfABadBankCountsItsWrongBytes) {
             EXPECT_EQ(test_pattern_bank(1, PATTERNS[i], 1, 1), c.results[i]);
         EXPECT_EQ(test_addr_data_bank(1, 1, 1), c.results[4]);
         EXPECT_EQ(steps_done, 5 * 64);
+    }
+}
+
+// What a pass leaves in the fault record when every wrong byte is noted on
+// its own: the pass redone here with bus cycles of its own, all 32 pages
+// written before the first is read back, as the bank tests do.
+BankFault noted_byte_by_byte(int bank, int pass) {
+    const uint32_t frame = (uint32_t)card_info.frame_seg << 4;
+    auto want = [pass](unsigned page, unsigned off) {
+        return pass < PATTERN_COUNT ? PATTERNS[pass]
+                                    : test_addr_data_byte((uint16_t)page, (uint16_t)off);
+    };
+    const unsigned first = (unsigned)bank * 32;
+    for (unsigned page = first; page < first + 32; page++) {
+        card_select_page((uint8_t)page);
+        for (unsigned off = 0; off < 16384; off++) simbus_mem_write(frame + off, want(page, off));
+    }
+    for (unsigned page = first; page < first + 32; page++) {
+        card_select_page((uint8_t)page);
+        for (unsigned off = 0; off < 16384; off++) {
+            uint8_t got = simbus_mem_read(frame + off);
+            if (got != want(page, off))
+                fault_note((uint16_t)bank, (uint16_t)page, (uint16_t)off, want(page, off), got);
+        }
+    }
+    return bank_faults[bank];
+}
+
+std::string record_text(const BankFault& f) {
+    char text[128];
+    snprintf(text, sizeof text,
+             "valid %u, first page %u offset 0x%04X wrote 0x%02X read 0x%02X, "
+             "AND 0x%02X OR 0x%02X bad 0x%02X",
+             f.valid, f.first_page, f.first_offset, f.first_wrote, f.first_read, f.and_acc,
+             f.or_acc, f.bad_acc);
+    return text;
+}
+
+// The bank tests gather the masks of a faulty page in one go; the record
+// must come out, pass after pass, as if each wrong byte had been noted
+// alone, whether a page's first wrong byte is its first, one in the middle
+// or its last.
+TEST(BankTests, FaultRecordMatchesNotingEveryWrongByteAlone) {
+    const char* faults[] = {"1:float",         "1:stuck-low:0x08",   "1:addr:14",
+                            "1:flip:0x0:0x01", "1:flip:0x2000:0x80", "1:flip:0x7FFFF:0x40"};
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        std::vector<std::string> tested, noted;
+        ready_card({"--card", "banks=0x03", "--fault", fault});
+        std::memset(bank_faults, 0, sizeof bank_faults);
+        for (int pass = 0; pass < PATTERN_COUNT; pass++) {
+            test_pattern_bank(1, PATTERNS[pass], 1, 1);
+            tested.push_back(record_text(bank_faults[1]));
+        }
+        test_addr_data_bank(1, 1, 1);
+        tested.push_back(record_text(bank_faults[1]));
+
+        ready_card({"--card", "banks=0x03", "--fault", fault});
+        std::memset(bank_faults, 0, sizeof bank_faults);
+        for (int pass = 0; pass <= PATTERN_COUNT; pass++)
+            noted.push_back(record_text(noted_byte_by_byte(1, pass)));
+        EXPECT_EQ(tested, noted);
+        EXPECT_EQ(bank_faults[0].valid, 0);
     }
 }
 

@@ -47,6 +47,12 @@ expect 64 "--screenshot a.png is given too" stderr -- --screenshot a.png --scree
 expect 64 "'--max-seconds': expected --dos" stderr -- --max-seconds 5
 expect 64 "'--exact-cycles'" stderr -- --exact-cycles
 expect 64 "'no/such.COM': cannot read the DOS program" stderr -- --dos no/such.COM
+# Words a DOS command line cannot carry are refused for both builds.
+long_word=$(printf 'x%.0s' $(seq 1 126))
+for mode in "" --dos; do
+    expect 64 "'/R:1 /B300'" stderr -- $mode -- "/R:1 /B300"
+    expect 64 "'$long_word'" stderr -- $mode -- "$long_word"
+done
 expect 0 "Usage: ./run" stdout -- --help
 expect 0 "Usage: ./run" stdout -- -h
 expect 0 "banktest-bench " stdout -- --version

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/dos_runner.h"
 #include "bench/machine.h"
 #include "bench/options.h"
 #include "simpc/bus.h"
+#include "simpc/dos_console.h"
 #include "simpc/rom.h"
 
 // The bench words of `words` as bench_parse_options sees them.
@@ -40,6 +42,18 @@ inline int run_program(const BenchOptions& options, std::string* out) {
     testing::internal::CaptureStdout();
     int code = bench_run_native(options);
     *out = testing::internal::GetCapturedStdout();
+    return code;
+}
+
+// Runs BANKTEST.COM on the emulated CPU when the options say --dos, else
+// the native program; standard output with CR LF read as LF.
+inline int run_either(const BenchOptions& options, std::string* out) {
+    if (!options.dos) return run_program(options, out);
+    int code = bench_run_dos(options);
+    out->clear();
+    const std::string& text = simcon.output;
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) *out += text[i];
     return code;
 }
 

@@ -378,6 +378,47 @@ TEST(BenchOptions, MalformedWordsAreRefusedByName) {
     }
 }
 
+// A word the native build could take but a DOS command line could not is
+// refused for both, so that the two builds always see the same words.
+TEST(BenchOptions, ProgramWordsMustFitADosCommandLine) {
+    const std::string x63 = std::string(125, 'x');  // with its blank, 126: the whole tail
+    std::vector<std::string> one_char_words(63, "7");
+    std::vector<std::string> one_too_many(63, "7");
+    one_too_many.push_back("/?");
+    const struct {
+        std::vector<std::string> program;
+        const char* refused;  // the word the message names, nullptr when taken
+    } cases[] = {
+        {{"/R:1 /B300"}, "'/R:1 /B300'"},
+        {{"/R:1", "/B268\t5"}, "'/B268\t5'"},
+        {{"/?\r/B268"}, "'/?\r/B268'"},
+        {{" "}, "' '"},
+        {{x63}, nullptr},
+        {{x63 + "x"}, "xxxxx'"},
+        {{"/R:1", std::string(119, 'y'), "5"}, "'5'"},
+        {{"/R:1", std::string(118, 'y'), "5"}, nullptr},
+        {one_char_words, nullptr},
+        {one_too_many, "'/?'"},
+        {{"", "/R:1"}, nullptr},
+    };
+    for (bool dos : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (dos ? "--dos " : "") << c.program.size() << " words, the first "
+                         << c.program[0].size() << " characters");
+            std::vector<std::string> words;
+            if (dos) words.push_back("--dos");
+            words.push_back("--");
+            words.insert(words.end(), c.program.begin(), c.program.end());
+            BenchOptions o;
+            std::string error;
+            EXPECT_EQ(parse_bench_words(words, &o, &error), c.refused == nullptr) << error;
+            if (c.refused) {
+                EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+            }
+        }
+}
+
 TEST(BenchOptions, ARefusedParseLeavesNoStateForTheNext) {
     BenchOptions o;
     std::string error;

@@ -30,6 +30,13 @@ const ParseCase PARSE_CASES[] = {
     {{"/B218zz"}, 0x218, 3, 0},
     {{"/B+208"}, 0x208, 3, 0},
     {{"/B-1"}, 0xFFFF, 3, 0},
+    // Only the low 16 bits of a base count, however many digits it has.
+    {{"/B100000268"}, 0x268, 3, 0},
+    {{"/B00000000000000000268"}, 0x268, 3, 0},
+    {{"/BFFFFFFFFFFFFFFFF0258"}, 0x258, 3, 0},
+    {{"/b0x123456789ABCDEF0218"}, 0x218, 3, 0},
+    {{"/B-100000268"}, 0xFD98, 3, 0},
+    {{"/B10000"}, 0, 3, 0},
     {{"/R:0"}, 0, 1, 0},
     {{"/R:"}, 0, 1, 0},
     {{"/R:-4"}, 0, 1, 0},
@@ -40,6 +47,19 @@ const ParseCase PARSE_CASES[] = {
     {{"/R:150"}, 0, 99, 0},
     {{"250"}, 0, 99, 0},
     {{"/r:12"}, 0, 12, 0},
+    // Run counts are clamped on their full value, not on 16 or 32 bits of it.
+    {{"/R:32767"}, 0, 99, 0},
+    {{"/R:32768"}, 0, 99, 0},
+    {{"/R:65536"}, 0, 99, 0},
+    {{"/R:65635"}, 0, 99, 0},
+    {{"/R:100000"}, 0, 99, 0},
+    {{"/R:4294967298"}, 0, 99, 0},
+    {{"4294967297"}, 0, 99, 0},
+    {{"18446744073709551617"}, 0, 99, 0},
+    {{"/R:-32769"}, 0, 1, 0},
+    {{"/R:-4294967295"}, 0, 1, 0},
+    {{"/R:00000000000000000042"}, 0, 42, 0},
+    {{"00000000000000000000"}, 0, 1, 0},
     {{"/R:+5"}, 0, 5, 0},
     {{"/R:5x"}, 0, 5, 0},
     {{"7x"}, 0, 7, 0},
@@ -128,6 +148,35 @@ TEST(CommandLine, UsageTextEndsTheRunWithoutABusCycle) {
         EXPECT_EQ(out, USAGE_TEXT);
         EXPECT_EQ(simbus.cycles, 0u) << "the card or the screen was touched";
     }
+}
+
+// Both builds read every word a DOS command tail can hold, whatever comes
+// before the word that decides.
+TEST(CommandLine, EveryWordOfAFullCommandTailIsExamined) {
+    const struct {
+        int junk_words;  // one-character words ignored by the program
+        const char* last;
+        const char* output;
+        int code;
+    } cases[] = {
+        {61, "/?", USAGE_TEXT, 0},
+        {33, "/?", USAGE_TEXT, 0},
+        {60, "/B208", "No KX77 card found at 0x208.\n", 1},
+        {62, "7", "No KX77 MEMORIX card found in system.\n", 1},
+    };
+    for (bool dos : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (dos ? "--dos " : "") << c.junk_words << " words before " << c.last);
+            std::vector<std::string> words = {"--no-card", "--"};
+            if (dos) words.insert(words.begin(), "--dos");
+            words.insert(words.end(), (size_t)c.junk_words, "x");
+            words.push_back(c.last);
+            BenchOptions options = setup_bench(words);
+            std::string out;
+            EXPECT_EQ(run_either(options, &out), c.code);
+            EXPECT_EQ(out, c.output);
+        }
 }
 
 TEST(CommandLine, IgnoredWordsPrintNothingAndTheTestRuns) {

@@ -4,6 +4,7 @@
 #include "bench/dos_runner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -250,7 +251,7 @@ TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
         << missing.error;
 
     // One byte more than fits between 100h and FFFFh less the stack word.
-    std::string path = testing::TempDir() + "oversized.COM";
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "_oversized.COM";
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::vector<char> image(0xFF00 + 1, (char)0x90);

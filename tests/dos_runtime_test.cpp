@@ -264,6 +264,23 @@ TEST(DosRuntimeArgs, TheCommandTailSplitsOnBlanksAndTabs) {
     }
 }
 
+// The most words a command tail can hold: 63 after a blank in 126
+// characters, 64 in 127 starting at once; the start code's capacity keeps
+// every one.
+TEST(DosRuntimeArgs, AFullCommandTailFitsTheStartCodesCapacity) {
+    const struct { int length, first, words; } cases[] = {{126, 1, 63}, {127, 0, 64}};
+    for (const auto& c : cases) {
+        char text[128] = {};
+        for (int i = 0; i < c.length; i++) text[i] = i % 2 == c.first ? (char)('0' + i % 10) : ' ';
+        char* words[dosrt::RT_TAIL_MAX_WORDS + 1] = {};
+        int n = dosrt::rt_split_words(text, words, dosrt::RT_TAIL_MAX_WORDS);
+        ASSERT_EQ(n, c.words) << c.length;
+        int last = c.length - 1;
+        EXPECT_EQ(words[n - 1][0], (char)('0' + last % 10)) << c.length;
+        EXPECT_EQ(words[n], nullptr);
+    }
+}
+
 TEST(DosRuntimeArgs, WordsBeyondTheLimitAreDroppedNotWritten) {
     char text[] = "1 2 3 4 5";
     char* words[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "memtest/fault.h"
 
@@ -66,6 +68,42 @@ TEST_F(FaultRecord, ACleanedFlagStartsTheRecordAfresh) {
     bank_faults[0].valid = 0;  // what identification does
     fault_note(0, 12, 0x0200, 0xAA, 0xA8);
     expect_record(bank_faults[0], 12, 0x0200, 0xAA, 0xA8, 0xA8, 0xA8, 0x02);
+}
+
+// Widening by the AND and OR of some bytes read and the OR of their wrong
+// bits leaves what noting each of them would have left.
+TEST_F(FaultRecord, WideningEqualsNotingEachByte) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint8_t, uint8_t>> later;  // wrote, read after the first
+    } cases[] = {
+        {"one byte", {{0xAA, 0xAB}}},
+        {"bits both ways", {{0x00, 0x81}, {0xFF, 0x7E}, {0x55, 0x54}}},
+        {"always FF", {{0x00, 0xFF}, {0x55, 0xFF}, {0xAA, 0xFF}}},
+        {"always 00", {{0xFF, 0x00}, {0x12, 0x00}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(bank_faults, 0, sizeof bank_faults);
+        fault_note(4, 130, 0x0100, 0x55, 0x57);
+        uint8_t and_read = 0xFF, or_read = 0, bad = 0;
+        for (const auto& b : c.later) {
+            fault_note(6, 200, 0x0100, b.first, b.second);
+            and_read &= b.second;
+            or_read |= b.second;
+            bad |= (uint8_t)(b.first ^ b.second);
+        }
+        fault_note(6, 199, 0x0100, 0x55, 0x57);  // bank 6 got its first fault later
+        BankFault noted = bank_faults[6];
+        bank_faults[6] = {};
+        fault_note(6, 200, 0x0100, c.later[0].first, c.later[0].second);
+        fault_widen(6, and_read, or_read, bad);
+        fault_widen(6, 0xFF, 0x00, 0x00);  // nothing gathered: nothing changes
+        fault_note(6, 199, 0x0100, 0x55, 0x57);
+        expect_record(bank_faults[6], noted.first_page, noted.first_offset, noted.first_wrote,
+                      noted.first_read, noted.and_acc, noted.or_acc, noted.bad_acc);
+        expect_record(bank_faults[4], 130, 0x0100, 0x55, 0x57, 0x57, 0x57, 0x02);
+    }
 }
 
 }  // namespace

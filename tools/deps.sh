@@ -1,26 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages one use of the tree needs, when missing:
+#   tools/deps.sh run    building and running the program on the bench
+#   tools/deps.sh test   that and what the tests need (DOSBox, GoogleTest,
+#                        nasm, clang for the fuzzer, python3)
+# Exit status 69 (EX_UNAVAILABLE) when a package is missing and cannot be
+# installed. Once every package was found, a stamp in build/ records the
+# list; while the package database is not newer than the stamp, nothing is
+# asked again.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libpng-dev libsdl2-dev zlib1g-dev pkg-config
-          libunicorn-dev console-setup-linux dosbox nasm binutils python3)
+cd "$(dirname "$0")/.."
+run_packages=(cmake ninja-build g++ binutils pkg-config libpng-dev libsdl2-dev zlib1g-dev
+              libunicorn-dev console-setup-linux)
+test_packages=(clang libclang-rt-14-dev libgtest-dev nasm python3 dosbox)
+case "${1:-test}" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: tools/deps.sh [run|test]" >&2
+        exit 64
+        ;;
+esac
+
+stamp=build/.deps-${1:-test}
+database=/var/lib/dpkg/status
+if [ -f "$stamp" ] && [ "$stamp" -nt "$database" ] && [ "$(<"$stamp")" = "${packages[*]}" ]; then
+    exit 0
+fi
+
+# One query for all of them; a package that is not known at all has no line.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+            awk '$NF == "installed" { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing missing packages: ${missing[*]}" >&2
-if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-    as_root=(sudo)
-else
-    echo "error: packages missing (${missing[*]}) and neither root nor sudo is available;" >&2
-    echo "       install them with: apt-get install ${missing[*]}" >&2
-    exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${missing[*]}" >&2
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=()
+    elif command -v sudo >/dev/null 2>&1; then
+        as_root=(sudo)
+    else
+        echo "error: packages missing (${missing[*]}) and neither root nor sudo is available;" >&2
+        echo "       install them with: apt-get install ${missing[*]}" >&2
+        exit 69
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${as_root[@]}" apt-get update -qq >&2 || true
+    if ! "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >&2; then
+        echo "error: could not install ${missing[*]}" >&2
+        exit 69
+    fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq >&2 || true
-if ! "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >&2; then
-    echo "error: could not install ${missing[*]}" >&2
-    exit 1
-fi
+mkdir -p build
+echo "${packages[*]}" >"$stamp"

@@ -78,7 +78,7 @@ void view_draw_dip(void) {
             gfx_fill_rect(462, (int16_t)(y + 2), 476, (int16_t)(y + 7), 12);
         else
             gfx_fill_rect(462, (int16_t)(y + 8), 476, (int16_t)(y + 13), 6);
-        char number[4];
+        char number[16];  // room for any int, which the compiler cannot rule out
         sprintf(number, "%d:", row);
         gfx_text(484, (int16_t)(y + 4), number, 0);
         gfx_text(502, (int16_t)(y + 4), DIP_LABELS[row - 1], on ? 12 : 7);

@@ -6,6 +6,10 @@
 
 DOSRT_BEGIN
 
+// A command tail holds at most 127 characters before its CR, so at most 64
+// words: room for all of them means that no word is ever dropped.
+enum { RT_TAIL_MAX_WORDS = 64 };
+
 // Splits the zero-terminated `text` in place into words separated by blanks
 // and tabs; stores at most `max_words` of them in `words` (later ones are
 // dropped) and returns how many it stored.

@@ -75,6 +75,10 @@ refuse:
 cpu_ok:
     /* From here on a 386 is certain. */
     movzwl %sp, %esp
+    /* DOS leaves SP at FFFEh: a dword push there straddles two dwords,
+     * which a 386 takes two bus cycles for (and an emulator splits into
+     * byte accesses). Aligned to 16, every dword on the stack is one. */
+    andw $0xFFF0, %sp
     movw $__bss_start, %di
     movw $__bss_end, %cx
     subw %di, %cx

@@ -12,21 +12,23 @@ void plat_video_set_mode(uint8_t mode) {
                  : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
 }
 
-// AX=1130h returns the font in ES:BP; ES is put back at once, since the
-// compiler relies on ES being equal to DS.
+// AX=1130h returns the font in ES:BP. Every input register but AX and BH is
+// 0, the segment registers too (a BIOS may read more than it documents);
+// DS, ES and BP are put back at once, since the compiler relies on DS and
+// ES being the program's segment.
 void plat_video_get_font(uint8_t which, uint16_t* seg, uint16_t* off) {
-    uint32_t ax = 0x1130, bx = (uint32_t)which << 8;
-    uint16_t font_seg, font_off;
+    uint32_t ax = 0x1130, bx = (uint32_t)which << 8, cx = 0, dx = 0, si = 0, di = 0;
     asm volatile(
-        "push %%ebp\n\tpushl %%es\n\t"
+        "push %%ebp\n\tpushl %%ds\n\tpushl %%es\n\t"
+        "xorl %%ebp, %%ebp\n\tmovw %%bp, %%ds\n\tmovw %%bp, %%es\n\t"
         "int $0x10\n\t"
-        "movw %%es, %w0\n\tmovw %%bp, %w1\n\t"
-        "popl %%es\n\tpop %%ebp"
-        : "=&r"(font_seg), "=&r"(font_off), "+a"(ax), "+b"(bx)
+        "movw %%es, %%ax\n\tmovw %%bp, %%bx\n\t"
+        "popl %%es\n\tpopl %%ds\n\tpop %%ebp"
+        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di)
         :
-        : "ecx", "edx", "memory", "cc");
-    *seg = font_seg;
-    *off = font_off;
+        : "memory", "cc");
+    *seg = (uint16_t)ax;
+    *off = (uint16_t)bx;
 }
 
 int plat_key_waiting(void) {

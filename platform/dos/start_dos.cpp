@@ -4,7 +4,7 @@
 #include "platform/dos/args.h"
 #include "platform/platform.h"
 
-enum { MAX_WORDS = 32, TAIL_LENGTH = 0, TAIL_TEXT = 1, TAIL_SIZE = 128, CR = 0x0D };
+enum { TAIL_LENGTH = 0, TAIL_TEXT = 1, TAIL_SIZE = 128, CR = 0x0D };
 
 // PSP:80h, the length byte and the text of the command tail (placed by the
 // linker script, so that the compiler takes it for an ordinary array).
@@ -12,7 +12,7 @@ extern "C" const char __psp_command_tail[TAIL_SIZE];
 
 static char tail_text[TAIL_SIZE];
 static char program_name[] = "BANKTEST";
-static char* words[MAX_WORDS + 2];
+static char* words[RT_TAIL_MAX_WORDS + 2];
 
 extern "C" __attribute__((noreturn)) void dos_start(void) {
     int length = (uint8_t)__psp_command_tail[TAIL_LENGTH];
@@ -24,7 +24,7 @@ extern "C" __attribute__((noreturn)) void dos_start(void) {
     }
     tail_text[n] = 0;
     words[0] = program_name;
-    int argc = 1 + rt_split_words(tail_text, words + 1, MAX_WORDS);
+    int argc = 1 + rt_split_words(tail_text, words + 1, RT_TAIL_MAX_WORDS);
     words[argc] = 0;
     plat_exit((uint8_t)app_main(argc, words));
     __builtin_unreachable();

@@ -4,14 +4,14 @@
 // code, the same picture at the final key wait and the same picture in the
 // middle of the test, pixel for pixel.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "bench_process.h"
 
 namespace {
 
@@ -86,34 +86,7 @@ const Scenario SCENARIOS[] = {
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-struct Outcome {
-    int exit_code;
-    std::string output;
-};
-
-std::string read_text(const std::string& path) {
-    std::string text;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
-std::string shell_quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string lf_lines(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
-}
+typedef ProcessOutcome Outcome;
 
 // Runs the bench executable headless with the scenario's words and the two
 // screenshots; standard output as the program wrote it.
@@ -127,43 +100,7 @@ Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
             " --screenshot " + shell_quote(mid_png + "@pages=" + std::to_string(s.mid_pages));
     for (const std::string& w : s.words) command += " " + shell_quote(w);
     command += " 2>" + shell_quote(err_file);
-    FILE* pipe = popen(command.c_str(), "r");
-    Outcome out = {-1, ""};
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, n);
-    int status = pclose(pipe);
-    out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-struct Picture {
-    bool ok;
-    std::string error;
-    unsigned width, height;
-    std::vector<uint8_t> rgb;
-};
-
-Picture read_png(const std::string& path) {
-    Picture p = {false, "", 0, 0, {}};
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        p.error = path + ": " + image.message;
-        return p;
-    }
-    image.format = PNG_FORMAT_RGB;
-    p.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
-        p.error = path + ": " + image.message;
-        png_image_free(&image);
-        return p;
-    }
-    p.width = image.width;
-    p.height = image.height;
-    p.ok = true;
-    return p;
+    return run_command(command);
 }
 
 // Where the first differing pixel is, or "" when the pictures agree.

@@ -1,0 +1,86 @@
+// Running the bench executable as a process and reading what it left: its
+// standard output and exit status, text files, and the PNG pictures it
+// saves. Shared by the agreement suite and the agreement fuzzers.
+#ifndef TESTS_AGREEMENT_BENCH_PROCESS_H
+#define TESTS_AGREEMENT_BENCH_PROCESS_H
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct ProcessOutcome {
+    int exit_code;  // -1 when the process did not exit normally
+    std::string output;
+};
+
+inline std::string read_text(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+inline std::string shell_quote(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// CR LF read as LF; a lone CR stays.
+inline std::string lf_lines(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+// Runs a shell command; its exit status and standard output.
+inline ProcessOutcome run_command(const std::string& command) {
+    ProcessOutcome out = {-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, n);
+    int status = pclose(pipe);
+    out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+struct Picture {
+    bool ok;
+    std::string error;
+    unsigned width, height;
+    std::vector<uint8_t> rgb;
+};
+
+inline Picture read_png(const std::string& path) {
+    Picture p = {false, "", 0, 0, {}};
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        p.error = path + ": " + image.message;
+        return p;
+    }
+    image.format = PNG_FORMAT_RGB;
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
+        p.error = path + ": " + image.message;
+        png_image_free(&image);
+        return p;
+    }
+    p.width = image.width;
+    p.height = image.height;
+    p.ok = true;
+    return p;
+}
+
+#endif

@@ -1,0 +1,84 @@
+# Registers the cases of a GoogleTest executable with ctest in groups: one
+# ctest test per run of at most GROUP_SIZE cases of one suite, so that a
+# process (and, in the sanitizer build, its start-up) serves many cases. A
+# failing group's output names the failing case ("[  FAILED  ] Suite.Case").
+#
+# At configure time: banktest_gtest_groups(TARGET LABEL GROUP_SIZE TIMEOUT
+# [ENVIRONMENT VAR=VALUE...]) lists the cases after every build of TARGET and
+# has ctest read the list. Run as a script (cmake -P) it is that listing
+# step, with its settings in the file SETTINGS.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+    include(${SETTINGS})
+    execute_process(COMMAND ${EXECUTABLE} --gtest_list_tests
+                    OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed: ${result}")
+    endif()
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(suites)
+    foreach(line IN LISTS lines)
+        # "Suite.  # TypeParam = ..." starts a suite, "  Case  # GetParam() = ..." is a case.
+        string(REGEX REPLACE " *#.*" "" line "${line}")
+        if(line MATCHES "^([^ ].*)\\.$")
+            set(suite ${CMAKE_MATCH_1})
+            list(APPEND suites ${suite})
+            string(MAKE_C_IDENTIFIER "${suite}" key)
+            set(cases_${key})
+        elseif(line MATCHES "^  ([^ ]+)$")
+            list(APPEND cases_${key} "${suite}.${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    set(script "")
+    foreach(suite IN LISTS suites)
+        string(MAKE_C_IDENTIFIER "${suite}" key)
+        list(LENGTH cases_${key} count)
+        math(EXPR groups "(${count} + ${GROUP_SIZE} - 1) / ${GROUP_SIZE}")
+        foreach(group RANGE 1 ${groups})
+            math(EXPR first "(${group} - 1) * ${GROUP_SIZE}")
+            list(SUBLIST cases_${key} ${first} ${GROUP_SIZE} cases)
+            if(groups EQUAL 1)
+                set(name "${suite}")
+                set(filter "${suite}.*")
+            else()
+                set(name "${suite}/${group}")
+                list(JOIN cases ":" filter)
+            endif()
+            string(APPEND script
+                   "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+                   "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${LABEL} TIMEOUT ${TIMEOUT}"
+                   " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+        endforeach()
+    endforeach()
+    file(WRITE "${OUTPUT}" "${script}")
+    return()
+endif()
+
+set(BANKTEST_GTEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+function(banktest_gtest_groups target label group_size timeout)
+    cmake_parse_arguments(PARSE_ARGV 4 arg "" "" ENVIRONMENT)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+    # The settings go by file, since a list would not survive the command
+    # line; a change of them relinks the target, which lists its cases anew.
+    set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_settings.cmake)
+    file(WRITE ${settings}.new
+         "set(LABEL [==[${label}]==])\nset(GROUP_SIZE ${group_size})\nset(TIMEOUT ${timeout})\n"
+         "set(ENVIRONMENT [==[${arg_ENVIRONMENT}]==])\n")
+    configure_file(${settings}.new ${settings} COPYONLY)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${settings})
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${target}> -DOUTPUT=${list_file}
+                -DSETTINGS=${settings} -P ${BANKTEST_GTEST_GROUPS_SCRIPT}
+        BYPRODUCTS ${list_file}
+        COMMENT "Listing the cases of ${target} for ctest"
+        VERBATIM)
+    file(WRITE ${include_file}
+         "if(EXISTS [==[${list_file}]==])\n"
+         "    include([==[${list_file}]==])\n"
+         "else()\n"
+         "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
