@@ -120,7 +120,6 @@ void fuzz_bench(std::vector<std::string>& words) {
         if (pair) check(f.a != f.b);
     }
     check(options.ram_seg == 0 || options.ram_seg == 0xD000 || options.ram_seg == 0xE000);
-    check(!(c.present && options.ram_seg && options.ram_seg == c.frame_seg));
     // Program words are bench words, in their order.
     size_t next = 0;
     for (const std::string& p : options.program_args) {
@@ -130,7 +129,9 @@ void fuzz_bench(std::vector<std::string>& words) {
     }
     for (const SimScriptedKey& k : options.keys) check(k.count == 1 || k.count == 2);
     check(options.key_words.size() == options.keys.size());
+    // Help and the version come before any check of how the options combine.
     if (options.help || options.version) return;
+    check(!(c.present && options.ram_seg && options.ram_seg == c.frame_seg));
     // Keys are released in page order; only installed banks have faults.
     for (size_t i = 1; i < options.keys.size(); i++)
         check(options.keys[i - 1].at_pages <= options.keys[i].at_pages);
