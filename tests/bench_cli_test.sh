@@ -126,9 +126,9 @@ status=$?
     fail "stdout closed: status $status, $(cat "$tmp/closed.err")"
 
 # A reader that goes away ends the native and the DOS run alike.
-native_status=$("$bench" --screenshot none --fault 2:float -- /R:1 2>/dev/null | head -1 >/dev/null
+native_status=$("$bench" --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 -- /R:1 2>/dev/null | head -1 >/dev/null
     echo "${PIPESTATUS[0]}")
-dos_status=$("$bench" --screenshot none --dos --fault 2:float -- /R:1 2>/dev/null | head -1 >/dev/null
+dos_status=$("$bench" --screenshot none --dos --card banks=3 --fault 1:flip:0x10:0x01 -- /R:1 2>/dev/null | head -1 >/dev/null
     echo "${PIPESTATUS[0]}")
 [ "$native_status" = "$dos_status" ] ||
     fail "piped into head: native status $native_status, --dos status $dos_status"
