@@ -7,14 +7,7 @@
 set -u
 bench="$1"
 fixtures="$2"
-failures=0
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # expect STATUS PATTERN STREAM -- bench words...
 expect() {
@@ -150,8 +143,4 @@ expect 64 "'ce-short:1:1'" stderr -- --card-fault ce-short:1:1
 expect 1 "Bank 0  U2" stdout -- --screenshot none --card banks=1 --card-fault data-bit:3:low /R:1
 expect 1 "Bank 1  U3" stdout -- --screenshot none --card banks=3 --fault 1:dead@pages=330 /R:2
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures bench command line check(s) failed"
-    exit 1
-fi
-echo "all bench command line checks passed"
+finish "bench command line"

@@ -5,14 +5,7 @@
 # screen ends the run with 130. Argument: the bench.
 set -u
 bench="$1"
-failures=0
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # Waits until FILE holds TEXT (or 60 s have passed).
 wait_for() {
@@ -63,8 +56,4 @@ status=$?
 [ "$status" -eq 130 ] && grep -qF "exit 130 (interrupted by SIGINT)" "$tmp/int.err" ||
     fail "SIGINT at the result screen: status $status, $(cat "$tmp/int.err")"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures window check(s) failed"
-    exit 1
-fi
-echo "all window checks passed"
+finish "window"
