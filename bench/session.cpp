@@ -230,12 +230,12 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     out.shots = bench_shots_summary();
     if (fflush(stdout) != 0 && !stdout_errno) stdout_errno = errno ? errno : EIO;
     if (ferror(stdout) && !stdout_errno) stdout_errno = EIO;
-    if (stdout_errno) {
+    std::string lost = stdout_errno ? "standard output not written"
+                       : !shots_ok  ? "a screenshot not written"
+                                    : "";
+    if (stdout_errno)
         fprintf(stderr, "bench: cannot write standard output: %s\n", strerror(stdout_errno));
-        out.detail = "standard output not written";
-    } else if (!shots_ok) {
-        out.detail = "a screenshot not written";
-    }
+    if (!lost.empty()) out.detail = out.detail.empty() ? lost : out.detail + "; " + lost;
     if (stdout_errno || !shots_ok) {
         if (out.program_status >= 0)
             out.detail += "; the program ended with " + std::to_string(out.program_status) + " (" +
