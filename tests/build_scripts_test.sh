@@ -5,14 +5,8 @@
 # reaches the build tool. Usage: build_scripts_test.sh SOURCE_DIR
 set -u
 source_dir=$1
-failures=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
+work=$tmp
 
 # A tree with the real tools/build.sh, a tools/deps.sh that ends with
 # DEPS_STATUS, and the given CMakeLists.txt (\n escapes for its lines).
@@ -95,8 +89,4 @@ for jobs in 3 ""; do
         fail "CMAKE_BUILD_PARALLEL_LEVEL='$jobs': ninja ran as '$(cat "$work/ninja.log" 2>/dev/null)', not with -j $want"
 done
 
-if [ $failures -gt 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "build scripts: all cases passed"
+finish "build script"
