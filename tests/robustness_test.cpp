@@ -18,127 +18,45 @@
 #include "memtest/sequencer.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
+#include "tests/random_card.h"
 
 namespace {
-
-uint64_t mix(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-enum BankMode { MODE_HEALTHY, MODE_RANDOM, MODE_NOISE, MODE_CONSTANT, MODE_STUCK, MODE_ALIAS };
-
-// A card whose every answer comes from a seeded generator: the signature
-// mostly right, the other registers random on every read, each bank given
-// a random behaviour, the frame at D000h, E000h, both or neither.
-struct RandomCard {
-    uint64_t rng;
-    uint16_t base;
-    uint8_t sig_ok_percent;
-    uint8_t mask;  // what the bank-mask register answers most of the time
-    uint8_t page;
-    uint64_t page_writes;
-    BankMode mode[8];
-    uint8_t constant[8], stuck_and[8], stuck_or[8];
-    uint64_t cycle_limit;
-    uint64_t frame_cycles;
-    uint8_t mem[8][512 * 1024];
-};
-
-RandomCard card;
-
-uint8_t next_byte() { return (uint8_t)mix(card.rng); }
-
-uint8_t random_card_in(void*, uint16_t port) {
-    switch (port - card.base) {
-        case 5:
-            return next_byte() % 100 < card.sig_ok_percent ? 0x4B : next_byte();
-        case 6:
-            return next_byte() % 100 < card.sig_ok_percent ? 0x58 : next_byte();
-        case 4:
-            return next_byte() % 16 ? card.mask : (uint8_t)(next_byte() & 0x87);
-        default:
-            return next_byte();
-    }
-}
-
-void random_card_out(void*, uint16_t, uint8_t value) {
-    card.page = value;
-    card.page_writes++;
-}
-
-uint32_t cell(uint32_t addr) { return (uint32_t)(card.page & 31) * 16384 + (addr & 0x3FFF); }
-
-void guard_cycles() {
-    if (++card.frame_cycles > card.cycle_limit)
-        throw SimError("the program does not come to an end");
-}
-
-uint8_t random_frame_read(void*, uint32_t addr) {
-    guard_cycles();
-    int bank = card.page >> 5;
-    uint8_t stored = card.mem[bank][cell(addr)];
-    switch (card.mode[bank]) {
-        case MODE_HEALTHY:
-            return stored;
-        case MODE_RANDOM:
-            return next_byte();
-        case MODE_NOISE:
-            return (next_byte() & 0x3F) ? stored : (uint8_t)(stored ^ next_byte());
-        case MODE_CONSTANT:
-            return card.constant[bank];
-        case MODE_STUCK:
-            return (uint8_t)((stored & card.stuck_and[bank]) | card.stuck_or[bank]);
-        case MODE_ALIAS:
-            return card.mem[bank][cell(addr) & ~0x1000u];
-    }
-    return stored;
-}
-
-void random_frame_write(void*, uint32_t addr, uint8_t value) {
-    guard_cycles();
-    int bank = card.page >> 5;
-    uint32_t c = cell(addr);
-    if (card.mode[bank] == MODE_ALIAS) c &= ~0x1000u;
-    card.mem[bank][c] = value;
-}
 
 // Sets up the machine without the bench's card and puts the random card on it.
 BenchOptions attach_random_card(uint64_t seed, std::vector<std::string> program_words) {
     std::vector<std::string> words = {"--no-card", "--"};
     words.insert(words.end(), program_words.begin(), program_words.end());
     BenchOptions options = setup_bench(words);
-    std::memset(card.mem, 0, sizeof card.mem);
-    card.rng = seed * 0x2545F4914F6CDD1Dull + 1;
+    std::memset(random_card.mem, 0, sizeof random_card.mem);
+    random_card.rng = seed * 0x2545F4914F6CDD1Dull + 1;
     static const uint16_t BASES[] = {0x268, 0x208, 0x218, 0x258, 0x268, 0x208, 0x218, 0x300};
-    card.base = BASES[next_byte() % 8];
-    card.sig_ok_percent = (uint8_t)(next_byte() % 4 ? 100 : 60);
+    random_card.base = BASES[random_next_byte() % 8];
+    random_card.sig_ok_percent = (uint8_t)(random_next_byte() % 4 ? 100 : 60);
     // Few banks, so that a seed stays quick; bank 0 most of the time.
-    card.mask = (uint8_t)((next_byte() % 8 ? 0x01 : 0) | (1u << (next_byte() % 8)));
+    random_card.mask =
+        (uint8_t)((random_next_byte() % 8 ? 0x01 : 0) | (1u << (random_next_byte() % 8)));
     for (int b = 0; b < 8; b++) {
-        card.mode[b] = (BankMode)(next_byte() % 6);
+        random_card.mode[b] = (BankMode)(random_next_byte() % 6);
         // The frame test needs bank 0 to hold its byte; let it, mostly.
-        if (b == 0 && next_byte() % 6) card.mode[b] = MODE_HEALTHY;
-        card.constant[b] = next_byte();
-        card.stuck_and[b] = next_byte() | next_byte();
-        card.stuck_or[b] = next_byte() & next_byte();
+        if (b == 0 && random_next_byte() % 6) random_card.mode[b] = MODE_HEALTHY;
+        random_card.constant[b] = random_next_byte();
+        random_card.stuck_and[b] = random_next_byte() | random_next_byte();
+        random_card.stuck_or[b] = random_next_byte() & random_next_byte();
     }
-    card.page = 0;
-    card.page_writes = 0;
-    simcon.page_writes = [] { return card.page_writes; };
+    random_card.page = 0;
+    random_card.page_writes = 0;
+    simcon.page_writes = [] { return random_card.page_writes; };
     // Eight banks, 99 runs: far beyond what one seed may take.
-    card.frame_cycles = 0;
-    card.cycle_limit = 8ull * 5 * 2 * 512 * 1024 * 99;
-    simbus_claim_ports(card.base, (uint16_t)(card.base + 7), random_card_in, random_card_out,
-                       nullptr);
-    uint8_t frames = next_byte() % 4;  // bit 0: D000h, bit 1: E000h
-    if (next_byte() % 4) frames |= 1;
+    random_card.frame_cycles = 0;
+    random_card.cycle_limit = 8ull * 5 * 2 * 512 * 1024 * 99;
+    simbus_claim_ports(random_card.base, (uint16_t)(random_card.base + 7), random_card_in,
+                       random_card_out, nullptr);
+    uint8_t frames = random_next_byte() % 4;  // bit 0: D000h, bit 1: E000h
+    if (random_next_byte() % 4) frames |= 1;
     if (frames & 1) simbus_claim_mem(0xD0000, 0xD3FFF, random_frame_read, random_frame_write, 0);
     if (frames & 2) simbus_claim_mem(0xE0000, 0xE3FFF, random_frame_read, random_frame_write, 0);
-    if (next_byte() % 5 == 0) {
-        SimScriptedKey esc = {{27, 0}, 1, 1 + next_byte() * 3u};
+    if (random_next_byte() % 5 == 0) {
+        SimScriptedKey esc = {{27, 0}, 1, 1 + random_next_byte() * 3u};
         simcon.script.push_back(esc);
     }
     return options;
@@ -243,7 +161,7 @@ TEST_P(RandomCardSeed, ProgramEndsWellFormed) {
             snprintf(line, sizeof line,
                      "Card at 0x%X has legacy firmware (BUILD_ID=0x%02X).\n"
                      "BANKTEST requires v0.8+ CPLD firmware.\n",
-                     card.base, card_info.build_id);
+                     random_card.base, card_info.build_id);
             EXPECT_LT(card_info.build_id, 8);
             EXPECT_EQ(text, line);
             break;
@@ -251,7 +169,7 @@ TEST_P(RandomCardSeed, ProgramEndsWellFormed) {
             snprintf(line, sizeof line,
                      "Card at 0x%X: no page frame detected.\n"
                      "Check DIP5/DIP6 setting and Bank 0 population.\n",
-                     card.base);
+                     random_card.base);
             EXPECT_EQ(text, line);
             break;
         default:
