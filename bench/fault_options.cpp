@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/number.h"
+#include "bench/option_text.h"
 
 namespace {
 
@@ -109,17 +110,6 @@ bool fail(std::string& error, const std::string& word, const std::string& expect
     return false;
 }
 
-std::vector<std::string> colon_fields(const std::string& text) {
-    std::vector<std::string> fields(1);
-    for (char c : text) {
-        if (c == ':')
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
-}
-
 // A fault word as read: the row of its kind, its numbers, the variant
 // chosen, the bank it names first (bank faults) and its @pages count.
 struct ParsedFault {
@@ -163,28 +153,16 @@ std::string kinds_usage(const char* prefix, const FaultSyntax (&table)[N]) {
     return text + " (see --help)";
 }
 
-// Splits off a trailing @pages=N (N at least 1) into `at_pages`.
-bool take_pages_suffix(std::string& text, uint32_t& at_pages) {
-    size_t at = text.rfind("@pages=");
-    at_pages = 0;
-    if (at == std::string::npos) return true;
-    uint64_t n = 0;
-    if (!bench_parse_number(text.substr(at + 7), 0xFFFFFFFFu, n) || n == 0) return false;
-    at_pages = (uint32_t)n;
-    text.erase(at);
-    return true;
-}
-
 // Reads [BANK:]KIND[:ARGS][@pages=N] against `table` (the bank only
 // `with_bank`); false with `error` naming the word and showing `form`.
 template <size_t N>
 bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
                 const std::string& word, ParsedFault& out, std::string& error) {
     std::string text = word;
-    uint32_t at_pages = 0;
-    if (!take_pages_suffix(text, at_pages))
+    uint64_t at_pages = 0;
+    if (!bench_take_pages_suffix(text, at_pages))
         return fail(error, word, "a page-register write count of 1 or more after @pages=");
-    std::vector<std::string> fields = colon_fields(text);
+    std::vector<std::string> fields = bench_split(text, ':');
     uint64_t bank = 0;
     if (with_bank && fields.size() < 2) return fail(error, word, kinds_usage(form, table));
     if (with_bank && !bench_parse_number(fields[0], 7, bank))
@@ -193,7 +171,7 @@ bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
     if (!parse_fields(table, fields, out))
         return fail(error, word, out.syntax ? out.syntax->usage : kinds_usage(form, table));
     out.bank = bank;
-    out.at_pages = at_pages;
+    out.at_pages = (uint32_t)at_pages;
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "bench/fault_options.h"
 #include "bench/number.h"
+#include "bench/option_text.h"
 #include "bench/program_words.h"
 
 // The build names its BANKTEST.COM; a build of the options alone (the
@@ -36,17 +37,6 @@ bool fail(Parse& p, const std::string& word, const std::string& expected) {
     return false;
 }
 
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = text.find(sep, start);
-        parts.push_back(text.substr(start, pos == std::string::npos ? pos : pos - start));
-        if (pos == std::string::npos) return parts;
-        start = pos + 1;
-    }
-}
-
 // D000 or E000, with or without 0x, in either case.
 bool parse_segment(const std::string& v, uint16_t& seg) {
     if (strcasecmp(v.c_str(), "D000") == 0 || strcasecmp(v.c_str(), "0xD000") == 0)
@@ -60,7 +50,7 @@ bool parse_segment(const std::string& v, uint16_t& seg) {
 
 bool parse_card(Parse& p, const std::string& value) {
     SimCardConfig& c = p.out->card;
-    for (const std::string& item : split(value, ',')) {
+    for (const std::string& item : bench_split(value, ',')) {
         size_t eq = item.find('=');
         if (eq == std::string::npos)
             return fail(p, item,
@@ -129,7 +119,7 @@ bool parse_key_name(const std::string& key, SimScriptedKey& k) {
 bool parse_keys(Parse& p, const std::string& value) {
     const char* expected =
         "KEY@pages=N or KEY@result with KEY esc, enter, space, a letter, a digit or ext:CODE";
-    for (const std::string& item : split(value, ',')) {
+    for (const std::string& item : bench_split(value, ',')) {
         size_t at = item.find('@');
         if (at == std::string::npos) return fail(p, item, expected);
         std::string when = item.substr(at + 1);
@@ -180,14 +170,10 @@ bool parse_screenshot(Parse& p, const std::string& value) {
         p.out->no_screenshot = true;
         return true;
     }
-    BenchShot shot = {value, false, 0};
-    size_t at = value.rfind("@pages=");
-    if (at != std::string::npos) {
-        uint64_t pages = 0;
-        if (!bench_parse_number(value.substr(at + 7), 0xFFFFFFFFu, pages) || pages == 0)
-            return fail(p, value, expected);
-        shot = BenchShot{value.substr(0, at), true, pages};
-    }
+    std::string path = value;
+    uint64_t pages = 0;
+    if (!bench_take_pages_suffix(path, pages)) return fail(p, value, expected);
+    BenchShot shot = {path, pages != 0, pages};
     if (!ends_with_png(shot.path)) return fail(p, value, expected);
     p.out->screenshots.push_back(shot);
     return true;

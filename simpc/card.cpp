@@ -125,9 +125,9 @@ static void select_page(uint8_t page) {
     simcard.decoded_page = through_lines(page, SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BRIDGE);
     simcard.enabled = chip_enables(simcard.decoded_page);
     simcard.data_faulty = data_lines_faulty();
-    simcard.plain = simcard_plain_storage();
     if (!simcard.cfg.frame_seg) return;
-    simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, simcard.plain, simcard.plain);
+    uint8_t* plain = simcard_plain_storage();
+    simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, plain, plain);
 }
 
 static uint8_t card_port_read(void*, uint16_t port) {
@@ -268,7 +268,6 @@ void simcard_attach(const SimCardConfig& cfg) {
     simcard.cfg = cfg;
     simcard.page = simcard.decoded_page = simcard.enabled = 0;
     simcard.data_faulty = false;
-    simcard.plain = nullptr;
     simcard.page_writes = 0;
     simcard.junk = 0x1234567u;
     simcard.on_page_write = nullptr;

@@ -89,7 +89,6 @@ struct SimCard {
     uint8_t decoded_page;  // the page the card decodes from it
     uint8_t enabled;       // bit n set: the chip of bank n is fitted and enabled
     bool data_faulty;      // a fault of the data lines is active
-    uint8_t* plain;        // the selected page's storage when its cycles are plain
     uint64_t page_writes;  // every write of the page register
     uint32_t junk;         // drives the undefined register bits
     // Called after every write of the page register, with the count so far.
