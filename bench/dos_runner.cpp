@@ -40,6 +40,8 @@ struct DosBlockSize {
     uint32_t instructions;
 };
 
+enum StepKind { STEP_NONE, STEP_WRITE, STEP_READ };
+
 // The state the hooks share. An error inside a hook cannot be thrown
 // through the emulator, so the hook stops it and leaves the message here.
 struct Runner {
@@ -61,6 +63,7 @@ struct Runner {
     bool frame_mapped;
     uint8_t* frame_plain;                // the storage the frame is mapped to, null for MMIO
     uint64_t frame_reads, frame_writes;  // accesses in this page step, as seen
+    StepKind last_whole_step;            // the last page step over all 16 KB of the frame
     // The page step in progress, for the instruction counts.
     uint64_t step_start;
     uint64_t step_first_access, step_last_access;
@@ -240,30 +243,51 @@ void map_mmio(uint32_t start, uint32_t end) {
 
 // A write to the frame while it is mapped as plain storage: the emulator
 // maps it read-only so that every write comes here and is a counted bus
-// cycle. The emulator then stores the same bytes into the same storage.
+// cycle. The emulator then stores the same bytes into the same storage. A
+// wide store that is not aligned comes here once whole and then once for
+// each of the byte stores the emulator splits it into: only those count.
 bool plain_frame_write(uc_engine* uc, uc_mem_type, uint64_t address, int size, int64_t value,
                        void*) {
+    if (size > 1 && (address & (uint64_t)(size - 1))) return true;
     frame_write(uc, address - runner->frame_block, (unsigned)size, (uint64_t)value,
                 (void*)(uintptr_t)runner->frame_block);
     return true;
 }
 
+// Whether the page step that starts now will read its page back. The bank
+// tests go through a bank's pages in one direction, writing them all and
+// then reading them all back: a step at the first page of a bank turns
+// round, any other goes on the way the last whole step (16 KB of one kind)
+// went. The few bytes of the frame test's and the card-wide check's steps
+// leave the guess as it was. A wrong guess costs time only: a write to the
+// frame while it is plain memory is still trapped and counted.
+bool predict_read_step() {
+    Runner& r = *runner;
+    // Reads of plain storage are not seen: a plain step without a write read.
+    if ((r.frame_plain || r.frame_reads == SIMCARD_PAGE_SIZE) && r.frame_writes == 0)
+        r.last_whole_step = STEP_READ;
+    else if (r.frame_writes == SIMCARD_PAGE_SIZE && r.frame_reads == 0)
+        r.last_whole_step = STEP_WRITE;
+    r.frame_reads = r.frame_writes = 0;
+    if (r.last_whole_step == STEP_NONE) return false;
+    bool bank_start = simcard.page % (SIMCARD_BANK_SIZE / SIMCARD_PAGE_SIZE) == 0;
+    return (r.last_whole_step == STEP_READ) != bank_start;
+}
+
 // The frame block is mapped as the card has it right now. A store to mapped
 // memory costs the emulator more than an MMIO call, a load almost nothing:
 // so a healthy page (plain storage behind the block) that is about to be
-// read back, as the last one was, becomes memory the emulator reads at full
-// speed; any other page is MMIO. Reads of plain storage are no bus cycles,
-// so whenever cycles are logged or counted one by one the frame stays MMIO.
-// The rest of upper memory is MMIO in as few regions as it can be, since
-// every region costs the emulator on each slow access.
+// read back becomes memory the emulator reads at full speed; any other page
+// is MMIO. Reads of plain storage are no bus cycles, so whenever cycles are
+// logged or counted one by one the frame stays MMIO. The rest of upper
+// memory is MMIO in as few regions as it can be, since every region costs
+// the emulator on each slow access.
 void map_frame_block() {
     Runner& r = *runner;
     if (!r.frame_block) return;
     const SimMemBlock& blk = simbus.blocks[r.frame_block >> SIM_BLOCK_SHIFT];
     bool exact = r.exact_cycles || simbus.log_on || r.counting;
-    // Reads of plain storage are not seen: a plain step without a write read.
-    bool reading = r.frame_writes == 0 && (r.frame_reads > 0 || r.frame_plain);
-    r.frame_reads = r.frame_writes = 0;
+    bool reading = predict_read_step();
     uint8_t* plain = !exact && reading && blk.direct_read && blk.direct_read == blk.direct_write
                          ? blk.direct_read
                          : nullptr;

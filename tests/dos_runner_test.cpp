@@ -149,14 +149,19 @@ TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
 }
 
 TEST(DosRunner, FrameWritesAreCountedWhicheverWayThePageIsMapped) {
-    // Pages 1-5 are read, written, read, read, written. A page after a
-    // read-back step is mapped as plain storage (pages 2, 4 and 5), the
-    // others as MMIO; either way every write is a counted cycle that lands.
+    // Whole pages 1-5 are written, written, read, read, written; page 32
+    // (a bank's first) is read and page 33 gets one dword at offset 1. The
+    // frame is plain storage where a read-back step is expected: page 4
+    // (after a read), page 5 (wrongly: its writes are trapped), page 32 (a
+    // bank's first page after a write) and page 33 (after a read). Either
+    // way every write is one counted cycle that lands, the unaligned dword
+    // four of them.
+    const uint64_t page = SIMCARD_PAGE_SIZE;
     struct Mode {
         const char* word;
         uint64_t reads;  // the reads that are bus cycles
     } modes[] = {
-        {"--exact-cycles", 3 * 16}, {"", 2 * 16},  // page 4's reads are plain loads
+        {"--exact-cycles", 3 * page}, {"", page},  // pages 4 and 32 are read as plain loads
     };
     for (const Mode& m : modes) {
         std::vector<std::string> words;
@@ -164,14 +169,15 @@ TEST(DosRunner, FrameWritesAreCountedWhicheverWayThePageIsMapped) {
         DosRun run = run_fixture("frame_steps", words);
         ASSERT_EQ(run.error, "") << m.word;
         EXPECT_EQ(run.code, 0) << m.word;
-        EXPECT_EQ(simbus_seg_writes(0xD000), 32u) << m.word;
+        EXPECT_EQ(simbus_seg_writes(0xD000), 3 * page + 4) << m.word;
         EXPECT_EQ(simbus_seg_reads(0xD000), m.reads) << m.word;
-        for (int page : {2, 5})
-            for (uint32_t i = 0; i < 16; i++)
-                EXPECT_EQ(simcard_peek_bank(0, (uint32_t)page * SIMCARD_PAGE_SIZE + i),
-                          page * 0x10 + i)
-                    << m.word << " page " << page << " byte " << i;
-        EXPECT_EQ(simcard_peek_bank(0, 2 * SIMCARD_PAGE_SIZE + 16), 0) << m.word;
+        for (uint32_t p : {1, 2, 5})
+            for (uint32_t i = 0; i < page; i += 0x7FF)
+                EXPECT_EQ(simcard_peek_bank(0, p * page + i), (uint8_t)(p * 0x10 + i))
+                    << m.word << " page " << p << " byte " << i;
+        const uint8_t wide[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x00};
+        for (uint32_t i = 0; i < sizeof wide; i++)
+            EXPECT_EQ(simcard_peek_bank(1, page + i), wide[i]) << m.word << " byte " << i;
     }
 }
 

@@ -1,32 +1,40 @@
-; Page steps that read and write the frame in turn, for the mapping the
-; bench chooses per step: pages 1 to 5 read (R) or written (W) as the table
-; says, 16 bytes each. Each written byte is its offset plus 10h times the
-; page. Exit code 0.
+; Page steps over the whole frame, for the mapping the bench chooses per
+; step: each entry of the table selects a page and then reads (R) or writes
+; (W) its 16,384 bytes, or stores one dword at offset 1 (D). Each written
+; byte is its offset plus 10h times the page; the dword is 44332211h.
+; Exit code 0.
         org 100h
         mov ax, 0D000h
         mov es, ax
-        mov bx, 1
-step:   mov dx, 268h
-        mov al, bl
+        mov si, steps
+        cld
+step:   lodsb                   ; the page, FFh after the last step
+        cmp al, 0FFh
+        je done
+        mov bl, al
+        mov dx, 268h
         out dx, al
+        lodsb                   ; the kind
         xor di, di
-        cmp byte [kinds + bx - 1], 'W'
+        cmp al, 'W'
         je write
+        cmp al, 'D'
+        je wide
 read:   mov al, [es:di]
         inc di
-        cmp di, 16
+        cmp di, 4000h
         jne read
-        jmp next
+        jmp step
 write:  mov al, bl
         shl al, 4
         add ax, di
         mov [es:di], al
         inc di
-        cmp di, 16
+        cmp di, 4000h
         jne write
-next:   inc bx
-        cmp bx, 6
-        jne step
-        mov ax, 4C00h
+        jmp step
+wide:   mov dword [es:1], 44332211h
+        jmp step
+done:   mov ax, 4C00h
         int 21h
-kinds:  db 'RWRRW'
+steps:  db 1, 'W', 2, 'W', 3, 'R', 4, 'R', 5, 'W', 32, 'R', 33, 'D', 0FFh
