@@ -11,7 +11,7 @@ repeat=${1:-3}
 bench=${2:-build/banktest-bench}
 if [ $# -lt 2 ]; then
     . tools/build.sh
-    release_build banktest-bench banktest_com
+    release_build banktest-bench banktest_com banktest-emufloor
 fi
 
 # The wall time of one whole bench process, start-up included, in seconds;
@@ -38,6 +38,7 @@ scenario() {
         best_native=$(awk -v a="$n" -v b="$best_native" 'BEGIN { print (b == "" || a < b) ? a : b }')
         best_dos=$(awk -v a="$d" -v b="$best_dos" 'BEGIN { print (b == "" || a < b) ? a : b }')
     done
+    native_best=$best_native
     awk -v name="$name" -v n="$best_native" -v d="$best_dos" -v goal="$goal" 'BEGIN {
         printf "  best of %s: native %.3f s, BANKTEST.COM %.3f s\n", "'"$repeat"'", n, d
         ratio = d / n
@@ -47,4 +48,15 @@ scenario() {
 
 common=(--headless --screenshot none --card banks=0xFF)
 scenario "BANKTEST.COM against native, healthy" 10 0 "${common[@]}" -- /R:1
+# What the emulator takes for that run's 20,971,520 page-frame byte stores
+# alone, at its cheapest store: no mapping of the frame goes below it.
+floor_tool=$(dirname "$bench")/banktest-emufloor
+if [ -x "$floor_tool" ]; then
+    floor_out=$("$floor_tool")
+    floor=$(sed -n 's/^floor //p' <<<"$floor_out")
+    echo "  the emulator alone: $(head -n 1 <<<"$floor_out")"
+    awk -v f="$floor" -v n="$native_best" 'BEGIN {
+        printf "%-44s %9.1fx   (the frame stores alone, at the emulator'"'"'s cheapest store)\n",
+               "the emulator'"'"'s floor for it against native", f / n }'
+fi
 scenario "BANKTEST.COM against native, floating bank" 25 1 "${common[@]}" --fault 3:float -- /R:1
