@@ -285,11 +285,13 @@ bool predict_read_step() {
 void map_frame_block() {
     Runner& r = *runner;
     if (!r.frame_block) return;
-    const SimMemBlock& blk = simbus.blocks[r.frame_block >> SIM_BLOCK_SHIFT];
-    bool exact = r.exact_cycles || simbus.log_on || r.counting;
+    // The bus gives no plain storage while it keeps a log.
+    uint32_t block = r.frame_block >> SIM_BLOCK_SHIFT;
+    uint8_t* storage = simbus_plain_read_storage(block);
+    bool exact = r.exact_cycles || r.counting;
     bool reading = predict_read_step();
-    uint8_t* plain = !exact && reading && blk.direct_read && blk.direct_read == blk.direct_write
-                         ? blk.direct_read
+    uint8_t* plain = !exact && reading && storage && storage == simbus_plain_write_storage(block)
+                         ? storage
                          : nullptr;
     if (r.frame_mapped && r.frame_plain == plain) return;
     if (r.frame_mapped) check(uc_mem_unmap(r.uc, r.frame_block, SIM_BLOCK_SIZE), "unmap the frame");
