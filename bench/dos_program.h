@@ -16,8 +16,9 @@ std::vector<uint8_t> dos_read_program(const std::string& path);
 // The PSP as the program reads it, written at `psp`.
 void dos_build_psp(uint8_t* psp, const std::vector<std::string>& words);
 
-// Maps the runner's conventional memory, the program's image at psp_linear
-// + 100h being `image_size` bytes long.
-void dos_map_conventional_memory(DosRunner& r, uint32_t psp_linear, uint32_t image_size);
+// Maps conventional memory from 0 to the end of the page that holds the
+// last byte of the program's image (at psp_linear + 100h, `image_size`
+// bytes long) as the runner's RAM, and returns that end.
+uint32_t dos_map_program_pages(DosRunner& r, uint32_t psp_linear, uint32_t image_size);
 
 #endif

@@ -36,9 +36,10 @@ struct DosRunner {
     uint64_t executed;    // instructions of the blocks entered so far
     DosBlockSize block_sizes[DOS_BLOCK_CACHE];
     bool counting;
-    uint64_t instructions;  // every instruction, when counting
-    bool exact_cycles;      // every upper-memory access a bus cycle
-    uint32_t frame_block;   // linear start of the page frame, 0 when none
+    uint64_t instructions;       // every instruction, when counting
+    bool guess_frame_reads;      // map a healthy page's read-back as plain memory
+    bool frame_reads_uncounted;  // the frame was plain memory for a while
+    uint32_t frame_block;        // linear start of the page frame's own region, 0: none
     bool frame_mapped;
     uint8_t* frame_plain;                // the storage the frame is mapped to, null for MMIO
     uint64_t frame_reads, frame_writes;  // accesses in this page step, as seen

@@ -90,9 +90,9 @@ int run_once(const BenchOptions& options, bool exact_ip) {
 
     dos_check(uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc), "open");
     uc_engine* uc = r.uc;
-    dos_map_conventional_memory(r, psp_linear, (uint32_t)program.size());
-    r.exact_cycles = options.dos_exact_cycles;
-    dos_map_upper_memory(simcard.cfg.present ? simcard.cfg.frame_seg : 0);
+    uint32_t image_end = dos_map_program_pages(r, psp_linear, (uint32_t)program.size());
+    r.guess_frame_reads = options.dos_uncounted_frame_reads && !options.dos_exact_cycles;
+    dos_map_upper_memory(image_end, simcard.cfg.present ? simcard.cfg.frame_seg : 0);
     add_hooks(r, exact_ip);
 
     const int segs[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS};
@@ -105,6 +105,7 @@ int run_once(const BenchOptions& options, bool exact_ip) {
     // an error or the watchdog stops the run.
     uc_err err = uc_emu_start(uc, psp_linear + DOS_COM_OFFSET, DOS_UPPER_END + 0x10000, 0, 0);
     bool timed_out = watchdog.finish();
+    dos_stats.frame_reads_uncounted = r.frame_reads_uncounted;
     if (r.counting) {
         dos_close_step();
         dos_stats.instructions = r.instructions;

@@ -1,6 +1,8 @@
-// Upper memory (video memory, adapter ROMs, the page frame, BIOS ROM) of a
-// DOS run behind the simulated bus: every access a bus cycle, the frame's
-// block remapped at each page select.
+// The memory of a DOS run above the program's image: the rest of
+// conventional memory, and upper memory (video memory, adapter ROMs, the
+// page frame, BIOS ROM) behind the simulated bus, every access a bus cycle;
+// with the frame guess asked for, the frame's block remapped at each page
+// select.
 #ifndef BENCH_DOS_UPPER_MEMORY_H
 #define BENCH_DOS_UPPER_MEMORY_H
 
@@ -8,11 +10,13 @@
 
 #include <cstdint>
 
-// Maps A0000h-FFFFFh, with the frame's block at segment `frame_seg` (0:
-// none) on its own.
-void dos_map_upper_memory(uint16_t frame_seg);
+// Maps linear addresses `from` (a page boundary below A0000h) to FFFFFh;
+// with the frame guess, the frame's block at segment `frame_seg` (0: none)
+// on its own.
+void dos_map_upper_memory(uint32_t from, uint16_t frame_seg);
 
-// Maps the frame's block as the card has it now; after every page select.
+// Maps the frame's block as the card has it now, after every page select;
+// nothing without the frame guess.
 void dos_map_frame_block();
 
 // The hook for a write to the frame while it is mapped read-only.

@@ -53,6 +53,9 @@ static void print_summary(const BenchOutcome& out) {
     std::string line = out.outcome;
     if (!out.detail.empty()) line += ": " + out.detail;
     std::string tail;
+    if (!out.counts.exact)
+        tail +=
+            "; frame reads of healthy pages not counted as bus cycles (--uncounted-frame-reads)";
     if (!out.shots.empty()) tail += "; " + out.shots;
     if (!out.keys_not_pressed.empty()) {
         tail += "; keys not pressed:";

@@ -275,7 +275,8 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
         };
         bool ok = true;
         bool dos_only = name == "--max-instructions" || name == "--max-seconds" ||
-                        name == "--exact-cycles" || name == "--count-instructions";
+                        name == "--exact-cycles" || name == "--uncounted-frame-reads" ||
+                        name == "--count-instructions";
         if (dos_only && p.dos_only_word.empty()) p.dos_only_word = word;
         if (name == "--help" && !has_value)
             out.help = true;
@@ -303,6 +304,8 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             out.dos_max_seconds = (double)n;
         } else if (name == "--exact-cycles" && !has_value) {
             out.dos_exact_cycles = true;
+        } else if (name == "--uncounted-frame-reads" && !has_value) {
+            out.dos_uncounted_frame_reads = true;
         } else if (name == "--count-instructions" && !has_value)
             out.count_instructions = true;
         else if (name == "--card")
@@ -379,8 +382,11 @@ const char* bench_usage() {
            "  --max-instructions N, --max-seconds S  with --dos: end the run (status 75)\n"
            "        past N instructions (no limit unless given) or S seconds (default\n"
            "        600; the largest real run, eight banks at 99 runs, took about 200 s)\n"
-           "  --exact-cycles                   with --dos: make every read of a healthy\n"
-           "        page a counted bus cycle too (slower; always so while logging)\n"
+           "  --uncounted-frame-reads          with --dos: map a healthy page that is\n"
+           "        being read back as plain memory (about a quarter faster): those reads\n"
+           "        are no bus cycles, and the results file and the summary say so\n"
+           "  --exact-cycles                   with --dos: every access a counted bus\n"
+           "        cycle (the default; overrides --uncounted-frame-reads)\n"
            "  --count-instructions             with --dos: count the instructions per\n"
            "        tested byte of healthy page steps (slower)\n"
            "  --screenshot FILE.png[@pages=N]  save the picture as a PNG (repeatable):\n"

@@ -131,8 +131,9 @@ int run_program(const BenchOptions& options) {
     return code;
 }
 
-BenchCounts count_cycles() {
+BenchCounts count_cycles(const BenchOptions& options) {
     BenchCounts c = {};
+    c.exact = !(options.dos && dos_stats.frame_reads_uncounted);
     c.bus_cycles = simbus.cycles;
     c.port_cycles = simbus.port_cycles;
     if (simcard.cfg.present && simcard.cfg.frame_seg) {
@@ -184,6 +185,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     result_keys = &options.result_keys;
     result_keys_pressed = false;
     bench_signals_install();
+    dos_stats = DosRunStats{};
     try {
         bench_machine_setup(options);
         out.windowed = !options.headless && display_available() && open_window();
@@ -220,7 +222,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     }
     bench_activity_stop();
     bench_window_close();
-    out.counts = count_cycles();
+    out.counts = count_cycles(options);
     out.keys_not_pressed = keys_not_pressed(options);
     out.output = simcon.output;
     simcon.on_poll = nullptr;

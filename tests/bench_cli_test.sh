@@ -70,6 +70,9 @@ expect 6 "exit 6 (not enough memory)" stderr -- --screenshot none --dos="$fixtur
 expect 75 "exit 75 (cut short by the bench's limit: the program ran past the limit of 100000 instructions" \
     stderr -- --screenshot none --dos="$fixtures/faults.COM" --max-instructions 100000 -- l
 expect 70 "exit 70 (bench error: CPU fault: divide error" stderr -- --dos="$fixtures/faults.COM" -- d
+# A run that counts less than every bus cycle says so.
+expect 0 "; frame reads of healthy pages not counted as bus cycles (--uncounted-frame-reads)" \
+    stderr -- --screenshot none --card banks=1 --dos --uncounted-frame-reads -- /R:1
 
 # Keys given out of order are pressed in page order; a key that never came
 # is named in the summary.

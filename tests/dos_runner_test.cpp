@@ -148,36 +148,43 @@ TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
     EXPECT_EQ(simbus.log, expected);
 }
 
-TEST(DosRunner, FrameWritesAreCountedWhicheverWayThePageIsMapped) {
+TEST(DosRunner, FrameCyclesAreAllCountedUnlessUncountedReadsAreAsked) {
     // Whole pages 1-5 are written, written, read, read, written; page 32
-    // (a bank's first) is read and page 33 gets one dword at offset 1. The
-    // frame is plain storage where a read-back step is expected: page 4
-    // (after a read), page 5 (wrongly: its writes are trapped), page 32 (a
-    // bank's first page after a write) and page 33 (after a read). Either
-    // way every write is one counted cycle that lands, the unaligned dword
-    // four of them.
+    // (a bank's first) is read and page 33 gets one dword at offset 1. With
+    // --uncounted-frame-reads the frame is plain storage where a read-back
+    // step is expected: page 4 (after a read), page 5 (wrongly: its writes
+    // are trapped), page 32 (a bank's first page after a write) and page 33
+    // (after a read). Every write is one counted cycle that lands, the
+    // unaligned dword four of them; the reads are all counted unless the
+    // run asked for uncounted ones.
     const uint64_t page = SIMCARD_PAGE_SIZE;
     struct Mode {
-        const char* word;
+        std::vector<std::string> words;
         uint64_t reads;  // the reads that are bus cycles
+        bool uncounted;  // the run says that some were not
     } modes[] = {
-        {"--exact-cycles", 3 * page}, {"", page},  // pages 4 and 32 are read as plain loads
+        {{}, 3 * page, false},
+        {{"--exact-cycles"}, 3 * page, false},
+        {{"--uncounted-frame-reads"}, page, true},  // pages 4 and 32 are read as plain loads
+        {{"--uncounted-frame-reads", "--exact-cycles"}, 3 * page, false},
+        {{"--uncounted-frame-reads", "--count-instructions"}, 3 * page, false},
     };
     for (const Mode& m : modes) {
-        std::vector<std::string> words;
-        if (*m.word) words.push_back(m.word);
-        DosRun run = run_fixture("frame_steps", words);
-        ASSERT_EQ(run.error, "") << m.word;
-        EXPECT_EQ(run.code, 0) << m.word;
-        EXPECT_EQ(simbus_seg_writes(0xD000), 3 * page + 4) << m.word;
-        EXPECT_EQ(simbus_seg_reads(0xD000), m.reads) << m.word;
+        std::string name = m.words.empty() ? "default" : m.words[0];
+        if (m.words.size() > 1) name += " " + m.words[1];
+        DosRun run = run_fixture("frame_steps", m.words);
+        ASSERT_EQ(run.error, "") << name;
+        EXPECT_EQ(run.code, 0) << name;
+        EXPECT_EQ(simbus_seg_writes(0xD000), 3 * page + 4) << name;
+        EXPECT_EQ(simbus_seg_reads(0xD000), m.reads) << name;
+        EXPECT_EQ(dos_stats.frame_reads_uncounted, m.uncounted) << name;
         for (uint32_t p : {1, 2, 5})
             for (uint32_t i = 0; i < page; i += 0x7FF)
                 EXPECT_EQ(simcard_peek_bank(0, p * page + i), (uint8_t)(p * 0x10 + i))
-                    << m.word << " page " << p << " byte " << i;
+                    << name << " page " << p << " byte " << i;
         const uint8_t wide[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x00};
         for (uint32_t i = 0; i < sizeof wide; i++)
-            EXPECT_EQ(simcard_peek_bank(1, page + i), wide[i]) << m.word << " byte " << i;
+            EXPECT_EQ(simcard_peek_bank(1, page + i), wide[i]) << name << " byte " << i;
     }
 }
 
