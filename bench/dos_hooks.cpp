@@ -110,6 +110,13 @@ void dos_interrupt(uc_engine* uc, uint32_t vector, void*) {
         return;
     }
     uint16_t at = (uint16_t)(ip - 2);
+    // int 20h, also what a .COM's final `ret` reaches through the PSP: the
+    // end of the program with exit code 0.
+    if (vector == 0x20) {
+        simcon_exit(0);
+        uc_emu_stop(uc);
+        return;
+    }
     if (vector != 0x10 && vector != 0x21) {
         snprintf(text, sizeof text, "unhandled interrupt int %02Xh at %s", vector,
                  dos_cs_ip(uc, at).c_str());
@@ -134,10 +141,21 @@ void dos_interrupt(uc_engine* uc, uint32_t vector, void*) {
 // instruction's translated block, and the run is made again.
 bool dos_invalid_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t,
                         void*) {
-    dos_runner->fault_in_block = !dos_runner->exact_ip;
     bool fetch = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT;
-    const char* what = fetch ? "code fetch" : type == UC_MEM_WRITE_UNMAPPED ? "write" : "read";
     char text[160];
+    // The emulator does not wrap IP at the end of the segment, as a real CPU
+    // would, but goes on at the next linear address: a fetch there is past
+    // the program's code, whichever memory lies there.
+    uint32_t cs_linear = (uint32_t)dos_reg16(uc, UC_X86_REG_CS) << 4;
+    if (fetch && address >= cs_linear + 0x10000) {
+        snprintf(text, sizeof text,
+                 "the program ran off the end of its 64 KB code segment %04Xh, into %05llXh",
+                 cs_linear >> 4, (unsigned long long)address);
+        dos_fail(text);
+        return false;
+    }
+    dos_runner->fault_in_block = !dos_runner->exact_ip;
+    const char* what = fetch ? "code fetch" : type == UC_MEM_WRITE_UNMAPPED ? "write" : "read";
     snprintf(text, sizeof text, "CPU fault: %s of %d byte(s) at %05llXh, %s, at %s", what, size,
              (unsigned long long)address, fetch ? "where no code can run" : "outside memory",
              dos_cs_ip(uc, dos_current_ip(uc)).c_str());

@@ -424,5 +424,8 @@ const char* bench_usage() {
            "bench error (also an output or standard output that cannot be written),\n"
            "75 a DOS run cut short by its time or instruction limit, 130 the window\n"
            "closed or SIGINT, 143 SIGTERM. ./run and ./test give 69 when the build or\n"
-           "set-up fails.\n";
+           "set-up fails. A --dos program other than the build's BANKTEST.COM may end\n"
+           "with any code: the summary then says \"the DOS program's exit code\" (never\n"
+           "PASS), and the results file's program_exit_code holds it (null when the\n"
+           "code is the bench's own).\n";
 }

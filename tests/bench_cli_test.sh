@@ -40,6 +40,15 @@ expect 64 "--screenshot a.png is given too" stderr -- --screenshot a.png --scree
 expect 64 "'--max-seconds': expected --dos" stderr -- --max-seconds 5
 expect 64 "'--exact-cycles'" stderr -- --exact-cycles
 expect 64 "'no/such.COM': cannot read the DOS program" stderr -- --dos no/such.COM
+# A DOS program that cannot be one is a bad input, like a missing one.
+work=$(mktemp -d)
+: >"$work/empty.COM"
+head -c 65281 /dev/zero >"$work/large.COM"
+expect 64 "cannot read the DOS program (a directory)" stderr -- --dos="$work"
+expect 64 "cannot read the DOS program (not a regular file)" stderr -- --dos=/dev/null
+expect 64 "cannot read the DOS program (empty)" stderr -- --dos "$work/empty.COM"
+expect 64 "cannot read the DOS program (65281 bytes, more than the 65280 a .COM can have)" \
+    stderr -- --dos "$work/large.COM"
 # Words a DOS command line cannot carry are refused for both builds.
 long_word=$(printf 'x%.0s' $(seq 1 126))
 for mode in "" --dos; do
@@ -65,11 +74,28 @@ expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys es
 expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
 expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
 expect 1 "exit 1 (errors found)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
-expect 5 "exit 5 (needs a 386)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 5
-expect 6 "exit 6 (not enough memory)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 6
+# Another DOS program's code is passed on and said to be its own, the
+# bench's codes too; it is never a PASS.
+for code in 0 5 64 70 75 130 143; do
+    expect $code "exit $code (the DOS program's exit code)" stderr -- \
+        --screenshot none --dos="$fixtures/exitcode.COM" -- $code
+done
 expect 75 "exit 75 (cut short by the bench's limit: the program ran past the limit of 100000 instructions" \
     stderr -- --screenshot none --dos="$fixtures/faults.COM" --max-instructions 100000 -- l
 expect 70 "exit 70 (bench error: CPU fault: divide error" stderr -- --dos="$fixtures/faults.COM" -- d
+# A program's own 64 gets its results file, which says whose code it is.
+expect 64 "exit 64 (the DOS program's exit code)" stderr -- --screenshot none \
+    --results "$work/own64.json" --dos="$fixtures/exitcode.COM" -- 64
+grep -q '"program_exit_code": 64,' "$work/own64.json" 2>/dev/null ||
+    fail "a program's exit code 64 left no results file saying so"
+# A standard output that cannot be written ends a DOS program that writes
+# for ever at once, not at its time limit.
+timeout 60 "$bench" --screenshot none --max-seconds 30 --dos="$fixtures/endless_output.COM" \
+    >/dev/full 2>"$work/full.err"
+status=$?
+[ $status -eq 70 ] && grep -qF "bench error: cannot write standard output: No space left on device at 1000:" "$work/full.err" ||
+    fail "a program writing to a full disk: status $status, $(head -c 300 "$work/full.err")"
+rm -rf "$work"
 # A run that counts less than every bus cycle says so.
 expect 0 "; frame reads of healthy pages not counted as bus cycles (--uncounted-frame-reads)" \
     stderr -- --screenshot none --card banks=1 --dos --uncounted-frame-reads -- /R:1

@@ -4,11 +4,13 @@
 #include "bench/dos_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/dos_program.h"
 #include "bench/machine.h"
 #include "bench/options.h"
 #include "simpc/bios_video.h"
@@ -218,7 +220,6 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
          "the program ran past the limit of 100000 instructions at 1000:0250"},
         {"l", {"--max-seconds", "1"}, "the program ran past the time limit of 1 s at 1000:0250"},
         {"h", {}, "the program halted (HLT) at 1000:0261"},
-        {"n", {}, "unhandled interrupt int 20h at 1000:0000"},
         // Inside a translated block, at the instruction itself.
         {"r", {}, "CPU fault: read of 1 byte(s) at 210000h, outside memory, at 1000:0288"},
         {"w", {}, "CPU fault: write of 2 byte(s) at 310000h, outside memory, at 1000:0299"},
@@ -235,6 +236,72 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
         EXPECT_EQ(run.error, c.error) << c.letter;
         EXPECT_EQ(run.limit, c.error.find("limit") != std::string::npos) << c.letter;
     }
+}
+
+TEST(DosRunner, EndsWithTheProgramsExitCodeOnEveryWayOut) {
+    struct Case {
+        const char* fixture;
+        const char* word;
+        int code;
+    } cases[] = {
+        {"com_exits", "r", 0},  // ret to the int 20h at PSP:0000h
+        {"com_exits", "i", 0},  // int 20h
+        {"com_exits", "z", 9},  // int 21h AH=4Ch, to show the letter is read
+        // The bench's own codes, from the program: the bench passes them on.
+        {"exitcode", "64", 64},
+        {"exitcode", "70", 70},
+        {"exitcode", "75", 75},
+        {"exitcode", "130", 130},
+        {"exitcode", "143", 143},
+    };
+    for (const Case& c : cases) {
+        DosRun run = run_fixture(c.fixture, {"--", c.word});
+        EXPECT_EQ(run.error, "") << c.fixture << " " << c.word;
+        EXPECT_EQ(run.code, c.code) << c.fixture << " " << c.word;
+    }
+}
+
+TEST(DosRunner, StopsAProgramThatRunsOffTheEndOfItsSegment) {
+    // 65,280 bytes of NOPs from 100h to FFFFh: IP would go on at 10000h.
+    DosRun run = run_fixture("segment_end", {});
+    EXPECT_EQ(run.code, -1);
+    EXPECT_EQ(run.error,
+              "the program ran off the end of its 64 KB code segment 1000h, into 20000h");
+}
+
+TEST(DosRunner, ChecksTheProgramFileBeforeARun) {
+    std::string dir = testing::TempDir() + std::to_string(getpid()) + "_program_check";
+    mkdir(dir.c_str(), 0700);
+    auto write_file = [&](const std::string& name, size_t size) {
+        std::string path = dir + "/" + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        std::vector<char> image(size, (char)0x90);
+        if (f) {
+            fwrite(image.data(), 1, image.size(), f);
+            fclose(f);
+        }
+        return path;
+    };
+    struct Case {
+        std::string path;
+        std::string error;  // "" for a file the runner can load
+    } cases[] = {
+        {write_file("largest.COM", 0xFF00), ""},
+        {write_file("one.COM", 1), ""},
+        {write_file("oversized.COM", 0xFF01), "65281 bytes, more than the 65280 a .COM can have"},
+        {write_file("empty.COM", 0), "empty"},
+        {dir, "a directory"},
+        {"/dev/null", "not a regular file"},
+        {dir + "/missing.COM", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(dos_program_check(c.path, error), c.error.empty()) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+    for (const char* name : {"largest.COM", "one.COM", "oversized.COM", "empty.COM"})
+        remove((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(DosRunner, CountsTheInstructionsPerByteOfEachPageStep) {
