@@ -130,32 +130,41 @@ static void select_page(uint8_t page) {
     simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, plain, plain);
 }
 
+// The bits of the switch registers that no switch drives.
+enum : uint8_t { DIP_LOW_UNDRIVEN = 0xF0, DIP_HIGH_UNDRIVEN = 0xFC };
+
+// Undriven bits read whatever the bus last held: a pseudo-random byte.
+static uint8_t undriven_byte() {
+    simcard.junk = simcard.junk * 1103515245u + 12345u;
+    return (uint8_t)(simcard.junk >> 16);
+}
+
 static uint8_t card_port_read(void*, uint16_t port) {
     switch (port - simcard.cfg.base) {
-        case 0:  // DIP switches 1-4; the upper nibble is not driven
-            simcard.junk = simcard.junk * 1103515245u + 12345u;
-            return (uint8_t)(((simcard.junk >> 16) & 0xF0) | (simcard.cfg.dip_low & 0x0F));
-        case 1:  // DIP switches 5-6; bits 2-7 are not driven
-            simcard.junk = simcard.junk * 1103515245u + 12345u;
-            return (uint8_t)(((simcard.junk >> 16) & 0xFC) | (simcard.cfg.dip_high & 0x03));
-        case 2:
+        case SIMCARD_REG_DIP_LOW:
+            return (uint8_t)((undriven_byte() & DIP_LOW_UNDRIVEN) |
+                             (simcard.cfg.dip_low & ~DIP_LOW_UNDRIVEN));
+        case SIMCARD_REG_DIP_HIGH:
+            return (uint8_t)((undriven_byte() & DIP_HIGH_UNDRIVEN) |
+                             (simcard.cfg.dip_high & ~DIP_HIGH_UNDRIVEN));
+        case SIMCARD_REG_BUILD_ID:
             return simcard.cfg.build_id;
-        case 3:
+        case SIMCARD_REG_RESERVED:
             return 0x00;
-        case 4:
+        case SIMCARD_REG_BANK_MASK:
             return simcard.cfg.bank_mask & (uint8_t)~masked_banks();
-        case 5:
-            return 0x4B;
-        case 6:
-            return 0x58;
-        case 7:
+        case SIMCARD_REG_SIG_0:
+            return SIMCARD_SIG_0;
+        case SIMCARD_REG_SIG_1:
+            return SIMCARD_SIG_1;
+        case SIMCARD_REG_HW_VERSION:
             return simcard.cfg.hw_version;
     }
     return 0xFF;
 }
 
 static void card_port_write(void*, uint16_t port, uint8_t value) {
-    if (port - simcard.cfg.base != 0) return;  // only the page register is writable
+    if (port - simcard.cfg.base != SIMCARD_REG_PAGE) return;  // the only writable register
     simcard.page_writes++;
     select_page(value);
     if (simcard.on_page_write) simcard.on_page_write(simcard.page_writes);
@@ -275,8 +284,8 @@ void simcard_attach(const SimCardConfig& cfg) {
     std::memset(simcard.retention, 0, sizeof simcard.retention);
     std::memset(simcard.mem, 0, sizeof simcard.mem);
     if (!cfg.present) return;
-    simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + 7), card_port_read, card_port_write,
-                       nullptr);
+    simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + SIMCARD_REGS - 1), card_port_read,
+                       card_port_write, nullptr);
     if (cfg.frame_seg) {
         uint32_t frame = (uint32_t)cfg.frame_seg << 4;
         simbus_claim_mem(frame, frame + SIMCARD_PAGE_SIZE - 1, frame_read, frame_write, nullptr);

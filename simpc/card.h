@@ -54,6 +54,23 @@ struct SimBoardFault {
     uint32_t at_pages;  // 0: from the start; else from that page-register write on
 };
 
+// The register block: eight ports from the card's base. The page register
+// is the only one written; it shares its port with the switches 1-4.
+enum : uint8_t {
+    SIMCARD_REG_PAGE = 0,        // written: the page register
+    SIMCARD_REG_DIP_LOW = 0,     // read: DIP switches 1-4 in bits 0-3
+    SIMCARD_REG_DIP_HIGH = 1,    // DIP switches 5-6 in bits 0-1
+    SIMCARD_REG_BUILD_ID = 2,    // the firmware's BUILD_ID
+    SIMCARD_REG_RESERVED = 3,    // reads 0x00
+    SIMCARD_REG_BANK_MASK = 4,   // bit n set: bank n is fitted
+    SIMCARD_REG_SIG_0 = 5,       // the signature's first byte
+    SIMCARD_REG_SIG_1 = 6,       // and its second
+    SIMCARD_REG_HW_VERSION = 7,  // the hardware version byte
+    SIMCARD_REGS = 8
+};
+
+enum : uint8_t { SIMCARD_SIG_0 = 0x4B, SIMCARD_SIG_1 = 0x58 };
+
 enum {
     SIMCARD_BANKS = 8,
     SIMCARD_BANK_SIZE = 512 * 1024,
