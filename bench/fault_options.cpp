@@ -9,12 +9,25 @@
 
 namespace {
 
-// The numbers a fault kind takes, one letter each: a an address inside the
-// bank, v a second one, m a bit mask, b a bit, l an address line, n a count
-// of bank cycles, d a data line, p a page-register bit, k a bank.
+// What one number of a fault word stands for.
+enum FaultArg : uint8_t {
+    ARG_END,          // no more numbers
+    ARG_BANK_ADDR,    // an address inside the bank
+    ARG_VICTIM_ADDR,  // a second address inside the bank, the one a coupling hits
+    ARG_BIT_MASK,     // a mask of data bits, not 0
+    ARG_CELL_BIT,     // one bit of a byte
+    ARG_CHIP_LINE,    // an address line of a chip, A0-A18
+    ARG_BANK_CYCLES,  // a count of the bank's cycles
+    ARG_DATA_LINE,    // a shared data line, D0-D7
+    ARG_PAGE_BIT,     // a bit of the page register
+    ARG_BANK          // a bank, 0-7
+};
+
+enum { FAULT_ARGS_MAX = 3 };
+
 struct FaultSyntax {
     const char* name;
-    const char* numbers;
+    FaultArg args[FAULT_ARGS_MAX];
     bool distinct;            // the first two numbers must differ
     const char* variants[2];  // the last word: picks kinds[0] or kinds[1]; none when null
     uint8_t kinds[2];
@@ -22,37 +35,47 @@ struct FaultSyntax {
 };
 
 const FaultSyntax BANK_FAULTS[] = {
-    {"float", "", false, {}, {SIM_FAULT_FLOAT}, "float"},
-    {"dead", "", false, {}, {SIM_FAULT_DEAD}, "dead"},
-    {"stuck-high", "m", false, {}, {SIM_FAULT_STUCK_HIGH}, "stuck-high:MASK with MASK 0x01-0xFF"},
-    {"stuck-low", "m", false, {}, {SIM_FAULT_STUCK_LOW}, "stuck-low:MASK with MASK 0x01-0xFF"},
-    {"addr", "l", false, {}, {SIM_FAULT_ADDR}, "addr:N with an address line N of 0-18"},
+    {"float", {}, false, {}, {SIM_FAULT_FLOAT}, "float"},
+    {"dead", {}, false, {}, {SIM_FAULT_DEAD}, "dead"},
+    {"stuck-high",
+     {ARG_BIT_MASK},
+     false,
+     {},
+     {SIM_FAULT_STUCK_HIGH},
+     "stuck-high:MASK with MASK 0x01-0xFF"},
+    {"stuck-low",
+     {ARG_BIT_MASK},
+     false,
+     {},
+     {SIM_FAULT_STUCK_LOW},
+     "stuck-low:MASK with MASK 0x01-0xFF"},
+    {"addr", {ARG_CHIP_LINE}, false, {}, {SIM_FAULT_ADDR}, "addr:N with an address line N of 0-18"},
     {"flip",
-     "am",
+     {ARG_BANK_ADDR, ARG_BIT_MASK},
      false,
      {},
      {SIM_FAULT_FLIP},
      "flip:ADDR:MASK with ADDR 0x0-0x7FFFF and MASK 0x01-0xFF"},
     {"cell",
-     "ab",
+     {ARG_BANK_ADDR, ARG_CELL_BIT},
      false,
      {"0", "1"},
      {SIM_FAULT_CELL_LOW, SIM_FAULT_CELL_HIGH},
      "cell:ADDR:BIT:0|1 with ADDR 0x0-0x7FFFF and BIT 0-7"},
     {"transition",
-     "ab",
+     {ARG_BANK_ADDR, ARG_CELL_BIT},
      false,
      {"up", "down"},
      {SIM_FAULT_NO_RISE, SIM_FAULT_NO_FALL},
      "transition:ADDR:BIT:up|down with ADDR 0x0-0x7FFFF and BIT 0-7"},
     {"couple",
-     "avm",
+     {ARG_BANK_ADDR, ARG_VICTIM_ADDR, ARG_BIT_MASK},
      true,
      {},
      {SIM_FAULT_COUPLE},
      "couple:AGGR:VICTIM:MASK with two different addresses 0x0-0x7FFFF and MASK 0x01-0xFF"},
     {"retention",
-     "an",
+     {ARG_BANK_ADDR, ARG_BANK_CYCLES},
      false,
      {},
      {SIM_FAULT_RETENTION},
@@ -61,48 +84,65 @@ const FaultSyntax BANK_FAULTS[] = {
 
 const FaultSyntax BOARD_FAULTS[] = {
     {"page-bit",
-     "p",
+     {ARG_PAGE_BIT},
      false,
      {"low", "high"},
      {SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BIT},
      "page-bit:N:high|low with a page-register bit N of 0-7"},
     {"page-bridge",
-     "pp",
+     {ARG_PAGE_BIT, ARG_PAGE_BIT},
      true,
      {"and", "or"},
      {SIM_BOARD_PAGE_BRIDGE, SIM_BOARD_PAGE_BRIDGE},
      "page-bridge:N:M:and|or with two different page-register bits 0-7"},
-    {"ce-active", "k", false, {}, {SIM_BOARD_CE_ACTIVE}, "ce-active:B with a bank B of 0-7"},
-    {"ce-short", "kk", true, {}, {SIM_BOARD_CE_SHORT}, "ce-short:B:C with two different banks 0-7"},
+    {"ce-active", {ARG_BANK}, false, {}, {SIM_BOARD_CE_ACTIVE}, "ce-active:B with a bank B of 0-7"},
+    {"ce-short",
+     {ARG_BANK, ARG_BANK},
+     true,
+     {},
+     {SIM_BOARD_CE_SHORT},
+     "ce-short:B:C with two different banks 0-7"},
     {"data-bit",
-     "d",
+     {ARG_DATA_LINE},
      false,
      {"low", "high"},
      {SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BIT},
      "data-bit:N:high|low with a data line N of 0-7"},
     {"data-bridge",
-     "dd",
+     {ARG_DATA_LINE, ARG_DATA_LINE},
      true,
      {"and", "or"},
      {SIM_BOARD_DATA_BRIDGE, SIM_BOARD_DATA_BRIDGE},
      "data-bridge:N:M:and|or with two different data lines 0-7"},
-    {"mask-bit", "k", false, {}, {SIM_BOARD_MASK_BIT}, "mask-bit:B with a bank B of 0-7"},
+    {"mask-bit", {ARG_BANK}, false, {}, {SIM_BOARD_MASK_BIT}, "mask-bit:B with a bank B of 0-7"},
 };
 
-uint64_t largest(char letter) {
-    switch (letter) {
-        case 'a':
-        case 'v':
+uint64_t largest(FaultArg arg) {
+    switch (arg) {
+        case ARG_BANK_ADDR:
+        case ARG_VICTIM_ADDR:
             return SIMCARD_BANK_SIZE - 1;
-        case 'm':
+        case ARG_BIT_MASK:
             return 0xFF;
-        case 'l':
+        case ARG_CHIP_LINE:
             return 18;
-        case 'n':
+        case ARG_BANK_CYCLES:
             return 0xFFFFFFFFu;
-        default:
+        case ARG_CELL_BIT:
+        case ARG_DATA_LINE:
+        case ARG_PAGE_BIT:
+        case ARG_BANK:
             return 7;
+        case ARG_END:
+            break;
     }
+    return 0;
+}
+
+size_t arg_count(const FaultSyntax& s) {
+    size_t count = 0;
+    while (count < FAULT_ARGS_MAX && s.args[count] != ARG_END) count++;
+    return count;
 }
 
 bool fail(std::string& error, const std::string& word, const std::string& expected) {
@@ -114,7 +154,7 @@ bool fail(std::string& error, const std::string& word, const std::string& expect
 // chosen, the bank it names first (bank faults) and its @pages count.
 struct ParsedFault {
     const FaultSyntax* syntax;
-    uint64_t numbers[3];
+    uint64_t numbers[FAULT_ARGS_MAX];
     int variant;
     uint64_t bank;
     uint32_t at_pages;
@@ -129,13 +169,13 @@ bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>&
     for (const FaultSyntax& s : table) {
         if (fields[0] != s.name) continue;
         out.syntax = &s;
-        size_t count = std::string(s.numbers).size();
+        size_t count = arg_count(s);
         if (fields.size() != 1 + count + (s.variants[0] ? 1 : 0)) return false;
         for (size_t i = 0; i < count; i++)
-            if (!bench_parse_number(fields[1 + i], largest(s.numbers[i]), out.numbers[i]))
+            if (!bench_parse_number(fields[1 + i], largest(s.args[i]), out.numbers[i]))
                 return false;
         for (size_t i = 0; i < count; i++)
-            if (s.numbers[i] == 'm' && out.numbers[i] == 0) return false;
+            if (s.args[i] == ARG_BIT_MASK && out.numbers[i] == 0) return false;
         if (s.distinct && out.numbers[0] == out.numbers[1]) return false;
         if (!s.variants[0]) return true;
         const std::string& last = fields.back();
@@ -188,26 +228,28 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
     SimFault f = {};
     f.kind = (SimFaultKind)p.syntax->kinds[p.variant];
     f.at_pages = p.at_pages;
-    for (size_t i = 0; p.syntax->numbers[i]; i++) {
+    for (size_t i = 0; i < arg_count(*p.syntax); i++) {
         uint64_t n = p.numbers[i];
-        switch (p.syntax->numbers[i]) {
-            case 'a':
+        switch (p.syntax->args[i]) {
+            case ARG_BANK_ADDR:
                 f.addr = (uint32_t)n;
                 break;
-            case 'v':
+            case ARG_VICTIM_ADDR:
                 f.victim = (uint32_t)n;
                 break;
-            case 'm':
+            case ARG_BIT_MASK:
                 f.mask = (uint8_t)n;
                 break;
-            case 'b':
+            case ARG_CELL_BIT:
                 f.mask = (uint8_t)(1u << n);
                 break;
-            case 'l':
+            case ARG_CHIP_LINE:
                 f.line = (uint8_t)n;
                 break;
-            case 'n':
+            case ARG_BANK_CYCLES:
                 f.accesses = (uint32_t)n;
+                break;
+            default:
                 break;
         }
     }
