@@ -20,7 +20,24 @@ enum FaultArg : uint8_t {
     ARG_BANK_CYCLES,  // a count of the bank's cycles
     ARG_DATA_LINE,    // a shared data line, D0-D7
     ARG_PAGE_BIT,     // a bit of the page register
-    ARG_BANK          // a bank, 0-7
+    ARG_BANK,         // a bank, 0-7
+    ARG_FRAME_LINE,   // a frame-offset line shared by every chip, A0-A13
+    ARG_REGISTER,     // an identification register, by name (ID_REGISTERS)
+    ARG_REGISTER_BIT  // a bit of that register, as many as it drives
+};
+
+// The identification registers a fault may name, and how many bits each
+// drives (the switch registers fewer than eight).
+struct IdRegister {
+    const char* name;
+    uint8_t reg;
+    uint8_t bits;
+};
+
+const IdRegister ID_REGISTERS[] = {
+    {"build", SIMCARD_REG_BUILD_ID, 8},    {"hw", SIMCARD_REG_HW_VERSION, 8},
+    {"mask", SIMCARD_REG_BANK_MASK, 8},    {"dip", SIMCARD_REG_DIP_LOW, 4},
+    {"dip-high", SIMCARD_REG_DIP_HIGH, 2},
 };
 
 enum { FAULT_ARGS_MAX = 3 };
@@ -50,6 +67,18 @@ const FaultSyntax BANK_FAULTS[] = {
      {SIM_FAULT_STUCK_LOW},
      "stuck-low:MASK with MASK 0x01-0xFF"},
     {"addr", {ARG_CHIP_LINE}, false, {}, {SIM_FAULT_ADDR}, "addr:N with an address line N of 0-18"},
+    {"addr-high",
+     {ARG_CHIP_LINE},
+     false,
+     {},
+     {SIM_FAULT_ADDR_HIGH},
+     "addr-high:N with an address line N of 0-18"},
+    {"addr-bridge",
+     {ARG_CHIP_LINE, ARG_CHIP_LINE},
+     true,
+     {"and", "or"},
+     {SIM_FAULT_ADDR_AND, SIM_FAULT_ADDR_OR},
+     "addr-bridge:I:J:and|or with two different address lines 0-18"},
     {"flip",
      {ARG_BANK_ADDR, ARG_BIT_MASK},
      false,
@@ -115,6 +144,25 @@ const FaultSyntax BOARD_FAULTS[] = {
      {SIM_BOARD_DATA_BRIDGE, SIM_BOARD_DATA_BRIDGE},
      "data-bridge:N:M:and|or with two different data lines 0-7"},
     {"mask-bit", {ARG_BANK}, false, {}, {SIM_BOARD_MASK_BIT}, "mask-bit:B with a bank B of 0-7"},
+    {"addr",
+     {ARG_FRAME_LINE},
+     false,
+     {"low", "high"},
+     {SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BIT},
+     "addr:N:high|low with a frame-offset line N of 0-13"},
+    {"addr-bridge",
+     {ARG_FRAME_LINE, ARG_FRAME_LINE},
+     true,
+     {"and", "or"},
+     {SIM_BOARD_ADDR_BRIDGE, SIM_BOARD_ADDR_BRIDGE},
+     "addr-bridge:I:J:and|or with two different frame-offset lines 0-13"},
+    {"reg-bit",
+     {ARG_REGISTER, ARG_REGISTER_BIT},
+     false,
+     {"low", "high"},
+     {SIM_BOARD_REG_BIT, SIM_BOARD_REG_BIT},
+     "reg-bit:REG:N:high|low with REG build, hw or mask and a bit N of 0-7, dip and N 0-3, "
+     "or dip-high and N 0-1"},
 };
 
 uint64_t largest(FaultArg arg) {
@@ -133,7 +181,11 @@ uint64_t largest(FaultArg arg) {
         case ARG_PAGE_BIT:
         case ARG_BANK:
             return 7;
+        case ARG_FRAME_LINE:
+            return 13;
         case ARG_END:
+        case ARG_REGISTER:
+        case ARG_REGISTER_BIT:
             break;
     }
     return 0;
@@ -150,15 +202,32 @@ bool fail(std::string& error, const std::string& word, const std::string& expect
     return false;
 }
 
-// A fault word as read: the row of its kind, its numbers, the variant
-// chosen, the bank it names first (bank faults) and its @pages count.
+// A fault word as read: the row of its kind, its numbers (a register as its
+// offset), the variant chosen, the bank it names first (bank faults) and its
+// window of page-register writes.
 struct ParsedFault {
     const FaultSyntax* syntax;
     uint64_t numbers[FAULT_ARGS_MAX];
     int variant;
     uint64_t bank;
     uint32_t at_pages;
+    uint32_t until_pages;
 };
+
+// One argument of a fault word into `value`. A register sets `reg`, and a
+// register bit after it is checked against the bits that register drives.
+bool parse_arg(FaultArg arg, const std::string& field, const IdRegister*& reg, uint64_t& value) {
+    if (arg == ARG_REGISTER) {
+        reg = nullptr;
+        for (const IdRegister& r : ID_REGISTERS)
+            if (field == r.name) reg = &r;
+        if (reg) value = reg->reg;
+        return reg != nullptr;
+    }
+    uint64_t top = arg == ARG_REGISTER_BIT ? reg->bits - 1u : largest(arg);
+    if (!bench_parse_number(field, top, value)) return false;
+    return arg != ARG_BIT_MASK || value != 0;
+}
 
 // Fills in the kind, numbers and variant from `fields` (the kind first);
 // false when the kind is unknown (syntax stays null) or the rest does not fit.
@@ -171,11 +240,9 @@ bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>&
         out.syntax = &s;
         size_t count = arg_count(s);
         if (fields.size() != 1 + count + (s.variants[0] ? 1 : 0)) return false;
+        const IdRegister* reg = nullptr;
         for (size_t i = 0; i < count; i++)
-            if (!bench_parse_number(fields[1 + i], largest(s.args[i]), out.numbers[i]))
-                return false;
-        for (size_t i = 0; i < count; i++)
-            if (s.args[i] == ARG_BIT_MASK && out.numbers[i] == 0) return false;
+            if (!parse_arg(s.args[i], fields[1 + i], reg, out.numbers[i])) return false;
         if (s.distinct && out.numbers[0] == out.numbers[1]) return false;
         if (!s.variants[0]) return true;
         const std::string& last = fields.back();
@@ -193,15 +260,36 @@ std::string kinds_usage(const char* prefix, const FaultSyntax (&table)[N]) {
     return text + " (see --help)";
 }
 
-// Reads [BANK:]KIND[:ARGS][@pages=N] against `table` (the bank only
+// Cuts a trailing @pages=N or @pages=N-M off `text`: the fault is there from
+// the Nth page-register write on, or only from the Nth to the Mth (both 1 to
+// 0xFFFFFFFF, N <= M). `until` is 0 without an end. False when the suffix is
+// there but does not fit; `text` is then left as it was.
+bool take_window(std::string& text, uint64_t& from, uint64_t& until, bool& windowed) {
+    size_t at = text.rfind("@pages=");
+    size_t dash = at == std::string::npos ? at : text.find('-', at);
+    until = 0;
+    windowed = dash != std::string::npos;
+    if (!windowed) return bench_take_pages_suffix(text, from);
+    size_t first = at + 7;
+    if (!bench_parse_number(text.substr(first, dash - first), 0xFFFFFFFFu, from) ||
+        !bench_parse_number(text.substr(dash + 1), 0xFFFFFFFFu, until) || from == 0 || until < from)
+        return false;
+    text.erase(at);
+    return true;
+}
+
+// Reads [BANK:]KIND[:ARGS][@pages=N[-M]] against `table` (the bank only
 // `with_bank`); false with `error` naming the word and showing `form`.
 template <size_t N>
 bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
                 const std::string& word, ParsedFault& out, std::string& error) {
     std::string text = word;
-    uint64_t at_pages = 0;
-    if (!bench_take_pages_suffix(text, at_pages))
-        return fail(error, word, "a page-register write count of 1 or more after @pages=");
+    uint64_t at_pages = 0, until_pages = 0;
+    bool windowed = false;
+    if (!take_window(text, at_pages, until_pages, windowed))
+        return fail(error, word,
+                    windowed ? "a window N-M of page-register writes with 1 <= N <= M after @pages="
+                             : "a page-register write count of 1 or more after @pages=");
     std::vector<std::string> fields = bench_split(text, ':');
     uint64_t bank = 0;
     if (with_bank && fields.size() < 2) return fail(error, word, kinds_usage(form, table));
@@ -212,6 +300,7 @@ bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
         return fail(error, word, out.syntax ? out.syntax->usage : kinds_usage(form, table));
     out.bank = bank;
     out.at_pages = (uint32_t)at_pages;
+    out.until_pages = (uint32_t)until_pages;
     return true;
 }
 
@@ -220,7 +309,7 @@ bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
 bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool taken[SIMCARD_BANKS],
                             std::string& error) {
     ParsedFault p;
-    if (!parse_word(BANK_FAULTS, true, "BANK:KIND[:ARGS][@pages=N] with KIND ", word, p, error))
+    if (!parse_word(BANK_FAULTS, true, "BANK:KIND[:ARGS][@pages=N[-M]] with KIND ", word, p, error))
         return false;
     if (taken[p.bank])
         return fail(error, word,
@@ -228,6 +317,7 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
     SimFault f = {};
     f.kind = (SimFaultKind)p.syntax->kinds[p.variant];
     f.at_pages = p.at_pages;
+    f.until_pages = p.until_pages;
     for (size_t i = 0; i < arg_count(*p.syntax); i++) {
         uint64_t n = p.numbers[i];
         switch (p.syntax->args[i]) {
@@ -243,8 +333,8 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
             case ARG_CELL_BIT:
                 f.mask = (uint8_t)(1u << n);
                 break;
-            case ARG_CHIP_LINE:
-                f.line = (uint8_t)n;
+            case ARG_CHIP_LINE:  // the first line, or a bridge's second
+                (i == 0 ? f.line : f.line2) = (uint8_t)n;
                 break;
             case ARG_BANK_CYCLES:
                 f.accesses = (uint32_t)n;
@@ -260,7 +350,7 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
 
 bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::string& error) {
     ParsedFault p;
-    if (!parse_word(BOARD_FAULTS, false, "KIND[:ARGS][@pages=N] with KIND ", word, p, error))
+    if (!parse_word(BOARD_FAULTS, false, "KIND[:ARGS][@pages=N[-M]] with KIND ", word, p, error))
         return false;
     for (SimBoardFault& slot : card.board_faults) {
         if (slot.kind != SIM_BOARD_NONE) continue;
@@ -269,6 +359,7 @@ bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::
         slot.b = (uint8_t)p.numbers[1];
         slot.high = p.variant == 1;
         slot.at_pages = p.at_pages;
+        slot.until_pages = p.until_pages;
         return true;
     }
     return fail(error, word, "at most 8 --card-fault words");
