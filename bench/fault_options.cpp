@@ -48,67 +48,77 @@ struct FaultSyntax {
     bool distinct;            // the first two numbers must differ
     const char* variants[2];  // the last word: picks kinds[0] or kinds[1]; none when null
     uint8_t kinds[2];
-    const char* usage;
+    const char* form;    // the word, e.g. "stuck-high:MASK"
+    const char* ranges;  // what its numbers may be, null when it has none
 };
 
 const FaultSyntax BANK_FAULTS[] = {
-    {"float", {}, false, {}, {SIM_FAULT_FLOAT}, "float"},
-    {"dead", {}, false, {}, {SIM_FAULT_DEAD}, "dead"},
+    {"float", {}, false, {}, {SIM_FAULT_FLOAT}, "float", nullptr},
+    {"dead", {}, false, {}, {SIM_FAULT_DEAD}, "dead", nullptr},
     {"stuck-high",
      {ARG_BIT_MASK},
      false,
      {},
      {SIM_FAULT_STUCK_HIGH},
-     "stuck-high:MASK with MASK 0x01-0xFF"},
+     "stuck-high:MASK",
+     "MASK 0x01-0xFF"},
     {"stuck-low",
      {ARG_BIT_MASK},
      false,
      {},
      {SIM_FAULT_STUCK_LOW},
-     "stuck-low:MASK with MASK 0x01-0xFF"},
-    {"addr", {ARG_CHIP_LINE}, false, {}, {SIM_FAULT_ADDR}, "addr:N with an address line N of 0-18"},
+     "stuck-low:MASK",
+     "MASK 0x01-0xFF"},
+    {"addr", {ARG_CHIP_LINE}, false, {}, {SIM_FAULT_ADDR}, "addr:N", "an address line N of 0-18"},
     {"addr-high",
      {ARG_CHIP_LINE},
      false,
      {},
      {SIM_FAULT_ADDR_HIGH},
-     "addr-high:N with an address line N of 0-18"},
+     "addr-high:N",
+     "an address line N of 0-18"},
     {"addr-bridge",
      {ARG_CHIP_LINE, ARG_CHIP_LINE},
      true,
      {"and", "or"},
      {SIM_FAULT_ADDR_AND, SIM_FAULT_ADDR_OR},
-     "addr-bridge:I:J:and|or with two different address lines 0-18"},
+     "addr-bridge:I:J:and|or",
+     "two different address lines 0-18"},
     {"flip",
      {ARG_BANK_ADDR, ARG_BIT_MASK},
      false,
      {},
      {SIM_FAULT_FLIP},
-     "flip:ADDR:MASK with ADDR 0x0-0x7FFFF and MASK 0x01-0xFF"},
+     "flip:ADDR:MASK",
+     "ADDR 0x0-0x7FFFF and MASK 0x01-0xFF"},
     {"cell",
      {ARG_BANK_ADDR, ARG_CELL_BIT},
      false,
      {"0", "1"},
      {SIM_FAULT_CELL_LOW, SIM_FAULT_CELL_HIGH},
-     "cell:ADDR:BIT:0|1 with ADDR 0x0-0x7FFFF and BIT 0-7"},
+     "cell:ADDR:BIT:0|1",
+     "ADDR 0x0-0x7FFFF and BIT 0-7"},
     {"transition",
      {ARG_BANK_ADDR, ARG_CELL_BIT},
      false,
      {"up", "down"},
      {SIM_FAULT_NO_RISE, SIM_FAULT_NO_FALL},
-     "transition:ADDR:BIT:up|down with ADDR 0x0-0x7FFFF and BIT 0-7"},
+     "transition:ADDR:BIT:up|down",
+     "ADDR 0x0-0x7FFFF and BIT 0-7"},
     {"couple",
      {ARG_BANK_ADDR, ARG_VICTIM_ADDR, ARG_BIT_MASK},
      true,
      {},
      {SIM_FAULT_COUPLE},
-     "couple:AGGR:VICTIM:MASK with two different addresses 0x0-0x7FFFF and MASK 0x01-0xFF"},
+     "couple:AGGR:VICTIM:MASK",
+     "two different addresses 0x0-0x7FFFF and MASK 0x01-0xFF"},
     {"retention",
      {ARG_BANK_ADDR, ARG_BANK_CYCLES},
      false,
      {},
      {SIM_FAULT_RETENTION},
-     "retention:ADDR:N with ADDR 0x0-0x7FFFF and N bank cycles 0-4294967295"},
+     "retention:ADDR:N",
+     "ADDR 0x0-0x7FFFF and N bank cycles 0-4294967295"},
 };
 
 const FaultSyntax BOARD_FAULTS[] = {
@@ -117,52 +127,59 @@ const FaultSyntax BOARD_FAULTS[] = {
      false,
      {"low", "high"},
      {SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BIT},
-     "page-bit:N:high|low with a page-register bit N of 0-7"},
+     "page-bit:N:high|low",
+     "a page-register bit N of 0-7"},
     {"page-bridge",
      {ARG_PAGE_BIT, ARG_PAGE_BIT},
      true,
      {"and", "or"},
      {SIM_BOARD_PAGE_BRIDGE, SIM_BOARD_PAGE_BRIDGE},
-     "page-bridge:N:M:and|or with two different page-register bits 0-7"},
-    {"ce-active", {ARG_BANK}, false, {}, {SIM_BOARD_CE_ACTIVE}, "ce-active:B with a bank B of 0-7"},
+     "page-bridge:N:M:and|or",
+     "two different page-register bits 0-7"},
+    {"ce-active", {ARG_BANK}, false, {}, {SIM_BOARD_CE_ACTIVE}, "ce-active:B", "a bank B of 0-7"},
     {"ce-short",
      {ARG_BANK, ARG_BANK},
      true,
      {},
      {SIM_BOARD_CE_SHORT},
-     "ce-short:B:C with two different banks 0-7"},
+     "ce-short:B:C",
+     "two different banks 0-7"},
     {"data-bit",
      {ARG_DATA_LINE},
      false,
      {"low", "high"},
      {SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BIT},
-     "data-bit:N:high|low with a data line N of 0-7"},
+     "data-bit:N:high|low",
+     "a data line N of 0-7"},
     {"data-bridge",
      {ARG_DATA_LINE, ARG_DATA_LINE},
      true,
      {"and", "or"},
      {SIM_BOARD_DATA_BRIDGE, SIM_BOARD_DATA_BRIDGE},
-     "data-bridge:N:M:and|or with two different data lines 0-7"},
-    {"mask-bit", {ARG_BANK}, false, {}, {SIM_BOARD_MASK_BIT}, "mask-bit:B with a bank B of 0-7"},
+     "data-bridge:N:M:and|or",
+     "two different data lines 0-7"},
+    {"mask-bit", {ARG_BANK}, false, {}, {SIM_BOARD_MASK_BIT}, "mask-bit:B", "a bank B of 0-7"},
     {"addr",
      {ARG_FRAME_LINE},
      false,
      {"low", "high"},
      {SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BIT},
-     "addr:N:high|low with a frame-offset line N of 0-13"},
+     "addr:N:high|low",
+     "a frame-offset line N of 0-13"},
     {"addr-bridge",
      {ARG_FRAME_LINE, ARG_FRAME_LINE},
      true,
      {"and", "or"},
      {SIM_BOARD_ADDR_BRIDGE, SIM_BOARD_ADDR_BRIDGE},
-     "addr-bridge:I:J:and|or with two different frame-offset lines 0-13"},
+     "addr-bridge:I:J:and|or",
+     "two different frame-offset lines 0-13"},
     {"reg-bit",
      {ARG_REGISTER, ARG_REGISTER_BIT},
      false,
      {"low", "high"},
      {SIM_BOARD_REG_BIT, SIM_BOARD_REG_BIT},
-     "reg-bit:REG:N:high|low with REG build, hw or mask and a bit N of 0-7, dip and N 0-3, "
-     "or dip-high and N 0-1"},
+     "reg-bit:REG:N:high|low",
+     "REG build, hw or mask and a bit N of 0-7, dip and N 0-3, or dip-high and N 0-1"},
 };
 
 uint64_t largest(FaultArg arg) {
@@ -253,6 +270,10 @@ bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>&
     return false;
 }
 
+std::string expected_form(const FaultSyntax& s) {
+    return s.ranges ? std::string(s.form) + " with " + s.ranges : s.form;
+}
+
 template <size_t N>
 std::string kinds_usage(const char* prefix, const FaultSyntax (&table)[N]) {
     std::string text = prefix;
@@ -297,7 +318,8 @@ bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
         return fail(error, word, "a bank number 0-7 before the first ':'");
     if (with_bank) fields.erase(fields.begin());
     if (!parse_fields(table, fields, out))
-        return fail(error, word, out.syntax ? out.syntax->usage : kinds_usage(form, table));
+        return fail(error, word,
+                    out.syntax ? expected_form(*out.syntax) : kinds_usage(form, table));
     out.bank = bank;
     out.at_pages = (uint32_t)at_pages;
     out.until_pages = (uint32_t)until_pages;
