@@ -1,7 +1,9 @@
 // Parsing of the fault words: one table row per fault kind says what its
-// numbers are and which word after them picks the variant.
+// numbers are, which word after them picks the variant, and what the kind
+// does, for --help and the README.
 #include "bench/fault_options.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "bench/number.h"
@@ -48,77 +50,101 @@ struct FaultSyntax {
     bool distinct;            // the first two numbers must differ
     const char* variants[2];  // the last word: picks kinds[0] or kinds[1]; none when null
     uint8_t kinds[2];
-    const char* form;    // the word, e.g. "stuck-high:MASK"
-    const char* ranges;  // what its numbers may be, null when it has none
+    const char* form;         // the word, e.g. "stuck-high:MASK"
+    const char* ranges;       // what its numbers may be, null when it has none
+    const char* description;  // what the fault does, for --help and the README
 };
 
 const FaultSyntax BANK_FAULTS[] = {
-    {"float", {}, false, {}, {SIM_FAULT_FLOAT}, "float", nullptr},
-    {"dead", {}, false, {}, {SIM_FAULT_DEAD}, "dead", nullptr},
+    {"float",
+     {},
+     false,
+     {},
+     {SIM_FAULT_FLOAT},
+     "float",
+     nullptr,
+     "not driven: reads 0xFF, writes lost"},
+    {"dead", {}, false, {}, {SIM_FAULT_DEAD}, "dead", nullptr, "reads 0x00, writes lost"},
     {"stuck-high",
      {ARG_BIT_MASK},
      false,
      {},
      {SIM_FAULT_STUCK_HIGH},
      "stuck-high:MASK",
-     "MASK 0x01-0xFF"},
+     "MASK 0x01-0xFF",
+     "the bits of MASK (0x01-0xFF) read 1"},
     {"stuck-low",
      {ARG_BIT_MASK},
      false,
      {},
      {SIM_FAULT_STUCK_LOW},
      "stuck-low:MASK",
-     "MASK 0x01-0xFF"},
-    {"addr", {ARG_CHIP_LINE}, false, {}, {SIM_FAULT_ADDR}, "addr:N", "an address line N of 0-18"},
+     "MASK 0x01-0xFF",
+     "the bits of MASK (0x01-0xFF) read 0"},
+    {"addr",
+     {ARG_CHIP_LINE},
+     false,
+     {},
+     {SIM_FAULT_ADDR},
+     "addr:N",
+     "an address line N of 0-18",
+     "address line N (0-18) open, read as 0: two addresses share each cell"},
     {"addr-high",
      {ARG_CHIP_LINE},
      false,
      {},
      {SIM_FAULT_ADDR_HIGH},
      "addr-high:N",
-     "an address line N of 0-18"},
+     "an address line N of 0-18",
+     "address line N (0-18) stuck high: two addresses share each cell"},
     {"addr-bridge",
      {ARG_CHIP_LINE, ARG_CHIP_LINE},
      true,
      {"and", "or"},
      {SIM_FAULT_ADDR_AND, SIM_FAULT_ADDR_OR},
      "addr-bridge:I:J:and|or",
-     "two different address lines 0-18"},
+     "two different address lines 0-18",
+     "address lines I and J (0-18) bridged: both carry the AND (or the OR) of the two"},
     {"flip",
      {ARG_BANK_ADDR, ARG_BIT_MASK},
      false,
      {},
      {SIM_FAULT_FLIP},
      "flip:ADDR:MASK",
-     "ADDR 0x0-0x7FFFF and MASK 0x01-0xFF"},
+     "ADDR 0x0-0x7FFFF and MASK 0x01-0xFF",
+     "the byte at ADDR reads with MASK inverted"},
     {"cell",
      {ARG_BANK_ADDR, ARG_CELL_BIT},
      false,
      {"0", "1"},
      {SIM_FAULT_CELL_LOW, SIM_FAULT_CELL_HIGH},
      "cell:ADDR:BIT:0|1",
-     "ADDR 0x0-0x7FFFF and BIT 0-7"},
+     "ADDR 0x0-0x7FFFF and BIT 0-7",
+     "bit BIT (0-7) of the byte at ADDR always reads 0 (or 1)"},
     {"transition",
      {ARG_BANK_ADDR, ARG_CELL_BIT},
      false,
      {"up", "down"},
      {SIM_FAULT_NO_RISE, SIM_FAULT_NO_FALL},
      "transition:ADDR:BIT:up|down",
-     "ADDR 0x0-0x7FFFF and BIT 0-7"},
+     "ADDR 0x0-0x7FFFF and BIT 0-7",
+     "bit BIT at ADDR cannot rise (up) or fall (down): such a write keeps the old bit"},
     {"couple",
      {ARG_BANK_ADDR, ARG_VICTIM_ADDR, ARG_BIT_MASK},
      true,
      {},
      {SIM_FAULT_COUPLE},
      "couple:AGGR:VICTIM:MASK",
-     "two different addresses 0x0-0x7FFFF and MASK 0x01-0xFF"},
+     "two different addresses 0x0-0x7FFFF and MASK 0x01-0xFF",
+     "a write to AGGR inverts the MASK bits at VICTIM (another address)"},
     {"retention",
      {ARG_BANK_ADDR, ARG_BANK_CYCLES},
      false,
      {},
      {SIM_FAULT_RETENTION},
      "retention:ADDR:N",
-     "ADDR 0x0-0x7FFFF and N bank cycles 0-4294967295"},
+     "ADDR 0x0-0x7FFFF and N bank cycles 0-4294967295",
+     "the byte at ADDR reads inverted once its chip has had N more cycles since it was written"},
 };
 
 const FaultSyntax BOARD_FAULTS[] = {
@@ -128,58 +154,81 @@ const FaultSyntax BOARD_FAULTS[] = {
      {"low", "high"},
      {SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BIT},
      "page-bit:N:high|low",
-     "a page-register bit N of 0-7"},
+     "a page-register bit N of 0-7",
+     "page-register bit N (0-7) stuck: another page, or bank, is decoded"},
     {"page-bridge",
      {ARG_PAGE_BIT, ARG_PAGE_BIT},
      true,
      {"and", "or"},
      {SIM_BOARD_PAGE_BRIDGE, SIM_BOARD_PAGE_BRIDGE},
      "page-bridge:N:M:and|or",
-     "two different page-register bits 0-7"},
-    {"ce-active", {ARG_BANK}, false, {}, {SIM_BOARD_CE_ACTIVE}, "ce-active:B", "a bank B of 0-7"},
+     "two different page-register bits 0-7",
+     "page-register bits N and M bridged: both carry the AND (or the OR)"},
+    {"ce-active",
+     {ARG_BANK},
+     false,
+     {},
+     {SIM_BOARD_CE_ACTIVE},
+     "ce-active:B",
+     "a bank B of 0-7",
+     "the chip enable of bank B (0-7) always active: that chip joins every cycle"},
     {"ce-short",
      {ARG_BANK, ARG_BANK},
      true,
      {},
      {SIM_BOARD_CE_SHORT},
      "ce-short:B:C",
-     "two different banks 0-7"},
+     "two different banks 0-7",
+     "the chip enables of banks B and C shorted: either enables both"},
     {"data-bit",
      {ARG_DATA_LINE},
      false,
      {"low", "high"},
      {SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BIT},
      "data-bit:N:high|low",
-     "a data line N of 0-7"},
+     "a data line N of 0-7",
+     "shared data line N (0-7) stuck, for reads and writes"},
     {"data-bridge",
      {ARG_DATA_LINE, ARG_DATA_LINE},
      true,
      {"and", "or"},
      {SIM_BOARD_DATA_BRIDGE, SIM_BOARD_DATA_BRIDGE},
      "data-bridge:N:M:and|or",
-     "two different data lines 0-7"},
-    {"mask-bit", {ARG_BANK}, false, {}, {SIM_BOARD_MASK_BIT}, "mask-bit:B", "a bank B of 0-7"},
+     "two different data lines 0-7",
+     "shared data lines N and M bridged: both carry the AND (or the OR)"},
+    {"mask-bit",
+     {ARG_BANK},
+     false,
+     {},
+     {SIM_BOARD_MASK_BIT},
+     "mask-bit:B",
+     "a bank B of 0-7",
+     "the bank mask register reads bank B as absent"},
     {"addr",
      {ARG_FRAME_LINE},
      false,
      {"low", "high"},
      {SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BIT},
      "addr:N:high|low",
-     "a frame-offset line N of 0-13"},
+     "a frame-offset line N of 0-13",
+     "shared frame-offset line N (A0-A13) stuck, in every chip at once"},
     {"addr-bridge",
      {ARG_FRAME_LINE, ARG_FRAME_LINE},
      true,
      {"and", "or"},
      {SIM_BOARD_ADDR_BRIDGE, SIM_BOARD_ADDR_BRIDGE},
      "addr-bridge:I:J:and|or",
-     "two different frame-offset lines 0-13"},
+     "two different frame-offset lines 0-13",
+     "shared frame-offset lines I and J (0-13) bridged: both carry the AND (or the OR)"},
     {"reg-bit",
      {ARG_REGISTER, ARG_REGISTER_BIT},
      false,
      {"low", "high"},
      {SIM_BOARD_REG_BIT, SIM_BOARD_REG_BIT},
      "reg-bit:REG:N:high|low",
-     "REG build, hw or mask and a bit N of 0-7, dip and N 0-3, or dip-high and N 0-1"},
+     "REG build, hw or mask and a bit N of 0-7, dip and N 0-3, or dip-high and N 0-1",
+     "bit N of a register stuck when read: REG build, hw or mask (N 0-7), dip (switches 1-4, N "
+     "0-3) or dip-high (switches 5-6, N 0-1)"},
 };
 
 uint64_t largest(FaultArg arg) {
@@ -385,4 +434,42 @@ bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::
         return true;
     }
     return fail(error, word, "at most 8 --card-fault words");
+}
+
+namespace {
+
+template <size_t N>
+std::vector<BenchFaultKind> kinds_of(const FaultSyntax (&table)[N]) {
+    std::vector<BenchFaultKind> kinds;
+    for (const FaultSyntax& s : table) kinds.push_back(BenchFaultKind{s.form, s.description});
+    return kinds;
+}
+
+}  // namespace
+
+std::vector<BenchFaultKind> bench_fault_kinds(BenchFaultGroup group) {
+    return group == BENCH_CHIP_FAULTS ? kinds_of(BANK_FAULTS) : kinds_of(BOARD_FAULTS);
+}
+
+std::string bench_fault_kinds_help(BenchFaultGroup group, size_t indent, size_t width) {
+    std::vector<BenchFaultKind> kinds = bench_fault_kinds(group);
+    size_t column = 0;
+    for (const BenchFaultKind& k : kinds) column = std::max(column, indent + k.word.size() + 2);
+    std::string text;
+    for (const BenchFaultKind& k : kinds) {
+        std::string line = std::string(indent, ' ') + k.word;
+        for (const std::string& w : bench_split(k.description, ' ')) {
+            if (line.size() >= column && line.size() + 1 + w.size() > width) {
+                text += line + "\n";
+                line.clear();
+            }
+            if (line.size() < column)
+                line.resize(column, ' ');
+            else
+                line += ' ';
+            line += w;
+        }
+        text += line + "\n";
+    }
+    return text;
 }

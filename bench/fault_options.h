@@ -5,6 +5,7 @@
 #define BENCH_FAULT_OPTIONS_H
 
 #include <string>
+#include <vector>
 
 #include "simpc/card.h"
 
@@ -16,5 +17,23 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
 
 // KIND[:ARGS][@pages=N[-M]] into the next unused board fault of `card`.
 bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::string& error);
+
+// The two tables of fault kinds: a bank's chip (--fault) and the board.
+enum BenchFaultGroup { BENCH_CHIP_FAULTS, BENCH_BOARD_FAULTS };
+
+// One fault kind as --help and the README list it: its word (with the names
+// of its numbers) and what it does.
+struct BenchFaultKind {
+    std::string word;
+    std::string description;
+};
+
+// The kinds of `group`, in the order of their table.
+std::vector<BenchFaultKind> bench_fault_kinds(BenchFaultGroup group);
+
+// The kinds of `group` as lines of --help: `indent` blanks, the word, and
+// its description in a column beside the widest word, wrapped so that no
+// line is longer than `width`.
+std::string bench_fault_kinds_help(BenchFaultGroup group, size_t indent, size_t width);
 
 #endif

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fault_options.h"
 #include "bench_harness.h"
 
 namespace {
@@ -211,6 +212,20 @@ TEST(BenchOptions, AddressLineAndRegisterFaultsAndWindows) {
         EXPECT_EQ(f.at_pages, c.fault.at_pages);
         EXPECT_EQ(f.until_pages, c.fault.until_pages);
     }
+}
+
+// --help lists every fault kind of the fault tables, each on a line of its
+// own, and no line of it is wider than a terminal.
+TEST(BenchOptions, TheUsageListsEveryFaultKindWithin80Columns) {
+    std::string usage = bench_usage();
+    for (BenchFaultGroup group : {BENCH_CHIP_FAULTS, BENCH_BOARD_FAULTS})
+        for (const BenchFaultKind& k : bench_fault_kinds(group)) {
+            EXPECT_NE(usage.find("\n          " + k.word + "  "), std::string::npos) << k.word;
+            EXPECT_FALSE(k.description.empty()) << k.word;
+        }
+    size_t start = 0;
+    for (size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
 }
 
 TEST(BenchOptions, RamBesideTheFrame) {
