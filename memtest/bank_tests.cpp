@@ -5,7 +5,7 @@
 #include "card/card.h"
 #include "memtest/fault.h"
 #include "memtest/keyboard.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/libc.h"
 #include "platform/platform.h"
 #include "view/progress.h"

@@ -4,7 +4,7 @@
 
 #include "card/card.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/libc.h"
 #include "view/layout.h"
 

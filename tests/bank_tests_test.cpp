@@ -15,7 +15,7 @@
 #include "card/card.h"
 #include "gfx/vga.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 
 namespace {
 

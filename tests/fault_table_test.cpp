@@ -35,7 +35,7 @@
 
 #include "bench_harness.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "tests/param_names.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "card/card.h"
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
 #include "tests/random_card.h"

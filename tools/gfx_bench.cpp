@@ -13,7 +13,7 @@
 #include "bench/machine.h"
 #include "bench/options.h"
 #include "card/card.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/bus.h"
 #include "view/progress.h"
 

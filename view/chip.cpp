@@ -3,7 +3,7 @@
 
 #include "gfx/raster.h"
 #include "gfx/text.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/libc.h"
 #include "view/layout.h"
 

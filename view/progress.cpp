@@ -4,7 +4,7 @@
 
 #include "gfx/raster.h"
 #include "gfx/text.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "view/chip.h"
 #include "view/layout.h"
 

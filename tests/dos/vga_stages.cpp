@@ -8,6 +8,7 @@
 #include "gfx/text.h"
 #include "gfx/vga.h"
 #include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/platform.h"
 #include "view/board.h"
 #include "view/chip.h"
