@@ -1,6 +1,7 @@
 // A chip position drawn from its bank's state, and the LED dots.
 #include "view/chip.h"
 
+#include "card/chips.h"
 #include "gfx/raster.h"
 #include "gfx/text.h"
 #include "memtest/test_state.h"
@@ -24,11 +25,12 @@ static const ChipLook CHIP_LOOKS[5] = {
 
 void view_draw_chip(int16_t bank) {
     const ChipSlot& slot = CHIP_TABLE[bank];
+    const BankChip& chip = BANK_CHIPS[bank];
     int16_t x = slot.x, y = slot.y;
     ChipState s = chip_state[bank];
     const ChipLook& look = CHIP_LOOKS[s <= CHIP_FAILED ? s : (ChipState)CHIP_INSTALLED];
     char name[8];
-    sprintf(name, "U%d", slot.u_number);
+    sprintf(name, "U%d", chip.u_number);
     if (s == CHIP_EMPTY) {
         gfx_rect(x, y, (int16_t)(x + CHIP_W - 1), (int16_t)(y + CHIP_H - 1), look.line);
         gfx_text((int16_t)(x + 6), (int16_t)(y + 8), name, look.text);
@@ -42,7 +44,7 @@ void view_draw_chip(int16_t bank) {
         gfx_hline((int16_t)(x + CHIP_W), (int16_t)(x + CHIP_W + PIN_LEN - 1), py, look.line);
     }
     gfx_text((int16_t)(x + 6), (int16_t)(y + 8), name, look.text);
-    gfx_text((int16_t)(x + 6), (int16_t)(y + 24), slot.size_label, look.text);
+    gfx_text((int16_t)(x + 6), (int16_t)(y + 24), chip.size_label, look.text);
 }
 
 void view_set_led(int16_t index, uint16_t on) {

@@ -2,6 +2,7 @@
 // the PASS, FAIL and ABORT boxes drawn over it.
 #include "view/progress.h"
 
+#include "card/chips.h"
 #include "gfx/raster.h"
 #include "gfx/text.h"
 #include "memtest/test_state.h"
@@ -27,7 +28,7 @@ void view_show_progress(int16_t run, int16_t runs, int16_t bank, const char* pat
                         const char* op, int16_t percent) {
     view_clear_progress();
     gfx_printf(40, 402, 14, "Run %d/%d   Chip U%d   Pattern %s   %s", run, runs,
-               CHIP_TABLE[bank].u_number, pattern, op);
+               BANK_CHIPS[bank].u_number, pattern, op);
     gfx_text(LABEL_X, 422, "Current", 3);
     view_progress_bar(BAR_X, 420, BAR_WIDTH, percent, 10);
     gfx_printf(VALUE_X, 422, 14, "%3d%%", percent);
