@@ -12,7 +12,7 @@
 
 const uint8_t PATTERNS[PATTERN_COUNT] = {0x00, 0xFF, 0x55, 0xAA};
 
-enum { PROGRESS_EVERY = 4, STEPS_PER_TEST = 2 * BANK_PAGES };
+enum { PROGRESS_EVERY = 4 };
 
 uint8_t test_addr_data_byte(uint16_t page, uint16_t off) {
     return (uint8_t)(off ^ page ^ (off >> 8));

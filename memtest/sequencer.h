@@ -5,7 +5,11 @@
 
 #include <stdint.h>
 
-enum { STEPS_PER_BANK_RUN = 320 };
+#include "memtest/bank_tests.h"
+
+// The progress steps of one bank in one run: every page of every test,
+// written and read.
+enum { STEPS_PER_BANK_RUN = BANK_TEST_COUNT * STEPS_PER_TEST };
 
 // Tests every installed bank `runs` times; the grand total of mismatching
 // bytes, or -1 when the user pressed ESC.
