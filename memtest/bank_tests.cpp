@@ -194,11 +194,12 @@ static int32_t verify_page(const PassKind* kind, uint16_t seg, int16_t bank, uin
 // After each page: count the step, refresh the panel every fourth step,
 // poll the keyboard. Returns 1 when ESC was pressed.
 static int page_done(int16_t* step, int16_t run, int16_t runs, int16_t bank, const char* label,
-                     const char* op) {
+                     PassPhase phase) {
     (*step)++;
     steps_done++;
     if (*step % PROGRESS_EVERY == 0)
-        view_show_progress(run, runs, bank, label, op, (int16_t)((*step * 100) / STEPS_PER_TEST));
+        view_show_progress(run, runs, bank, label, phase,
+                           (int16_t)((*step * 100) / STEPS_PER_TEST));
     return key_check_abort();
 }
 
@@ -211,12 +212,12 @@ static int32_t run_pass(const PassKind* kind, const char* label, int16_t bank, i
     for (uint16_t page = first; page < first + BANK_PAGES; page++) {
         card_select_page((uint8_t)page);
         write_page(kind, seg, page);
-        if (page_done(&step, run, runs, bank, label, "write")) return -1;
+        if (page_done(&step, run, runs, bank, label, PHASE_WRITE)) return -1;
     }
     for (uint16_t page = first; page < first + BANK_PAGES; page++) {
         card_select_page((uint8_t)page);
         errors += verify_page(kind, seg, bank, page);
-        if (page_done(&step, run, runs, bank, label, "read")) return -1;
+        if (page_done(&step, run, runs, bank, label, PHASE_READ)) return -1;
     }
     return errors;
 }

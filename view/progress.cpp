@@ -11,6 +11,17 @@
 
 enum { BAR_X = 96, BAR_WIDTH = 402, BAR_ROWS = 12, VALUE_X = 514, LABEL_X = 30 };
 
+// Each phase's word on the status line and its LED.
+struct PhaseLook {
+    const char* name;
+    int16_t led;
+    int16_t other_led;
+};
+static const PhaseLook PHASE_LOOKS[2] = {
+    {"write", LED_WR, LED_RD},  // PHASE_WRITE
+    {"read", LED_RD, LED_WR},   // PHASE_READ
+};
+
 void view_clear_progress(void) { gfx_fill_rect(25, 397, 614, 476, 0); }
 
 void view_progress_bar(int16_t x, int16_t y, int16_t width, int16_t percent, uint8_t colour) {
@@ -25,10 +36,11 @@ void view_progress_bar(int16_t x, int16_t y, int16_t width, int16_t percent, uin
 }
 
 void view_show_progress(int16_t run, int16_t runs, int16_t bank, const char* pattern,
-                        const char* op, int16_t percent) {
+                        PassPhase phase, int16_t percent) {
+    const PhaseLook& look = PHASE_LOOKS[phase];
     view_clear_progress();
     gfx_printf(40, 402, 14, "Run %d/%d   Chip U%d   Pattern %s   %s", run, runs,
-               BANK_CHIPS[bank].u_number, pattern, op);
+               BANK_CHIPS[bank].u_number, pattern, look.name);
     gfx_text(LABEL_X, 422, "Current", 3);
     view_progress_bar(BAR_X, 420, BAR_WIDTH, percent, 10);
     gfx_printf(VALUE_X, 422, 14, "%3d%%", percent);
@@ -38,13 +50,8 @@ void view_show_progress(int16_t run, int16_t runs, int16_t bank, const char* pat
     gfx_text(LABEL_X, 446, "Total", 3);
     view_progress_bar(BAR_X, 444, BAR_WIDTH, total, 9);
     gfx_printf(VALUE_X, 446, 14, "%3d%%", total);
-    if (op[0] == 'w') {
-        view_set_led(LED_WR, 1);
-        view_set_led(LED_RD, 0);
-    } else {
-        view_set_led(LED_RD, 1);
-        view_set_led(LED_WR, 0);
-    }
+    view_set_led(look.led, 1);
+    view_set_led(look.other_led, 0);
 }
 
 // Fill, white outer outline, and the inner outline when it has one.

@@ -106,10 +106,10 @@ static void draw_chip_state(ChipState state) {
     view_draw_chip(0);
 }
 
-static void draw_progress(int32_t done, int16_t percent, const char* op) {
+static void draw_progress(int32_t done, int16_t percent, PassPhase phase) {
     steps_total = 4 * STEPS_PER_BANK_RUN;
     steps_done = done;
-    view_show_progress(1, 3, 1, "0x55", op, percent);
+    view_show_progress(1, 3, 1, "0x55", phase, percent);
 }
 
 static void draw_stage(int stage) {
@@ -138,16 +138,16 @@ static void draw_stage(int stage) {
             view_set_led(LED_WR, 1);
             break;
         case 7:
-            draw_progress(0, 0, "write");
+            draw_progress(0, 0, PHASE_WRITE);
             break;
         case 8:
-            draw_progress(320, 25, "read");
+            draw_progress(320, 25, PHASE_READ);
             break;
         case 9:
-            draw_progress(640, 50, "write");
+            draw_progress(640, 50, PHASE_WRITE);
             break;
         case 10:
-            draw_progress(1280, 100, "read");
+            draw_progress(1280, 100, PHASE_READ);
             break;
         case 11:
             view_show_pass();
