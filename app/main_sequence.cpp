@@ -11,6 +11,7 @@
 #include "report/report.h"
 #include "view/board.h"
 #include "view/chip.h"
+#include "view/colours.h"
 #include "view/layout.h"
 #include "view/progress.h"
 
@@ -52,7 +53,7 @@ void app_start_screen(void) {
     gfx_set_mode(GFX_MODE_GRAPHICS);
     gfx_init_regs();
     gfx_load_palette();
-    gfx_clear(0);
+    gfx_clear(COLOUR_BLACK);
     view_draw_title();
     view_draw_board();
     view_draw_leds();
@@ -61,7 +62,7 @@ void app_start_screen(void) {
     view_draw_dip();
     view_draw_edge();
     view_draw_progress_frame();
-    gfx_printf(40, 402, 6, "Ready. Running %d test cycle(s) per bank...", opt_runs);
+    gfx_printf(40, 402, COLOUR_LIGHT_GREY, "Ready. Running %d test cycle(s) per bank...", opt_runs);
 }
 
 static void show_outcome(int32_t run_result) {

@@ -1,10 +1,12 @@
 // The screen layout tables: LED and chip positions, DIP labels.
 #include "view/layout.h"
 
+#include "view/colours.h"
+
 const LedSlot LED_TABLE[LED_COUNT] = {
-    {40, 40, 10, "OK"},
-    {74, 40, 11, "RD"},
-    {108, 40, 11, "WR"},
+    {40, 40, COLOUR_BRIGHT_GREEN, "OK"},
+    {74, 40, COLOUR_YELLOW, "RD"},
+    {108, 40, COLOUR_YELLOW, "WR"},
 };
 
 const ChipSlot CHIP_TABLE[8] = {
