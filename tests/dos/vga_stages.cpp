@@ -4,16 +4,14 @@
 #include "tests/dos/vga_stages.h"
 
 #include "card/card.h"
-#include "gfx/raster.h"
-#include "gfx/text.h"
 #include "gfx/vga.h"
 #include "memtest/sequencer.h"
 #include "memtest/test_state.h"
 #include "platform/platform.h"
-#include "view/board.h"
 #include "view/chip.h"
 #include "view/layout.h"
 #include "view/progress.h"
+#include "view/start_screen.h"
 
 enum {
     PORT_ATTR = 0x3C0,
@@ -84,22 +82,9 @@ static void set_card(void) {
     }
 }
 
-// As the program brings up its screen, after the font has been fetched.
-static void draw_start_up(void) {
-    gfx_set_mode(GFX_MODE_GRAPHICS);
-    gfx_init_regs();
-    gfx_load_palette();
-    gfx_clear(0);
-    view_draw_title();
-    view_draw_board();
-    view_draw_leds();
-    view_draw_chips();
-    view_draw_cpld();
-    view_draw_dip();
-    view_draw_edge();
-    view_draw_progress_frame();
-    gfx_printf(40, 402, 6, "Ready. Running %d test cycle(s) per bank...", 3);
-}
+// The program's own start screen, for three runs (the font has been
+// fetched).
+static void draw_start_up(void) { view_draw_start_screen(3); }
 
 static void draw_chip_state(ChipState state) {
     chip_state[0] = state;
