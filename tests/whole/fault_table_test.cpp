@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "tests/param_names.h"

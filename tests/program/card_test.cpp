@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "card/card.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"

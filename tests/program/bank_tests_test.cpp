@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "card/card.h"
 #include "gfx/vga.h"
 #include "memtest/fault.h"
