@@ -1,6 +1,6 @@
-// The README's list of fault kinds, made from the bench's fault tables so
-// that it says what --help says: prints the list, writes it into the README
-// between its markers (--write FILE), or fails while the README's list
+// The list of fault kinds in docs/bench.md, made from the bench's fault tables so
+// that it says what --help says: prints the list, writes it into the file
+// between its markers (--write FILE), or fails while the file's list
 // differs (--check FILE).
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/fault_options.h"
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 
 namespace {
 
