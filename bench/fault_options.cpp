@@ -441,7 +441,8 @@ namespace {
 template <size_t N>
 std::vector<BenchFaultKind> kinds_of(const FaultSyntax (&table)[N]) {
     std::vector<BenchFaultKind> kinds;
-    for (const FaultSyntax& s : table) kinds.push_back(BenchFaultKind{s.form, s.description});
+    for (const FaultSyntax& s : table)
+        kinds.push_back(BenchFaultKind{s.name, s.form, s.description});
     return kinds;
 }
 

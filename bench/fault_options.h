@@ -21,9 +21,10 @@ bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::
 // The two tables of fault kinds: a bank's chip (--fault) and the board.
 enum BenchFaultGroup { BENCH_CHIP_FAULTS, BENCH_BOARD_FAULTS };
 
-// One fault kind as --help and the README list it: its word (with the names
-// of its numbers) and what it does.
+// One fault kind as --help and the README list it: its name, its word (with
+// the names of its numbers) and what it does.
 struct BenchFaultKind {
+    std::string name;
     std::string word;
     std::string description;
 };

@@ -1,20 +1,25 @@
-// The list of fault kinds in docs/bench.md, made from the bench's fault tables so
-// that it says what --help says: prints the list, writes it into the file
-// between its markers (--write FILE), or fails while the file's list
-// differs (--check FILE).
+// The lists of fault kinds in the documents, made from the bench's fault
+// tables so that they say what --help says: the README's names of the kinds
+// and the table of every kind with its description (docs/bench.md). Prints
+// both, writes them into a file between their markers (--write FILE), or
+// fails while a file's lists differ (--check FILE).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/fault_options.h"
 
 namespace {
 
-const char BEGIN[] =
-    "<!-- fault kinds: made by tools/fault-kinds from bench/fault_options.cpp -->\n";
-const char END[] = "<!-- end of fault kinds -->\n";
+// A list between its two marker lines.
+struct Section {
+    const char* begin;
+    const char* end;
+    std::string (*make)();
+};
 
 // A table cell: a '|' would end it.
 std::string cell(const std::string& text) {
@@ -30,10 +35,39 @@ std::string table(const char* option, BenchFaultGroup group) {
     return text;
 }
 
-std::string section() {
-    return std::string(BEGIN) + table("--fault BANK:KIND", BENCH_CHIP_FAULTS) + "\n" +
-           table("--card-fault KIND", BENCH_BOARD_FAULTS) + END;
+std::string tables() {
+    return table("--fault BANK:KIND", BENCH_CHIP_FAULTS) + "\n" +
+           table("--card-fault KIND", BENCH_BOARD_FAULTS);
 }
+
+// A list item of `lead` and the names of the kinds, wrapped at 90 columns.
+std::string names(const std::string& lead, BenchFaultGroup group, const char* tail) {
+    std::vector<BenchFaultKind> kinds = bench_fault_kinds(group);
+    std::string text, line = "- " + lead;
+    for (size_t i = 0; i < kinds.size(); i++) {
+        std::string word = "`" + kinds[i].name + "`" + (i + 1 < kinds.size() ? "," : tail);
+        if (line.size() + 1 + word.size() > 90) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " " + word;
+    }
+    return text + line + "\n";
+}
+
+std::string name_lists() {
+    return names("`--fault BANK:KIND[:ARGS][@pages=N[-M]]` makes one bank's chip faulty:",
+                 BENCH_CHIP_FAULTS, ". One per bank.") +
+           names("`--card-fault KIND[:ARGS][@pages=N[-M]]` gives the board a fault:",
+                 BENCH_BOARD_FAULTS, ". Up to 8.");
+}
+
+const Section SECTIONS[] = {
+    {"<!-- fault kinds: made by tools/fault-kinds from bench/fault_options.cpp -->\n",
+     "<!-- end of fault kinds -->\n", tables},
+    {"<!-- fault kind names: made by tools/fault-kinds from bench/fault_options.cpp -->\n",
+     "<!-- end of fault kind names -->\n", name_lists},
+};
 
 bool read_file(const char* path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -43,11 +77,26 @@ bool read_file(const char* path, std::string& text) {
     return bool(in);
 }
 
+// `text` with every list it has made anew; false when it has none.
+bool remake(std::string& text) {
+    bool found = false;
+    for (const Section& sec : SECTIONS) {
+        size_t begin = text.find(sec.begin);
+        if (begin == std::string::npos) continue;
+        size_t from = begin + std::strlen(sec.begin), end = text.find(sec.end, from);
+        if (end == std::string::npos) return false;
+        text.replace(from, end - from, sec.make());
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 1) {
-        std::fputs(section().c_str(), stdout);
+        for (const Section& sec : SECTIONS)
+            std::fputs((sec.begin + sec.make() + sec.end).c_str(), stdout);
         return 0;
     }
     bool write = argc == 3 && std::strcmp(argv[1], "--write") == 0;
@@ -61,24 +110,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
         return 66;
     }
-    size_t begin = text.find(BEGIN), end = text.find(END);
-    if (begin == std::string::npos || end == std::string::npos || end < begin) {
+    std::string made = text;
+    if (!remake(made)) {
         std::fprintf(stderr, "%s: %s has no list of fault kinds between its markers\n", argv[0],
                      argv[2]);
         return 65;
     }
-    std::string now = text.substr(begin, end + std::strlen(END) - begin);
     if (check) {
-        if (now == section()) return 0;
+        if (made == text) return 0;
         std::fprintf(stderr,
                      "%s: the fault kinds in %s differ from the bench's fault tables; "
-                     "run tools/fault-kinds to write them anew. They should read:\n%s",
-                     argv[0], argv[2], section().c_str());
+                     "run tools/fault-kinds to write them anew\n",
+                     argv[0], argv[2]);
         return 1;
     }
-    text.replace(begin, now.size(), section());
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << text;
+    out << made;
     if (!out) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
         return 73;
