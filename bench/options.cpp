@@ -32,6 +32,7 @@ struct Parse {
     std::string fault_word[SIMCARD_BANKS];  // the --fault value that gave each bank its fault
     std::string dos_only_word;              // the first option that needs --dos, "" for none
     std::string ram_word;
+    std::string card_word;  // the first --card or --card-fault value, "" for none
 };
 
 bool fail(Parse& p, const std::string& word, const std::string& expected) {
@@ -47,19 +48,23 @@ struct OptionWord {
     bool has_value;
 };
 
-// D000 or E000, with or without 0x, in either case.
+// D000 or E000 in either case, or the segment as a number (0xD000, 53248).
 bool parse_segment(const std::string& v, uint16_t& seg) {
-    if (strcasecmp(v.c_str(), "D000") == 0 || strcasecmp(v.c_str(), "0xD000") == 0)
-        seg = 0xD000;
-    else if (strcasecmp(v.c_str(), "E000") == 0 || strcasecmp(v.c_str(), "0xE000") == 0)
-        seg = 0xE000;
-    else
+    uint64_t n = 0;
+    if (strcasecmp(v.c_str(), "D000") == 0)
+        n = 0xD000;
+    else if (strcasecmp(v.c_str(), "E000") == 0)
+        n = 0xE000;
+    else if (!bench_parse_number(v, 0xFFFF, n))
         return false;
+    if (n != 0xD000 && n != 0xE000) return false;
+    seg = (uint16_t)n;
     return true;
 }
 
 bool take_card(Parse& p, const OptionWord& w) {
     const std::string& value = w.value;
+    if (p.card_word.empty()) p.card_word = value;
     SimCardConfig& c = p.out->card;
     for (const std::string& item : bench_split(value, ',')) {
         size_t eq = item.find('=');
@@ -143,8 +148,8 @@ bool take_keys(Parse& p, const OptionWord& w) {
             continue;
         }
         if (when.rfind("pages=", 0) != 0) return fail(p, item, expected);
-        if (!bench_parse_number(when.substr(6), 0xFFFFFFFFu, k.at_pages))
-            return fail(p, item, "a page count N after @pages=");
+        if (!bench_parse_number(when.substr(6), 0xFFFFFFFFu, k.at_pages) || k.at_pages == 0)
+            return fail(p, item, "a page count N of 1 or more after @pages=");
         p.out->keys.push_back(k);
         p.out->key_words.push_back(item);
     }
@@ -207,6 +212,9 @@ bool take_results(Parse& p, const OptionWord& w) {
     const std::string& value = w.value;
     if (value.size() <= 5 || strcasecmp(value.c_str() + value.size() - 5, ".json") != 0)
         return fail(p, value, "a results file FILE.json");
+    if (!p.out->results_path.empty())
+        return fail(p, value,
+                    "one results file (--results " + p.out->results_path + " is given too)");
     p.out->results_path = value;
     return true;
 }
@@ -249,6 +257,7 @@ bool take_fault(Parse& p, const OptionWord& w) {
            note_fault_word(p, w.value);
 }
 bool take_card_fault(Parse& p, const OptionWord& w) {
+    if (p.card_word.empty()) p.card_word = w.value;
     if (!bench_parse_board_fault(w.value, p.out->card, *p.error)) return false;
     p.out->card_fault_words.push_back(w.value);
     return true;
@@ -317,19 +326,22 @@ const OptionRow OPTIONS[] = {
      "the switches follow base and frame unless given; the card's 8\n"
      "ports may not overlap the VGA's 3C0h-3DFh or another device's.\n"
      "e.g. --card base=0x218,banks=0xFF,frame=E000"},
-    {"--no-card", nullptr, VALUE_NONE, nullptr, false, take_no_card, "no card in the machine"},
+    {"--no-card", nullptr, VALUE_NONE, nullptr, false, take_no_card,
+     "no card in the machine (refused with\n"
+     "--card or --card-fault, whose settings it would drop)"},
     {"--fault", nullptr, VALUE_NEEDED, "BANK:KIND[:ARGS][@pages=N]", false, take_fault,
      BANK_FAULT_HELP},
     {"--card-fault", nullptr, VALUE_NEEDED, "KIND[:ARGS][@pages=N]", false, take_card_fault,
      BOARD_FAULT_HELP},
     {"--ram", nullptr, VALUE_NEEDED, "SEG", false, take_ram,
      "16 KB of plain RAM, not the card, at D000\n"
-     "or E000 (not the card's frame)"},
+     "or E000 (not the card's frame; also 0xD000 or 53248)"},
     {"--keys", nullptr, VALUE_NEEDED, "KEY@WHEN[,...]", false, take_keys,
      "press KEY: esc, enter, space, a letter or\n"
      "digit, ext:CODE; WHEN is pages=N (once the page register has been\n"
-     "written N times; keys are pressed in the order of N) or result (at\n"
-     "the wait for the key that ends the result screen, also in a window)\n"
+     "written N times, N 1 or more; keys are pressed in the order of N)\n"
+     "or result (at the wait for the key that ends the result screen,\n"
+     "also in a window)\n"
      "e.g. --keys esc@pages=40   --keys enter@result"},
     {"--dos", nullptr, VALUE_COM_FILE, "[FILE]", false, take_dos,
      "run the DOS program FILE (a .COM; default\n"
@@ -354,7 +366,7 @@ const OptionRow OPTIONS[] = {
      "e.g. --screenshot run.png --screenshot early.png@pages=100"},
     {"--results", nullptr, VALUE_NEEDED, "FILE.json", false, take_results,
      "write the run's inputs and results as one\n"
-     "JSON object (see docs/results.md)"},
+     "JSON object (see docs/results.md); one --results only"},
     {"--headless", nullptr, VALUE_NONE, nullptr, false, take_headless,
      "no window even when a display is there;\n"
      "headless runs save the final picture to build/screen.png unless\n"
@@ -381,7 +393,8 @@ bool refuse_dash_word(Parse& p, const std::string& word) {
     return false;
 }
 
-// What no single word shows: a fault on a bank the card lacks, a screenshot
+// What no single word shows: card settings or faults with --no-card, a
+// fault on a bank the card lacks, a screenshot
 // file together with none, an option of DOS runs without --dos, one output
 // file named twice.
 bool check_combination(Parse& p) {
@@ -395,6 +408,8 @@ bool check_combination(Parse& p) {
                         "an installed bank: bank " + std::to_string(bank) +
                             " is not in the card's banks mask");
     }
+    if (!o.card.present && !p.card_word.empty())
+        return fail(p, p.card_word, "a card (--no-card is given too)");
     if (o.no_screenshot && !o.screenshots.empty())
         return fail(p, "--screenshot none",
                     "either screenshots or none, not both (--screenshot " + o.screenshots[0].path +
@@ -418,7 +433,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     out.card = SIMCARD_DEFAULTS;
     out.dos_file = BANKTEST_COM_PATH;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
-    Parse p = {&out, &error, false, false, {}, {}, "", ""};
+    Parse p = {&out, &error, false, false, {}, {}, "", "", ""};
     bool options_done = false;
     for (int i = 1; i < argc; i++) {
         std::string word = argv[i];

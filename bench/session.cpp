@@ -17,6 +17,7 @@
 #include "bench/bus_speed.h"
 #include "bench/dos_runner.h"
 #include "bench/machine.h"
+#include "bench/option_text.h"
 #include "bench/outcome.h"
 #include "bench/output_file.h"
 #include "bench/shots.h"
@@ -106,7 +107,8 @@ bool outputs_writable(const std::vector<BenchShot>& shots, const std::string& re
     for (const std::string& path : paths) {
         std::string error;
         if (!bench_output_check(path, error)) {
-            fprintf(stderr, "bench: '%s': cannot be written (%s)\n", path.c_str(), error.c_str());
+            fprintf(stderr, "bench: '%s': cannot be written (%s)\n", bench_printable(path).c_str(),
+                    bench_printable(error).c_str());
             return false;
         }
     }

@@ -40,6 +40,13 @@ expect 64 "--screenshot a.png is given too" stderr -- --screenshot a.png --scree
 expect 64 "'--max-seconds': expected --dos" stderr -- --max-seconds 5
 expect 64 "'--exact-cycles'" stderr -- --exact-cycles
 expect 64 "'no/such.COM': cannot read the DOS program" stderr -- --dos no/such.COM
+# A refused word's control characters are written out, not sent to the
+# terminal.
+"$bench" --card-fault $'\e[2J\rx' 2>"$tmp/escaped.err"
+status=$?
+[ "$status" -eq 64 ] && grep -qF "'\\e[2J\\rx': expected" "$tmp/escaped.err" &&
+    ! grep -q $'[\e\r]' "$tmp/escaped.err" ||
+    fail "a refused word with control characters: status $status, $(cat -v "$tmp/escaped.err")"
 # Words a DOS command line cannot carry are refused for both builds.
 long_word=$(printf 'x%.0s' $(seq 1 126))
 for mode in "" --dos; do
