@@ -529,8 +529,9 @@ const char* bench_usage() {
         "2 legacy firmware, 3 no page frame, 4 aborted; BANKTEST.COM also 5: needs\n"
         "a 386, 6: not enough memory); 64 a bad bench option or output path, 70 a\n"
         "bench error (also an output or standard output that cannot be written),\n"
-        "75 a DOS run cut short by its time or instruction limit, 130 the window\n"
-        "closed or SIGINT, 143 SIGTERM. ./run and ./test give 69 when the build or\n"
-        "set-up fails.\n";
+        "75 a DOS run cut short by its time or instruction limit, 129 SIGHUP (a\n"
+        "closed terminal), 130 the window closed or SIGINT, 143 SIGTERM; each of\n"
+        "the three signals still ends with the summary, screenshots and results.\n"
+        "./run and ./test give 69 when the build or set-up fails.\n";
     return text.c_str();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bench executable as a user runs it: its exit status is the program's
 # exit code or one of the bench's own (64 bad option or output path, 70
-# bench error, 75 limit, 130 SIGINT, 143 SIGTERM), and the summary line on
-# stderr names the outcome. Arguments: the bench, the folder of the DOS
+# bench error, 75 limit, 129 SIGHUP, 130 SIGINT, 143 SIGTERM), and the
+# summary line on stderr names the outcome. Arguments: the bench, the folder of the DOS
 # test programs.
 set -u
 bench="$1"
@@ -138,11 +138,19 @@ timeout --preserve-status -s TERM 1 "$bench" --screenshot none --dos="$fixtures/
 status=$?
 [ "$status" -eq 143 ] && grep -qF "exit 143 (terminated by SIGTERM)" "$tmp/term.err" ||
     fail "SIGTERM: status $status, $(cat "$tmp/term.err")"
-timeout --preserve-status -s INT 1 "$bench" --screenshot none --card banks=0xFF --bus-speed isa -- 99 \
-    >/dev/null 2>"$tmp/int.err"
-status=$?
-[ "$status" -eq 130 ] && grep -qF "exit 130 (interrupted by SIGINT)" "$tmp/int.err" ||
-    fail "SIGINT: status $status, $(cat "$tmp/int.err")"
+# SIGINT, SIGTERM and SIGHUP (a closed terminal) each end a native run with
+# its own status and summary word, and still write the picture and results.
+for signal_case in "INT 130 interrupted by SIGINT" "TERM 143 terminated by SIGTERM" \
+    "HUP 129 hung up by SIGHUP"; do
+    read -r sig want word <<<"$signal_case"
+    rm -f "$tmp/sig.png" "$tmp/sig.json"
+    timeout --preserve-status -s "$sig" 1 "$bench" --screenshot "$tmp/sig.png" \
+        --results "$tmp/sig.json" --card banks=0xFF --bus-speed isa -- 99 >/dev/null 2>"$tmp/sig.err"
+    status=$?
+    [ "$status" -eq "$want" ] && grep -qF "exit $want ($word)" "$tmp/sig.err" &&
+        grep -qF "\"outcome\": \"$word\"" "$tmp/sig.json" && [ -s "$tmp/sig.png" ] ||
+        fail "SIG$sig: status $status, $(cat "$tmp/sig.err")"
+done
 
 expect 64 "'D000'" stderr -- --ram D000
 expect 64 "'ce-short:1:1'" stderr -- --card-fault ce-short:1:1
