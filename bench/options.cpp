@@ -370,7 +370,8 @@ const OptionRow OPTIONS[] = {
     {"--headless", nullptr, VALUE_NONE, nullptr, false, take_headless,
      "no window even when a display is there;\n"
      "headless runs save the final picture to build/screen.png unless\n"
-     "--screenshot names another file or none"},
+     "--screenshot names another file or none (where build/ cannot be\n"
+     "written, the picture is skipped with a warning)"},
     {"--bus-speed", nullptr, VALUE_NEEDED, "isa|max", false, take_bus_speed,
      "isa: every page-frame byte takes about\n"
      "720 ns as on an 8-bit ISA bus; max: as fast as the host can.\n"
@@ -514,8 +515,10 @@ const char* bench_usage() {
         "\n"
         "Program words start with '/' or a digit and need no '--' (./run /R:1);\n"
         "any other word that starts with '-' must come after '--' (./run -- -3).\n"
-        "Output files are written beside their final name and renamed into place;\n"
-        "a path that exists and is no regular file is refused.\n"
+        "Output files are written beside their final name and renamed into place,\n"
+        "keeping the permissions of the file they replace; a path that exists and\n"
+        "is no regular file is refused, and so is one file named twice, however\n"
+        "spelt (a.png, ./a.png, $PWD/a.png, a path through a link).\n"
         "\n"
         "Program words must fit a DOS command line: no blank, tab or CR in a word,\n"
         "and 126 characters in all with a blank before each word.\n"

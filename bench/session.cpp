@@ -104,6 +104,13 @@ bool outputs_writable(const std::vector<BenchShot>& shots, const std::string& re
     std::vector<std::string> paths;
     for (const BenchShot& s : shots) paths.push_back(s.path);
     if (!results.empty()) paths.push_back(results);
+    for (size_t i = 0; i < paths.size(); i++)
+        for (size_t j = i + 1; j < paths.size(); j++)
+            if (bench_output_same_file(paths[i], paths[j])) {
+                fprintf(stderr, "bench: '%s' and '%s': one file named twice (each output once)\n",
+                        bench_printable(paths[i]).c_str(), bench_printable(paths[j]).c_str());
+                return false;
+            }
     for (const std::string& path : paths) {
         std::string error;
         if (!bench_output_check(path, error)) {
@@ -189,14 +196,16 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     try {
         bench_machine_setup(options);
         out.windowed = !options.headless && display_available() && open_window();
+        // The picture nobody asked for by name is left out, with a warning,
+        // where it cannot be written: it is no reason to refuse the run.
         if (!out.windowed && shots.empty() && !options.no_screenshot) {
-            shots.push_back(BenchShot{bench_default_screenshot_path(), false, 0});
-            if (!outputs_writable({shots.back()}, "")) {
-                bench_window_close();
-                out.exit_status = BENCH_EXIT_USAGE;
-                out.outcome = "output path refused";
-                return out;
-            }
+            std::string path = bench_default_screenshot_path(), error;
+            if (bench_output_check(path, error))
+                shots.push_back(BenchShot{path, false, 0});
+            else
+                fprintf(stderr,
+                        "bench: the final picture is not saved: '%s' cannot be written (%s)\n",
+                        bench_printable(path).c_str(), bench_printable(error).c_str());
         }
         bench_shots_setup(shots);
         BenchBusSpeed speed = options.bus_speed;

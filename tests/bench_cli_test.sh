@@ -100,6 +100,29 @@ expect 64 "'/proc/banktest.json': cannot be written" stderr -- --results /proc/b
 [ -p "$tmp/fifo.png" ] && [ -L "$tmp/link.png" ] && [ -c /dev/null ] ||
     fail "a refused output path was changed"
 
+# One file named twice by two spellings is refused before the run.
+mkdir "$tmp/sub"
+ln -s "$tmp" "$tmp/sub/up"
+for second in "$tmp/./a.png" "$tmp/sub/../a.png" "$tmp/sub/up/a.png"; do
+    expect 64 "one file named twice" stderr -- --screenshot "$tmp/a.png@pages=100" --screenshot "$second"
+done
+bench_path=$(realpath "$bench")
+(cd "$tmp" && "$bench_path" --screenshot a.png --screenshot "$PWD/a.png" 2>"$tmp/twice.err")
+status=$?
+[ "$status" -eq 64 ] && grep -qF "'a.png' and '$tmp/a.png': one file named twice" "$tmp/twice.err" ||
+    fail "a.png and \$PWD/a.png: status $status, $(cat "$tmp/twice.err")"
+[ -e "$tmp/a.png" ] && fail "a picture was saved by a refused run"
+
+# The picture of a headless run that nobody named is skipped with a warning
+# where it cannot be written, and the run goes on.
+mkdir -p "$tmp/benchdir/screen.png"
+cp "$bench" "$tmp/benchdir/bench"
+"$tmp/benchdir/bench" --card banks=1 -- /R:1 >/dev/null 2>"$tmp/implicit.err"
+status=$?
+[ "$status" -eq 0 ] && grep -qF "the final picture is not saved" "$tmp/implicit.err" &&
+    grep -qF "exit 0 (PASS)" "$tmp/implicit.err" ||
+    fail "an unwritable implicit screenshot: status $status, $(cat "$tmp/implicit.err")"
+
 # A write that fails half way (the file size limit cuts the PNG short)
 # leaves the old file as it was and no temporary file: exit 70.
 echo "old picture" >"$tmp/keep.png"
