@@ -53,6 +53,9 @@ static bool print_text(const char* text) {
 static void print_summary(const BenchOutcome& out) {
     std::string line = out.outcome;
     if (!out.detail.empty()) line += ": " + out.detail;
+    if (out.total_errors >= 0)
+        line += (out.detail.empty() ? ": " : "; ") + std::to_string(out.total_errors) +
+                " errors in all";
     std::string tail;
     if (!out.shots.empty()) tail += "; " + out.shots;
     if (!out.keys_not_pressed.empty()) {

@@ -20,6 +20,7 @@
 #include "bench/option_text.h"
 #include "bench/outcome.h"
 #include "bench/output_file.h"
+#include "bench/report_text.h"
 #include "bench/shots.h"
 #include "bench/signals.h"
 #include "bench/window.h"
@@ -181,6 +182,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     Clock::time_point start = Clock::now();
     BenchOutcome out = {};
     out.program_status = -1;
+    out.total_errors = -1;
     std::vector<BenchShot> shots = options.screenshots;
     bench_shots_setup({});
     if (!outputs_writable(shots, options.results_path)) {
@@ -234,6 +236,9 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     out.counts = count_cycles();
     out.keys_not_pressed = keys_not_pressed(options);
     out.output = simcon.output;
+    out.total_errors = -1;
+    for (const BenchBankReport& bank : bench_read_report(out.output))
+        out.total_errors = (out.total_errors < 0 ? 0 : out.total_errors) + bank.errors;
     simcon.on_poll = nullptr;
     simcon.on_wait = nullptr;
     simcon.on_output = nullptr;

@@ -57,7 +57,8 @@ expect 0 "Usage: ./run" stdout -- --help
 expect 0 "Usage: ./run" stdout -- -h
 expect 0 "banktest-bench " stdout -- --version
 
-# Every outcome of the program, named exactly in the summary.
+# Every outcome of the program, named exactly in the summary (with the true
+# total of errors when there is a report).
 expect 0 "Usage: BANKTEST [/Bxxx] [/R:n | n]" stdout -- -- /?
 expect 0 "exit 0 (usage)" stderr -- -- /?
 expect 1 "No KX77 MEMORIX card found in system." stdout -- --no-card
@@ -71,7 +72,7 @@ expect 3 "exit 3 (no page frame)" stderr -- --card frame=none
 expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys esc@pages=10 -- /R:1
 expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
 expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
-expect 1 "exit 1 (errors found)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
+expect 1 "exit 1 (errors found: 5 errors in all)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
 expect 5 "exit 5 (needs a 386)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 5
 expect 6 "exit 6 (not enough memory)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 6
 expect 75 "exit 75 (cut short by the bench's limit: the program ran past the limit of 100000 instructions" \
