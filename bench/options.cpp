@@ -341,7 +341,8 @@ const OptionRow OPTIONS[] = {
      "digit, ext:CODE; WHEN is pages=N (once the page register has been\n"
      "written N times, N 1 or more; keys are pressed in the order of N)\n"
      "or result (at the wait for the key that ends the result screen,\n"
-     "also in a window)\n"
+     "also in a window); a key due before the test starts is pressed at\n"
+     "the test's first key poll (the program empties the buffer there)\n"
      "e.g. --keys esc@pages=40   --keys enter@result"},
     {"--dos", nullptr, VALUE_COM_FILE, "[FILE]", false, take_dos,
      "run the DOS program FILE (a .COM; default\n"

@@ -36,6 +36,12 @@ namespace {
 FILE* host_stdout;
 int stdout_errno;
 
+// BANKTEST empties the keyboard buffer at its first look at the keyboard,
+// as its test starts: scripted keys due by then are held for the next
+// poll, so that they act on the test instead of being dropped unseen.
+bool first_poll_seen;
+bool hold_scripted_keys;
+
 // The keys of --keys KEY@result, pressed at the first key wait.
 const std::vector<SimScriptedKey>* result_keys;
 bool result_keys_pressed;
@@ -83,7 +89,15 @@ void press_result_keys() {
 void wire_hooks(bool windowed) {
     if (bench_shots_want_pages()) simcard.on_page_write = bench_shots_at_pages;
     simcon.on_output = pass_output_on;
+    first_poll_seen = hold_scripted_keys = false;
+    simcon.page_writes = [] {
+        if (!hold_scripted_keys) return simcard.page_writes;
+        hold_scripted_keys = false;
+        return (uint64_t)0;
+    };
     simcon.on_poll = [windowed] {
+        hold_scripted_keys = !first_poll_seen;
+        first_poll_seen = true;
         bench_signals_check();
         bench_activity_tick();
         if (windowed) bench_window_pump();

@@ -84,6 +84,12 @@ expect 70 "exit 70 (bench error: CPU fault: divide error" stderr -- --dos="$fixt
 expect 4 "keys not pressed: esc@pages=100000 (10 page writes" stderr -- \
     --screenshot none --keys esc@pages=100000,esc@pages=10 -- /R:1
 expect 1 "keys not pressed: enter@result" stderr -- --no-card --keys enter@result
+# A key due before the test starts (the card detection writes the page
+# register too) is pressed at the test's first key poll, not swallowed by
+# the program's emptying of the keyboard buffer.
+for early in 1 3; do
+    expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys esc@pages=$early -- /R:1
+done
 
 # A program that never drew leaves no picture, and says so.
 expect 0 "$tmp/usage.png (not saved: nothing drawn)" stderr -- --screenshot "$tmp/usage.png" -- /?
