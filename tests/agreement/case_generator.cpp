@@ -382,13 +382,14 @@ GeneratedMachine generate_machine(CaseRng& rng) {
         unsigned limit = FRAME_TEST_PAGES + FIRST_VERIFY + 6;
         if (low && esc_at > limit) esc_at = limit;
     }
-    // Other keys too, before or after the ESC, in the order of their pages.
+    // Other keys too, before or after the ESC, in the order of their pages
+    // (a page count starts at 1).
     std::vector<std::pair<unsigned, std::string>> keys = {{esc_at, "esc"}};
     unsigned extra = rng_chance(rng, 30) ? 1 + rng_below(rng, 3) : 0;
     for (unsigned i = 0; i < extra; i++)
-        keys.push_back({rng_below(rng, esc_at + 20), rng_chance(rng, 40)
-                                                         ? "ext:" + hex(rng_below(rng, 256))
-                                                         : KEY_NAMES[rng_below(rng, 6)]});
+        keys.push_back({1 + rng_below(rng, esc_at + 19), rng_chance(rng, 40)
+                                                             ? "ext:" + hex(rng_below(rng, 256))
+                                                             : KEY_NAMES[rng_below(rng, 6)]});
     std::stable_sort(keys.begin(), keys.end(),
                      [](const std::pair<unsigned, std::string>& a,
                         const std::pair<unsigned, std::string>& b) { return a.first < b.first; });
