@@ -118,6 +118,8 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
          (o.program_status >= 0 ? std::to_string(o.program_status) : "null") + ",\n";
     j += "  \"outcome\": " + quoted(o.outcome) + ",\n";
     j += "  \"detail\": " + quoted(o.detail) + ",\n";
+    j += "  \"total_errors\": " +
+         (o.total_errors >= 0 ? std::to_string(o.total_errors) : std::string("null")) + ",\n";
     j += "  \"banks\": [\n";
     for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
         const BenchBankReport* r = nullptr;
