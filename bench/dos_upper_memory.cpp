@@ -37,7 +37,8 @@ void byte_write(uint32_t linear, uint8_t value) {
 
 // Anything but a single byte of upper memory in a run without instruction
 // counts: a wide access, or one in conventional memory (the host's RAM,
-// little-endian like the PC).
+// little-endian like the PC). Conventional memory is on no device of the
+// bus in either build, so serving it from the host buffer skips no cycle.
 [[gnu::noinline]] uint64_t memory_read_other(uint32_t linear, unsigned size) {
     uint64_t value = 0;
     if (linear + size <= DOS_RAM_SIZE) {
