@@ -44,7 +44,6 @@ scenario() {
         best_dos=$(awk -v a="$d" -v b="$best_dos" 'BEGIN { print (b == "" || a < b) ? a : b }')
     done
     native_best=$best_native
-    best_dos_seconds=$best_dos
     awk -v name="$name" -v n="$best_native" -v d="$best_dos" -v goal="$goal" 'BEGIN {
         printf "  best of %s: native %.3f s, BANKTEST.COM %.3f s\n", "'"$repeat"'", n, d
         ratio = d / n
@@ -57,7 +56,6 @@ scenario() {
 
 common=(--headless --screenshot none --card banks=0xFF)
 scenario "BANKTEST.COM against native, healthy" - 0 "${common[@]}" -- /R:1
-healthy_dos=$best_dos_seconds
 # What the emulator takes for that run's page-frame accesses alone: the
 # stores at its cheapest store (no mapping of the frame goes below it), and
 # the stores and loads each through a callback, as a run that counts every
@@ -72,21 +70,27 @@ if [ -x "$floor_tool" ]; then
     [ -n "$writes" ] && [ -n "$reads" ] || { echo "error: no frame counts from the healthy run" >&2; exit 1; }
     floor_out=$("$floor_tool" "$writes" "$reads")
     floor=$(sed -n 's/^floor //p' <<<"$floor_out")
-    exact_floor=$(sed -n 's/^exact_floor //p' <<<"$floor_out")
     echo "  the emulator alone: $(sed -n 1p <<<"$floor_out")"
     echo "  the emulator alone: $(sed -n 2p <<<"$floor_out")"
     awk -v f="$floor" -v n="$native_best" 'BEGIN {
         printf "%-44s %9.1fx   (the frame stores alone, at the emulator'"'"'s cheapest store)\n",
                "the emulator'"'"'s floor for it against native", f / n }'
-    uncounted=""
+    # The exact run, the floor and the run with uncounted reads, timed one
+    # right after the other REPEAT times, as the machine's load varies.
+    best_exact="" best_floor="" best_uncounted="" pairs=""
     for ((i = 1; i <= repeat; i++)); do
+        d=$(run_seconds 0 --dos "${common[@]}" -- /R:1)
+        f=$("$floor_tool" --exact "$writes" "$reads" | sed -n 's/^exact_floor //p')
         u=$(run_seconds 0 --dos --uncounted-frame-reads "${common[@]}" -- /R:1)
-        [ -n "$u" ] || { echo "error: an uncounted-reads run did not end as expected" >&2; exit 1; }
-        uncounted=$(awk -v a="$u" -v b="$uncounted" 'BEGIN { print (b == "" || a < b) ? a : b }')
+        [ -n "$d" ] && [ -n "$f" ] && [ -n "$u" ] || { echo "error: an exact-floor round did not end as expected" >&2; exit 1; }
+        best_exact=$(awk -v a="$d" -v b="$best_exact" 'BEGIN { print (b == "" || a < b) ? a : b }')
+        best_floor=$(awk -v a="$f" -v b="$best_floor" 'BEGIN { print (b == "" || a < b) ? a : b }')
+        best_uncounted=$(awk -v a="$u" -v b="$best_uncounted" 'BEGIN { print (b == "" || a < b) ? a : b }')
+        pairs="$pairs $(awk -v d="$d" -v f="$f" 'BEGIN { printf "%.2f", d / f }')"
     done
-    awk -v d="$healthy_dos" -v f="$exact_floor" -v u="$uncounted" 'BEGIN {
+    awk -v d="$best_exact" -v f="$best_floor" -v u="$best_uncounted" -v pairs="$pairs" 'BEGIN {
         ratio = d / f
-        printf "  every cycle counted: BANKTEST.COM %.3f s, the floor of its frame stores and loads %.3f s\n", d, f
+        printf "  every cycle counted, best of %s: BANKTEST.COM %.3f s, the floor of its frame stores and loads %.3f s (each round:%s)\n", "'"$repeat"'", d, f, pairs
         printf "%-44s %9.2fx   goal: %-14s %s\n", "BANKTEST.COM, exact, against that floor", ratio,
                "1.2x or less", ratio <= 1.2 ? "met" : "NOT met"
         printf "%-44s %9.2fx   (%.3f s; its frame reads are no bus cycles)\n",

@@ -8,8 +8,9 @@
 // best of three through MMIO) and two floors: `floor`, the cheaper way of
 // the stores alone, under which no mapping of the frame can bring the run;
 // `exact_floor`, the stores and the loads each through a callback, as a run
-// must make them to count every one as a bus cycle.
-//   banktest-emufloor [STORES [LOADS]]
+// must make them to count every one as a bus cycle. With --exact, only the
+// latter, timed once, for a benchmark that pairs it with a run of its own.
+//   banktest-emufloor [--exact] [STORES [LOADS]]
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
@@ -78,10 +79,17 @@ double best_of_three(uint8_t opcode, uint32_t count) {
 
 int main(int argc, char** argv) {
     uint32_t stores = 5u * 8 * 512 * 1024, loads = stores;
-    if (argc > 3 || (argc > 1 && !parse_count(argv[1], stores)) ||
-        (argc > 2 && !parse_count(argv[2], loads))) {
-        fprintf(stderr, "usage: banktest-emufloor [STORES [LOADS]]\n");
+    bool exact_only = argc > 1 && strcmp(argv[1], "--exact") == 0;
+    int first = exact_only ? 2 : 1;
+    if (argc > first + 2 || (argc > first && !parse_count(argv[first], stores)) ||
+        (argc > first + 1 && !parse_count(argv[first + 1], loads))) {
+        fprintf(stderr, "usage: banktest-emufloor [--exact] [STORES [LOADS]]\n");
         return 64;
+    }
+    if (exact_only) {
+        printf("exact_floor %.4f\n",
+               time_accesses(true, STORE_OPCODE, stores) + time_accesses(true, LOAD_OPCODE, loads));
+        return 0;
     }
     double mmio_stores = best_of_three(STORE_OPCODE, stores);
     double mmio_loads = best_of_three(LOAD_OPCODE, loads);
