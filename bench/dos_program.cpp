@@ -29,8 +29,8 @@ bool dos_program_check(const std::string& path, std::string& error) {
     else if (st.st_size == 0)
         error = "empty";
     else if (st.st_size > DOS_COM_MAX)
-        error = std::to_string((long long)st.st_size) +
-                " bytes, more than the 65280 a .COM can have";
+        error =
+            std::to_string((long long)st.st_size) + " bytes, more than the 65280 a .COM can have";
     return error.empty();
 }
 

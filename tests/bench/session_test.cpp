@@ -1,5 +1,7 @@
 // A whole headless bench run: the screenshots it was asked for land at
 // their moments, and `none` leaves no default picture behind.
+#include "bench/session.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 
 #include "bench/options.h"
 #include "bench/outcome.h"
-#include "bench/session.h"
 #include "gfx/vga.h"
 #include "simpc/card.h"
 #include "simpc/vga.h"
@@ -157,7 +158,8 @@ TEST(BenchOutcome, NamesEachOfBanktestsCodes) {
         {6, "", "not enough memory"},
         {7, "", "unknown"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(bench_outcome_name(c.code, c.output), c.name) << c.code;
+    for (const Case& c : cases)
+        EXPECT_STREQ(bench_outcome_name(c.code, c.output), c.name) << c.code;
 }
 
 }  // namespace
