@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ namespace {
 
 const Uint32 REFRESH_MS = 16;
 const char* const TITLE = "BANKTEST on the bench";
+
+// The graphics library's video drivers that show nothing: it falls back to
+// them when no display server answers, and a run in them would wait at the
+// result screen for a key nobody can type.
+const char* const INVISIBLE_DRIVERS[] = {"offscreen", "dummy"};
 
 struct Window {
     bool video_up;
@@ -114,6 +121,25 @@ void handle(const SDL_Event& e) {
     }
 }
 
+bool invisible_driver(const char* name) {
+    for (const char* d : INVISIBLE_DRIVERS)
+        if (name && strcmp(name, d) == 0) return true;
+    return false;
+}
+
+// What the display variables say, for the message of a display that does
+// not answer.
+std::string display_settings() {
+    std::string text;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(name);
+        if (!value || !*value) continue;
+        if (!text.empty()) text += ", ";
+        text += std::string(name) + "=" + value;
+    }
+    return text.empty() ? "no display" : text;
+}
+
 // Twice the VGA's size where the desktop has room for it.
 int initial_scale() {
     SDL_Rect usable;
@@ -129,6 +155,13 @@ bool bench_window_open(std::string& error) {
         return false;
     }
     win.video_up = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (invisible_driver(driver)) {
+        error = "nothing answers at " + display_settings() + "; only the invisible '" + driver +
+                "' video driver started";
+        bench_window_close();
+        return false;
+    }
     int scale = initial_scale();
     win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   SIMVGA_WIDTH * scale, SIMVGA_HEIGHT * scale,

@@ -2,7 +2,8 @@
 # The bench's window under a virtual X server (run through xvfb-run): a
 # --keys KEY@result ends the result screen by itself, Ctrl+Alt+S saves a
 # screenshot and Ctrl+Alt+B switches the bus speed, SIGINT at the result
-# screen ends the run with 130. Argument: the bench.
+# screen ends the run with 130; a display that does not answer is a
+# headless run. Argument: the bench.
 set -u
 bench="$1"
 . "$(dirname "$0")/checks.sh"
@@ -16,6 +17,20 @@ wait_for() {
     done
     return 1
 }
+
+# A display set but not answering: headless at full speed, with the
+# picture saved, never the graphics library's invisible window.
+dead_x=77
+while [ -e "/tmp/.X11-unix/X$dead_x" ]; do dead_x=$((dead_x + 1)); done
+for display in "DISPLAY=:$dead_x" "WAYLAND_DISPLAY=$tmp/no-compositor"; do
+    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$tmp" "$display" timeout 60 "$bench" \
+        --screenshot "$tmp/dead.png" -- /R:1 >/dev/null 2>"$tmp/dead.err"
+    status=$?
+    [ "$status" -eq 0 ] && grep -qF "running headless" "$tmp/dead.err" && [ -s "$tmp/dead.png" ] ||
+        fail "$display: status $status, $(cat "$tmp/dead.err")"
+    grep -qF "press a key" "$tmp/dead.err" && fail "$display: a wait for a key in no window"
+    rm -f "$tmp/dead.png"
+done
 
 # A windowed run with its report redirected ends by itself with a result key.
 timeout 60 "$bench" --bus-speed max --keys enter@result --fault 2:float -- /R:1 \
