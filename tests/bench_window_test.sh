@@ -3,9 +3,11 @@
 # --keys KEY@result ends the result screen by itself, Ctrl+Alt+S saves a
 # screenshot and Ctrl+Alt+B switches the bus speed, SIGINT at the result
 # screen ends the run with 130; a display that does not answer is a
-# headless run. Argument: the bench.
+# headless run; a window that goes away ends the run cleanly. Arguments: the
+# bench, the helper that asks a window to close.
 set -u
 bench="$1"
+close_request="$2"
 . "$(dirname "$0")/checks.sh"
 
 # Waits until FILE holds TEXT (or 60 s have passed).
@@ -70,5 +72,71 @@ wait "$pid"
 status=$?
 [ "$status" -eq 130 ] && grep -qF "exit 130 (interrupted by SIGINT)" "$tmp/int.err" ||
     fail "SIGINT at the result screen: status $status, $(cat "$tmp/int.err")"
+
+# A private X server for the runs that lose theirs; sets xpid and xdisplay.
+start_x() {
+    rm -f "$tmp/xdisplay"
+    Xvfb -displayfd 5 -nolisten tcp 5>"$tmp/xdisplay" 2>/dev/null &
+    xpid=$!
+    for _ in $(seq 600); do
+        [ -s "$tmp/xdisplay" ] && break
+        sleep 0.1
+    done
+    xdisplay=":$(cat "$tmp/xdisplay")"
+}
+
+# make_go WAY: the window goes away: the user closes it, another client
+# destroys it, the window manager kills its connection, the server dies.
+make_go() {
+    local window
+    window=$(DISPLAY=$xdisplay timeout 60 xdotool search --sync --name "BANKTEST on the bench" |
+             head -1)
+    case $1 in
+        close) DISPLAY=$xdisplay "$close_request" "$window" ;;
+        destroy) DISPLAY=$xdisplay xdotool windowclose "$window" ;;
+        kill) DISPLAY=$xdisplay xdotool windowkill "$window" ;;
+        server) kill "$xpid" ;;
+    esac
+}
+
+# In the middle of the test the run ends with 130, the summary and the
+# results file saying so; at the result screen of a failed run the wait
+# ends, and the report and the banks' states are kept.
+while read -r way how; do
+    start_x
+    DISPLAY=$xdisplay "$bench" --card banks=0xFF --results "$tmp/mid.json" -- 99 \
+        >/dev/null 2>"$tmp/mid.err" &
+    pid=$!
+    make_go "$way"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 130 ] &&
+        grep -qF "exit 130 (window closed before the end: $how)" "$tmp/mid.err" &&
+        grep -qF '"outcome": "window closed before the end"' "$tmp/mid.json" ||
+        fail "$way in the middle of the test: status $status, $(cat "$tmp/mid.err")"
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+
+    start_x
+    DISPLAY=$xdisplay "$bench" --bus-speed max --fault 2:float --results "$tmp/end.json" -- /R:1 \
+        >"$tmp/end.txt" 2>"$tmp/end.err" &
+    pid=$!
+    wait_for "$tmp/end.err" "press a key in the window" || fail "$way: no wait at the result screen"
+    make_go "$way"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 1 ] && grep -qF "$how at a key wait" "$tmp/end.err" &&
+        grep -qF "Bank 2  U4  1.5M : 2095104 errors" "$tmp/end.txt" &&
+        grep -qF '"bank": 2, "installed": true, "state": "failed"' "$tmp/end.json" ||
+        fail "$way at the result screen: status $status, $(cat "$tmp/end.err")"
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    rm -f "$tmp"/mid.* "$tmp"/end.*
+done <<'END'
+close the window was closed
+destroy the window was destroyed
+kill the display connection was lost
+server the display connection was lost
+END
 
 finish "window"

@@ -10,7 +10,7 @@
 # asked again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-run_packages=(cmake ninja-build g++ binutils pkg-config libpng-dev libsdl2-dev zlib1g-dev
+run_packages=(cmake ninja-build g++ binutils pkg-config libpng-dev libsdl2-dev libx11-dev zlib1g-dev
               libunicorn-dev console-setup-linux)
 test_packages=(clang libclang-rt-14-dev libgtest-dev nasm python3 dosbox xvfb xauth xdotool)
 case "${1:-test}" in
