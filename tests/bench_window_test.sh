@@ -43,6 +43,15 @@ status=$?
 grep -qF "press a key in the window" "$tmp/result.err" &&
     fail "the window waited for a key although --keys enter@result was given"
 
+# A native run in a window loads the window's module and the graphics
+# library, and not the CPU emulator.
+libraries=$(LD_DEBUG=libs timeout 60 "$bench" --bus-speed max --keys enter@result --card banks=1 \
+    -- /R:1 2>&1 >/dev/null |
+    sed -n 's%.*calling init: .*/\(libunicorn\|libSDL2\|banktest-[a-z]*\).*%\1%p' | sort -u |
+    tr '\n' ' ')
+[ "$libraries" = "banktest-window libSDL2 " ] ||
+    fail "a run in a window started '$libraries', want the window's module and libSDL2"
+
 # The bench's keys in the window, while a long test runs.
 "$bench" --card banks=0xFF -- 99 >/dev/null 2>"$tmp/keys.err" &
 pid=$!
