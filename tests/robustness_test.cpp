@@ -5,6 +5,7 @@
 // test equals the sum of the bank totals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -168,9 +169,11 @@ TEST_P(RandomCardSeed, ProgramEndsWellFormed) {
         case 3:
             snprintf(line, sizeof line,
                      "Card at 0x%X: no page frame detected.\n"
-                     "Check DIP5/DIP6 setting and Bank 0 population.\n",
+                     "Check DIP5/DIP6 setting and Bank 0 population.\n"
+                     "Frame test: ",
                      random_card.base);
-            EXPECT_EQ(text, line);
+            EXPECT_EQ(text.substr(0, strlen(line)), line);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
             break;
         default:
             ADD_FAILURE() << "exit code " << code;
