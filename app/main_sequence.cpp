@@ -2,17 +2,15 @@
 // show the outcome, wait for a key, report, and return the exit code.
 #include "app/app.h"
 #include "card/card.h"
-#include "gfx/raster.h"
-#include "gfx/text.h"
 #include "gfx/vga.h"
 #include "memtest/keyboard.h"
 #include "memtest/sequencer.h"
 #include "platform/libc.h"
 #include "report/report.h"
-#include "view/board.h"
 #include "view/chip.h"
 #include "view/layout.h"
 #include "view/progress.h"
+#include "view/start_screen.h"
 
 // What each candidate segment showed when no frame was found: the evidence
 // that tells an empty or unpowered bank 0 from a chip holding the bus and
@@ -72,19 +70,7 @@ static int find_card(void) {
 
 void app_start_screen(void) {
     gfx_get_font();
-    gfx_set_mode(GFX_MODE_GRAPHICS);
-    gfx_init_regs();
-    gfx_load_palette();
-    gfx_clear(0);
-    view_draw_title();
-    view_draw_board();
-    view_draw_leds();
-    view_draw_chips();
-    view_draw_cpld();
-    view_draw_dip();
-    view_draw_edge();
-    view_draw_progress_frame();
-    gfx_printf(40, 402, 6, "Ready. Running %d test cycle(s) per bank...", opt_runs);
+    view_draw_start_screen(opt_runs);
 }
 
 static void show_outcome(int32_t run_result) {

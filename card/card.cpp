@@ -3,7 +3,7 @@
 #include "card/card.h"
 
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/platform.h"
 
 const uint16_t CANDIDATE_BASES[CANDIDATE_BASE_COUNT] = {0x268, 0x208, 0x218, 0x258};

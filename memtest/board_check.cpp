@@ -11,7 +11,7 @@
 
 #include "card/card.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/platform.h"
 
 const uint8_t BOARD_WALK[BOARD_WALK_PAGES] = {0, 1, 2, 4, 8, 16};

@@ -31,9 +31,9 @@ void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wro
     f.board_banks |= seen;
 }
 
-void fault_widen(uint16_t bank, uint8_t and_read, uint8_t or_read, uint8_t bad_bits) {
+void fault_widen(uint16_t bank, FaultGather run) {
     BankFault& f = bank_faults[bank];
-    f.and_acc &= and_read;
-    f.or_acc |= or_read;
-    f.bad_acc |= bad_bits;
+    f.and_acc &= (uint8_t) ~(run >> 8);
+    f.or_acc |= (uint8_t)run;
+    f.bad_acc |= (uint8_t)(run >> 16);
 }

@@ -5,13 +5,9 @@
 #include "memtest/bank_tests.h"
 #include "memtest/board_check.h"
 #include "memtest/keyboard.h"
+#include "memtest/test_state.h"
 #include "view/chip.h"
 #include "view/progress.h"
-
-ChipState chip_state[8];
-int32_t bank_errors[8];
-int32_t steps_total;
-int32_t steps_done;
 
 // The five tests of one bank in one run; -1 on ESC, else the bank's errors.
 static int32_t test_bank_once(int16_t bank, int16_t run, int16_t runs, int32_t* grand_total) {

@@ -3,10 +3,10 @@
 #include "report/report.h"
 
 #include "card/card.h"
+#include "card/chips.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/libc.h"
-#include "view/layout.h"
 
 void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {
     for (int bit = 7; bit >= 0; bit--) {
@@ -29,9 +29,9 @@ static void print_board_diagnosis(int bank, const BankFault& f) {
     } else {
         printf("  -> card-wide check: signature bytes read back wrong\n");
     }
-    printf("     Check page-register bits, CE decoder, CE of U%d", CHIP_TABLE[bank].u_number);
+    printf("     Check page-register bits, CE decoder, CE of U%d", BANK_CHIPS[bank].u_number);
     for (int other = 0; other < 8; other++)
-        if ((f.board_banks >> other) & 1) printf(" U%d", CHIP_TABLE[other].u_number);
+        if ((f.board_banks >> other) & 1) printf(" U%d", BANK_CHIPS[other].u_number);
     printf(".\n");
 }
 
@@ -64,8 +64,8 @@ void report_print(void) {
         if (!f.valid) continue;
         any = 1;
         // Bank n  Un  size : errors
-        printf("Bank %d  U%d  %s : %ld errors\n", bank, CHIP_TABLE[bank].u_number,
-               CHIP_TABLE[bank].size_label, (long)bank_errors[bank]);
+        printf("Bank %d  U%d  %s : %ld errors\n", bank, BANK_CHIPS[bank].u_number,
+               BANK_CHIPS[bank].size_label, (long)bank_errors[bank]);
         printf(
             "  first: page %d  off 0x%04X  wrote 0x%02X  read 0x%02X   "
             "(AND=0x%02X OR=0x%02X bad=0x%02X)\n",

@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "tests/param_names.h"
 
 namespace {

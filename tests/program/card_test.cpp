@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "card/card.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/card.h"
 
 namespace {

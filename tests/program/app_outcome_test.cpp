@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "simpc/bios_video.h"
 #include "tests/param_names.h"
 

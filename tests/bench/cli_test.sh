@@ -7,7 +7,7 @@
 set -u
 bench="$1"
 fixtures="$2"
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 # expect STATUS PATTERN STREAM -- bench words...
 expect() {

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "card/card.h"
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
 #include "tests/random_card.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "card/card.h"
 #include "memtest/bank_tests.h"
 #include "simpc/bus.h"

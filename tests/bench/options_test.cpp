@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 
 namespace {
 

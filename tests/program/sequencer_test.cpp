@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 #include "card/card.h"
 #include "memtest/fault.h"
+#include "memtest/test_state.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
 #include "tests/param_names.h"

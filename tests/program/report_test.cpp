@@ -9,7 +9,7 @@
 
 #include "card/card.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 
 namespace {
 
