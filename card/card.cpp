@@ -112,6 +112,18 @@ uint16_t card_find_frame(void) {
     return 0;
 }
 
+// Switch n of 1-4 is labelled with the nth candidate base, switch 5 with
+// 0xE000 and switch 6 with 0xD000; exactly the one that names where the
+// card answers is on.
+uint8_t card_dip_disagreement(void) {
+    uint8_t wrong = 0;
+    for (int i = 0; i < CANDIDATE_BASE_COUNT; i++)
+        if (card_info.io_base == CANDIDATE_BASES[i])
+            wrong = (uint8_t)(card_info.dip_low ^ (1u << i));
+    uint8_t frame_switch = card_info.frame_seg == 0xE000 ? 0x01 : 0x02;
+    return (uint8_t)(wrong | (card_info.dip_high ^ frame_switch) << 4);
+}
+
 void card_select_page(uint8_t page) {
     plat_outb((uint16_t)(card_info.io_base + CARD_REG_PAGE), page);
 }

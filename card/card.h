@@ -72,6 +72,10 @@ int card_identify(uint16_t base);
 // right. Every byte touched is restored and page 0 is left selected; what
 // each segment showed is left in frame_probes.
 uint16_t card_find_frame(void);
+// The DIP switches that disagree with where the card answers, bit n for
+// switch n + 1: switches 1-4 against the base (when it is one of the
+// candidates), switches 5 and 6 against the frame found.
+uint8_t card_dip_disagreement(void);
 // Makes page `page` (bank x 32 + page within the bank) visible in the frame.
 void card_select_page(uint8_t page);
 

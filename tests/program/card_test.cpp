@@ -1,16 +1,17 @@
 // Card discovery, identification, the firmware gate, frame detection and page
 // selection, checked cycle by cycle on the bus; and what every early exit of
 // the program printed, returned and touched.
+#include "card/card.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/bench_harness.h"
-#include "card/card.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "simpc/card.h"
+#include "tests/bench_harness.h"
 
 namespace {
 

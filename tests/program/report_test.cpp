@@ -8,6 +8,7 @@
 #include <string>
 
 #include "card/card.h"
+#include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 
@@ -33,12 +34,17 @@ class Report : public ::testing::Test {
         card_info.io_base = 0x268;
         card_info.hw_version = 0x11;
         card_info.build_id = 0x08;
+        card_info.frame_seg = 0xD000;  // with the switches that say so
+        card_info.dip_low = 0x01;
+        card_info.dip_high = 0x02;
+        evidence_reset();
         std::memset(bank_faults, 0, sizeof bank_faults);
         std::memset(bank_errors, 0, sizeof bank_errors);
     }
+    // A record of wrong bytes at more than one address.
     static void record(int bank, uint16_t page, uint16_t off, uint8_t wrote, uint8_t read,
                        uint8_t and_acc, uint8_t or_acc, uint8_t bad, int32_t errors) {
-        bank_faults[bank] = BankFault{1, page, off, wrote, read, and_acc, or_acc, bad, 0, 0};
+        bank_faults[bank] = BankFault{1, page, off, wrote, read, and_acc, or_acc, bad, 0, 0, 1};
         bank_errors[bank] = errors;
     }
     static std::string print() {
@@ -75,6 +81,7 @@ TEST_F(Report, VersionNibblesPrintAsDecimalNumbers) {
     };
     for (const auto& c : cases) {
         card_info.io_base = c.base;
+        card_info.dip_low = c.base == 0x258 ? 0x08 : c.base == 0x208 ? 0x02 : 0x01;
         card_info.hw_version = c.hw;
         card_info.build_id = c.build;
         EXPECT_EQ(print(), std::string("BANKTEST - detailed fault report\n") + c.line + "\n");
