@@ -73,6 +73,17 @@ const Scenario SCENARIOS[] = {
      {"--card", "banks=0x01", "--fault", "0:stuck-low:0x08@pages=400", "--", "/R:2"},
      1,
      420},
+    // A fault that is there for 21 page writes only, in the first verify
+    // of 0xFF: the pages after it are plain storage again for both builds.
+    {"intermittent_fault_in_run_one",
+     {"--card", "banks=0x01", "--fault", "0:stuck-low:0x08@pages=100-120", "--", "/R:2"},
+     1,
+     130},
+    {"board_fault_frame_offset_line",
+     {"--card", "banks=0x01", "--card-fault", "addr:3:high", "--", "/R:1"},
+     1,
+     200},
+    {"board_fault_build_register_bit", {"--card-fault", "reg-bit:build:3:low"}, 2, 0},
     {"foreign_ram_at_d000_frame_at_e000",
      {"--ram", "D000", "--card", "banks=0x01,frame=E000", "--", "/R:1"},
      0,
