@@ -10,6 +10,7 @@
 #include "memtest/evidence.h"
 #include "memtest/test_state.h"
 #include "platform/libc.h"
+#include "report/report.h"
 
 enum { CHIP_LINES = 19, FIRST_PAGE_LINE = 14, FIRST_BANK_BIT = 5 };
 
@@ -24,6 +25,7 @@ struct CardFindings {
     uint8_t pair_bits;      // bank-number bits every pair of banks that met differs in
     int pairs;              // the pairs of banks that met in the card-wide check
     int pair_a, pair_b;     // the one pair, when there is only one
+    int pair_page_bit;      // a within-bank page bit one of that pair saw aliased, or -1
 };
 
 static CardFindings found;
@@ -95,24 +97,26 @@ static void find_shared_lines(void) {
 
 // The banks the card-wide check failed, and whose signatures they read.
 // A chip whose CE is always active takes every write: it alone reads
-// another bank's signature by itself, while every other bank reads its
-// own ANDed with that chip's. Otherwise banks that read each other's
-// signatures pair up: pairs that all differ in the same bank-number bits
-// point to those page-register bits, a single pair to two shorted CEs.
+// another bank's signature by itself, while the other banks read their
+// own ANDed with that chip's (at least one of them fails so). Otherwise banks that read each
+// other's signatures pair up: pairs that all differ in the same bank-number bits point to those
+// page-register bits, a single pair to two shorted CEs.
 static void find_chip_enables(void) {
     found.ce_active = -1;
     found.pairs = 0;
     found.pair_bits = 0;
-    int alone_readers = 0, reader = -1;
+    int alone_readers = 0, and_readers = 0, reader = -1;
     for (int bank = 0; bank < 8; bank++) {
         const BankFault& f = bank_faults[bank];
         if (!f.valid || !f.board_check) continue;
         if (bank_evidence[bank].pure_banks) {
             alone_readers++;
             reader = bank;
+        } else {
+            and_readers++;
         }
     }
-    if (alone_readers == 1) {
+    if (alone_readers == 1 && and_readers >= 1) {
         found.ce_active = reader;
         return;
     }
@@ -126,6 +130,14 @@ static void find_chip_enables(void) {
             found.pair_a = a;
             found.pair_b = b;
         }
+    // A bank bit bridged to a within-bank page bit sends half of one bank's
+    // pages to the other and aliases the page bit inside the bank as well.
+    found.pair_page_bit = -1;
+    if (found.pairs != 1) return;
+    uint32_t page_lines =
+        (bank_evidence[found.pair_a].alias_lines | bank_evidence[found.pair_b].alias_lines) >>
+        FIRST_PAGE_LINE;
+    if (count_bits(page_lines) == 1) found.pair_page_bit = lowest_bit(page_lines);
 }
 
 void diagnosis_prepare(void) {
@@ -213,7 +225,7 @@ static void print_shared_lines(void) {
     }
     printf("Card: ");
     print_lines(lines);
-    printf(" on every bank: the shared address line, not a chip.\n");
+    printf(" on every bank: the shared address lines, not a chip.\n");
     printf("      Check it from the edge connector to the chips.\n");
 }
 
@@ -233,6 +245,11 @@ static void print_chip_enables(void) {
         int other = lowest_bit(found.pair_bits & (found.pair_bits - 1)) + FIRST_BANK_BIT;
         printf("Card: page-register bits %d and %d bridged: banks answer as one.\n", bit, other);
         printf("      Check the page register's bits %d and %d (CPLD).\n", bit, other);
+    } else if (found.pairs == 1 && bits == 1 && found.pair_page_bit >= 0) {
+        printf("Card: page-register bits %d and %d bridged: banks %d and %d answer as one.\n",
+               found.pair_page_bit, bit, found.pair_a, found.pair_b);
+        printf("      Check the page register's bits %d and %d (CPLD).\n", found.pair_page_bit,
+               bit);
     } else if (found.pairs == 1) {
         printf("Card: CE of U%d and CE of U%d shorted", u_of(found.pair_a), u_of(found.pair_b));
         if (bits == 1) printf(", or page-register bit %d stuck", bit);
@@ -270,6 +287,23 @@ static int table_row_matches(const BankFault& f, const BankEvidence& e) {
            (uint8_t)~f.or_acc == e.data_low;
 }
 
+// The fault table's stuck-bit listing goes by the AND and OR of the bytes
+// read, so a few wrong bytes name lines that were never wrong. Listed are
+// only the lines that were.
+static int print_wrong_lines_only(const BankFault& f) {
+    int table_row_4 = !(f.and_acc == 0xFF && f.or_acc == 0xFF) &&
+                      !(f.and_acc == 0x00 && f.or_acc == 0x00) &&
+                      !(f.and_acc == 0x00 && f.or_acc == 0xFF);
+    uint8_t and_wrong = f.and_acc & f.bad_acc;
+    uint8_t or_wrong = (uint8_t)(f.or_acc | ~f.bad_acc);
+    int healthy_named = and_wrong != f.and_acc || or_wrong != f.or_acc;
+    if (!table_row_4 || !healthy_named || (and_wrong == 0x00 && or_wrong == 0xFF)) return 0;
+    printf("  -> data bit(s) stuck:");
+    report_stuck_bits(and_wrong, or_wrong);
+    printf("     Check those data pins / traces / solder on this chip.\n");
+    return 1;
+}
+
 int diagnosis_print_bank(int bank, const BankFault& f) {
     const BankEvidence& e = bank_evidence[bank];
     int u = u_of(bank);
@@ -300,5 +334,5 @@ int diagnosis_print_bank(int bank, const BankFault& f) {
         printf(".\n     The lines are good: replace U%d.\n", u);
         return 1;
     }
-    return 0;
+    return print_wrong_lines_only(f);
 }
