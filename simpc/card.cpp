@@ -200,17 +200,18 @@ static void retention_cycle(int bank, const SimFault& f) {
     r.armed = false;
 }
 
-// The cell a chip with a faulty address line reaches for address `a`.
+// The cell a chip with a faulty address line reaches for address `a`; a
+// line beyond the chip's A18 cannot take a cycle outside it.
 static uint32_t chip_cell(const SimFault& f, uint32_t a) {
     switch (f.kind) {
         case SIM_FAULT_ADDR:
-            return stuck_bit(a, f.line, false);
+            return stuck_bit(a, f.line, false) & (SIMCARD_BANK_SIZE - 1);
         case SIM_FAULT_ADDR_HIGH:
-            return stuck_bit(a, f.line, true);
+            return stuck_bit(a, f.line, true) & (SIMCARD_BANK_SIZE - 1);
         case SIM_FAULT_ADDR_AND:
-            return bridged_bits(a, f.line, f.line2, false);
+            return bridged_bits(a, f.line, f.line2, false) & (SIMCARD_BANK_SIZE - 1);
         case SIM_FAULT_ADDR_OR:
-            return bridged_bits(a, f.line, f.line2, true);
+            return bridged_bits(a, f.line, f.line2, true) & (SIMCARD_BANK_SIZE - 1);
         default:
             return a;
     }
@@ -291,8 +292,9 @@ static void chip_write(int bank, uint32_t a, uint8_t value) {
 // the decoded page's within-bank bits above the frame-offset lines.
 static uint32_t bank_addr(uint32_t addr) {
     uint32_t offset = addr & (SIMCARD_PAGE_SIZE - 1);
-    if (simcard.offset_faulty)
-        offset = through_lines(offset, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE);
+    if (simcard.offset_faulty)  // lines beyond A13 do not leave the page
+        offset = through_lines(offset, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE) &
+                 (SIMCARD_PAGE_SIZE - 1);
     return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE + offset;
 }
 

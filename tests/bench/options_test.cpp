@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/fault_options.h"
+#include "bench/option_text.h"
 #include "tests/bench_harness.h"
 
 namespace {
@@ -238,6 +239,9 @@ TEST(BenchOptions, RamBesideTheFrame) {
         {{"--ram=0xe000"}, 0xE000},
         {{"--card", "frame=none", "--ram", "0xD000"}, 0xD000},
         {{"--no-card", "--ram", "d000"}, 0xD000},
+        // Like every other number, a segment may be decimal.
+        {{"--ram", "53248", "--card", "frame=E000"}, 0xD000},
+        {{"--ram=57344"}, 0xE000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.empty() ? "none" : c.words.back());
@@ -248,14 +252,14 @@ TEST(BenchOptions, RamBesideTheFrame) {
 // Keys come out sorted by page count, those of one count in the order
 // given, each with the word that asked for it.
 TEST(BenchOptions, ScriptedKeysInPageOrder) {
-    BenchOptions o = parse_ok({"--keys", "esc@pages=40,enter@pages=0,space@pages=0x10",
-                               "--keys=q@pages=7,9@pages=8,ext:59@pages=8,a@pages=0"});
+    BenchOptions o = parse_ok({"--keys", "esc@pages=40,enter@pages=1,space@pages=0x10",
+                               "--keys=q@pages=7,9@pages=8,ext:59@pages=8,a@pages=1"});
     struct {
         uint8_t c0, c1;
         int count;
         uint64_t at;
         const char* word;
-    } want[] = {{13, 0, 1, 0, "enter@pages=0"},     {'a', 0, 1, 0, "a@pages=0"},
+    } want[] = {{13, 0, 1, 1, "enter@pages=1"},     {'a', 0, 1, 1, "a@pages=1"},
                 {'q', 0, 1, 7, "q@pages=7"},        {'9', 0, 1, 8, "9@pages=8"},
                 {0xE0, 59, 2, 8, "ext:59@pages=8"}, {' ', 0, 1, 16, "space@pages=0x10"},
                 {27, 0, 1, 40, "esc@pages=40"}};
@@ -430,8 +434,14 @@ const BadWord BAD_WORDS[] = {
     {{"--ram", "0x0xD000"}, "0x0xD000"},
     {{"--ram", "D000"}, "D000"},
     {{"--ram", "e000", "--card", "frame=E000"}, "e000"},
+    {{"--ram", "53249"}, "'53249': expected a RAM segment D000 or E000"},
+    {{"--ram", "0"}, "'0'"},
+    {{"--card", "frame=57345"}, "frame=57345"},
     {{"--keys", "esc"}, "esc"},
     {{"--keys", "esc@pages="}, "esc@pages="},
+    // As with faults and screenshots, a page count starts at 1.
+    {{"--keys", "esc@pages=0"}, "'esc@pages=0': expected a page count N of 1 or more"},
+    {{"--keys", "enter@result,esc@pages=0x0"}, "'esc@pages=0x0'"},
     {{"--keys", "esc@pages=-1"}, "esc@pages=-1"},
     {{"--keys", "f1@pages=3"}, "f1@pages=3"},
     {{"--keys", "ext:256@pages=1"}, "ext:256@pages=1"},
@@ -452,6 +462,15 @@ const BadWord BAD_WORDS[] = {
     {{"--card", "banks=0x0B", "--fault", "2:dead"}, "'2:dead'"},
     {{"--fault", "1:dead", "--card", "banks=1"}, "'1:dead'"},
     {{"--no-card", "--fault", "0:float"}, "'0:float'"},
+    // --no-card would drop every card setting and board fault unseen.
+    {{"--no-card", "--card", "banks=1"}, "'banks=1': expected a card (--no-card is given too)"},
+    {{"--card", "base=0x218,banks=3", "--no-card"}, "'base=0x218,banks=3': expected a card"},
+    {{"--no-card", "--card-fault", "ce-active:1"}, "'ce-active:1': expected a card"},
+    {{"--card-fault=mask-bit:2", "--no-card", "--card", "hw=1"}, "'mask-bit:2'"},
+    // One results file, as every output is named once.
+    {{"--results", "a.json", "--results", "b.json"},
+     "'b.json': expected one results file (--results a.json is given too)"},
+    {{"--results=a.json", "--results=a.json"}, "'a.json': expected one results file"},
     {{"--screenshot", "a.png", "--screenshot", "none"}, "--screenshot a.png"},
     {{"--screenshot", "none", "--screenshot", "b.png@pages=3"}, "'--screenshot none'"},
     {{"--screenshot", "a.png", "--screenshot", "a.png@pages=9"},
@@ -543,8 +562,31 @@ TEST(BenchMachineCheck, CardPortsMayNotOverlapAnotherDevice) {
             EXPECT_NE(error.find("3C0h-3DFh"), std::string::npos) << error;
         }
     }
+    // Without a card, no card ports are in the machine.
+    BenchOptions none = parse_ok({"--card", "base=0x3C0"});
+    none.card.present = false;
     std::string error;
-    EXPECT_TRUE(bench_machine_check(parse_ok({"--no-card", "--card", "base=0x3C0"}), error));
+    EXPECT_TRUE(bench_machine_check(none, error)) << error;
+}
+
+// A refused word is shown with its control characters written out, so
+// that an escape sequence in it cannot act on the terminal.
+TEST(BenchOptions, ControlCharactersAreShownEscaped) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain /R:1 word", "plain /R:1 word"},
+        {"a\tb\r\n", "a\\tb\\r\\n"},
+        {"\x1b[2J\x1b]0;title\x07", "\\e[2J\\e]0;title\\x07"},
+        {std::string("x\0y", 3), "x\\x00y"},
+        {"del\x7f", "del\\x7F"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(bench_printable(c.text), c.shown);
+    }
 }
 
 }  // namespace

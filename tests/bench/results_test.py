@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The results file of --results against the text report of the same run:
 every bank block of the report is a failed bank in the file with the same
-totals, first fault, masks and diagnosis; every other installed bank has
-passed; the inputs are the words given; the exit code is the bench's.
+totals, first fault, masks and diagnosis, and the true total of all banks
+is in the file and the summary line; every other installed bank has passed; the inputs are the words given; the exit code is the bench's.
 Arguments: the bench executable."""
 import json
 import os
@@ -108,6 +108,12 @@ def check(bench, words, banks, folder):
     summary = run.stderr.strip().split("\n")[-1]
     if "(%s" % results["outcome"] not in summary:
         problems.append("outcome %r not in the summary %r" % (results["outcome"], summary))
+    # The true total of the report, past the FAIL box's cap of 32000 too.
+    total = sum(b["errors"] for b in blocks.values()) if blocks else None
+    if results["total_errors"] != total:
+        problems.append("total_errors %r, the report's total %r" % (results["total_errors"], total))
+    if total is not None and "%d errors in all" % total not in summary:
+        problems.append("the summary %r lacks the total %d" % (summary, total))
     completed = results["outcome"] in ("PASS", "errors found")
     for entry in results["banks"]:
         bank = entry["bank"]

@@ -219,6 +219,8 @@ TEST(CardDevice, AnAddressLineFaultMovesTheCellAChipReaches) {
         {"13,14 and", bridge(SIM_FAULT_ADDR_AND, 13, 14), 0x4000, 0x0000},
         {"13,14 or", bridge(SIM_FAULT_ADDR_OR, 14, 13), 0x2000, 0x6000},
         {"0,18 or", bridge(SIM_FAULT_ADDR_OR, 0, 18), 0x40000, 0x40001},
+        // a record naming a line the chip does not have stays inside the chip
+        {"high 19", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 19), 0x0123, 0x0123},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
