@@ -12,7 +12,8 @@
 // at one of them names the other, and so the line or the pair of lines.
 //
 // Nothing is restored afterwards: the next run writes every byte of a bank
-// before it reads one, and a failed bank is never read again.
+// before it reads one, and a failed bank is read again only by the walk that
+// gathers evidence for the diagnosis after the test.
 #include "memtest/board_check.h"
 
 #include "card/card.h"

@@ -1,6 +1,8 @@
 // The card-wide check after each run: a signature byte at offset 0 of six
 // pages of every installed bank, written in one order and read back, then
-// in the other, so that two banks that answer as one are seen.
+// in the other, so that two banks that answer as one are seen; and bytes at
+// offsets 1 to 0x2000 of each bank's first page, so that two addresses of a
+// chip that are one cell are seen.
 #ifndef MEMTEST_BOARD_CHECK_H
 #define MEMTEST_BOARD_CHECK_H
 
