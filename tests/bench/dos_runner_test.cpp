@@ -1,0 +1,286 @@
+// The DOS runner on small .COM programs: what DOS hands a program, port and
+// frame cycles of every width, the BIOS and DOS services, and every way a
+// program can end the run with a bench error.
+#include "bench/dos_runner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/machine.h"
+#include "bench/options.h"
+#include "simpc/bios_video.h"
+#include "simpc/bus.h"
+#include "simpc/card.h"
+#include "simpc/dos_console.h"
+
+namespace {
+
+struct DosRun {
+    int code;            // -1 when the run ended with a bench error
+    std::string output;  // standard output, byte for byte
+    std::string error;
+    bool limit;  // the error is a limit of the bench, not a fault
+};
+
+// `typed_ahead`: keys waiting before the program starts, which no bench
+// word gives (a scripted key waits for a page write).
+DosRun run_fixture(const std::string& fixture, std::vector<std::string> words,
+                   const std::vector<SimScriptedKey>& typed_ahead = {}) {
+    std::vector<std::string> all = {"bench", "--dos=" DOS_FIXTURE_DIR "/" + fixture + ".COM"};
+    all.insert(all.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& w : all) argv.push_back(&w[0]);
+    BenchOptions options;
+    std::string error;
+    EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+    options.keys.insert(options.keys.begin(), typed_ahead.begin(), typed_ahead.end());
+    bench_machine_setup(options);
+    DosRun run = {-1, "", "", false};
+    try {
+        run.code = bench_run_dos(options);
+    } catch (const DosLimit& e) {
+        run.error = e.what();
+        run.limit = true;
+    } catch (const SimError& e) {
+        run.error = e.what();
+    }
+    run.output = simcon.output;
+    return run;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += (char)v;
+    return s;
+}
+
+TEST(DosRunner, TheWordAfterDosIsTheFileWhenItNamesACom) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string file;                  // "" for the build's BANKTEST.COM
+        std::vector<std::string> program;  // the words for the program
+    } cases[] = {
+        {{"--dos"}, "", {}},
+        {{"--dos", "/R:1"}, "", {"/R:1"}},
+        {{"--dos", "x/TEST.COM", "/R:1"}, "x/TEST.COM", {"/R:1"}},
+        {{"--dos", "t.com", "--", "5"}, "t.com", {"5"}},
+        {{"--dos=prog.bin", "5"}, "prog.bin", {"5"}},
+        {{"--", "--dos", "A.COM"}, "", {"--dos", "A.COM"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> all = {"bench"};
+        all.insert(all.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& w : all) argv.push_back(&w[0]);
+        BenchOptions options;
+        std::string error;
+        ASSERT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+        EXPECT_EQ(options.dos, c.words[0] != "--") << c.words[0];
+        EXPECT_EQ(options.dos_file, c.file.empty() ? std::string(BANKTEST_COM_FOR_TESTS) : c.file);
+        EXPECT_EQ(options.program_args, c.program);
+    }
+}
+
+TEST(DosRunner, HandsTheProgramItsRegistersAndCommandTail) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string tail;  // the text DOS puts after the length byte
+    } cases[] = {
+        {{}, ""},
+        {{"--", "/R:1"}, " /R:1"},
+        {{"--", "/B268", "5"}, " /B268 5"},
+    };
+    for (const Case& c : cases) {
+        DosRun run = run_fixture("psp", c.words);
+        EXPECT_EQ(run.error, "");
+        EXPECT_EQ(run.code, 0) << "the check with this number failed";
+        EXPECT_EQ(run.output, (char)c.tail.size() + c.tail + "\r") << c.tail;
+    }
+}
+
+TEST(DosRunner, PortCyclesOfEveryWidthReachTheBus) {
+    DosRun run = run_fixture("ports", {});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 0);
+    // An undecoded port floats high in every byte; the signature reads "KX".
+    EXPECT_EQ(run.output, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'K', 'X'}));
+    // A wide access is one byte cycle per port, from the lowest up.
+    EXPECT_EQ(simbus.port_reads[0x300], 3u);
+    EXPECT_EQ(simbus.port_reads[0x301], 2u);
+    EXPECT_EQ(simbus.port_reads[0x302], 1u);
+    EXPECT_EQ(simbus.port_reads[0x303], 1u);
+    EXPECT_EQ(simbus.port_reads[0x304], 0u);
+    EXPECT_EQ(simbus.port_reads[0x26D], 1u);
+    EXPECT_EQ(simbus.port_reads[0x26E], 1u);
+    // The word OUT is two byte cycles: page 7 to base+0, 0Ah to base+1.
+    EXPECT_EQ(simbus.port_writes[0x268], 2u);
+    EXPECT_EQ(simbus.port_writes[0x269], 1u);
+    EXPECT_EQ(simcard.page, 7);
+    EXPECT_EQ(simcard.page_writes, 2u);
+}
+
+TEST(DosRunner, FrameAccessesAreByteCyclesThroughTheCard) {
+    DosRun run = run_fixture("frame", {});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.output, bytes({0x11, 0x22, 0x33, 0x44, 0x77}));
+    const uint8_t stored[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    for (uint32_t i = 0; i < sizeof stored; i++)
+        EXPECT_EQ(simcard_peek_bank(1, SIMCARD_PAGE_SIZE + i), stored[i]) << i;
+    EXPECT_EQ(simbus_seg_writes(0xD000), 7u);
+    EXPECT_EQ(simbus_seg_reads(0xD000), 5u);
+}
+
+TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
+    BenchOptions options;
+    std::string error;
+    std::string file = "--dos=" DOS_FIXTURE_DIR "/frame.COM";
+    char* argv[] = {(char*)"bench", &file[0]};
+    ASSERT_TRUE(bench_parse_options(2, argv, options, error)) << error;
+    bench_machine_setup(options);
+    simbus_log_start(100);
+    ASSERT_EQ(bench_run_dos(options), 0);
+    std::vector<SimCycle> expected = {{SIM_PORT_WRITE, 0x268, 33}};
+    const uint8_t stored[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    for (uint32_t i = 0; i < sizeof stored; i++)
+        expected.push_back({SIM_MEM_WRITE, 0xD0000 + i, stored[i]});
+    for (uint32_t i = 0; i < 4; i++) expected.push_back({SIM_MEM_READ, 0xD0000 + i, stored[i]});
+    expected.push_back({SIM_MEM_READ, 0xD0006, 0x77});
+    EXPECT_EQ(simbus.log, expected);
+}
+
+TEST(DosRunner, FrameWritesAreCountedWhicheverWayThePageIsMapped) {
+    // Whole pages 1-5 are written, written, read, read, written; page 32
+    // (a bank's first) is read and page 33 gets one dword at offset 1. The
+    // frame is plain storage where a read-back step is expected: page 4
+    // (after a read), page 5 (wrongly: its writes are trapped), page 32 (a
+    // bank's first page after a write) and page 33 (after a read). Either
+    // way every write is one counted cycle that lands, the unaligned dword
+    // four of them.
+    const uint64_t page = SIMCARD_PAGE_SIZE;
+    struct Mode {
+        const char* word;
+        uint64_t reads;  // the reads that are bus cycles
+    } modes[] = {
+        {"--exact-cycles", 3 * page}, {"", page},  // pages 4 and 32 are read as plain loads
+    };
+    for (const Mode& m : modes) {
+        std::vector<std::string> words;
+        if (*m.word) words.push_back(m.word);
+        DosRun run = run_fixture("frame_steps", words);
+        ASSERT_EQ(run.error, "") << m.word;
+        EXPECT_EQ(run.code, 0) << m.word;
+        EXPECT_EQ(simbus_seg_writes(0xD000), 3 * page + 4) << m.word;
+        EXPECT_EQ(simbus_seg_reads(0xD000), m.reads) << m.word;
+        for (uint32_t p : {1, 2, 5})
+            for (uint32_t i = 0; i < page; i += 0x7FF)
+                EXPECT_EQ(simcard_peek_bank(0, p * page + i), (uint8_t)(p * 0x10 + i))
+                    << m.word << " page " << p << " byte " << i;
+        const uint8_t wide[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x00};
+        for (uint32_t i = 0; i < sizeof wide; i++)
+            EXPECT_EQ(simcard_peek_bank(1, page + i), wide[i]) << m.word << " byte " << i;
+    }
+}
+
+TEST(DosRunner, ServesTheBiosAndDosFunctions) {
+    DosRun run = run_fixture("services", {}, {SimScriptedKey{{'a', 0}, 1, 0}});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 7);
+    EXPECT_EQ(simbios.mode, 0x12);
+    // ES:BP of the font as BP low, BP high, ES low, ES high; then the
+    // character, the $-string, the key status (FFh: waiting), the key and
+    // the version (5.0, the one DOS the bench is).
+    std::string expected = bytes({SIMBIOS_FONT_OFF & 0xFF, SIMBIOS_FONT_OFF >> 8,
+                                  SIMBIOS_FONT_SEG & 0xFF, SIMBIOS_FONT_SEG >> 8});
+    expected += "<DOS>" + bytes({0xFF, 'a', 5, 0});
+    EXPECT_EQ(run.output, expected);
+}
+
+TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
+    struct Case {
+        const char* letter;
+        std::vector<std::string> limits;
+        std::string error;
+    } cases[] = {
+        {"d", {}, "CPU fault: divide error (vector 00h) at 1000:0202"},
+        {"u", {}, "CPU fault: invalid opcode at 1000:0210"},
+        {"i", {}, "unhandled interrupt int 33h at 1000:0220"},
+        {"f", {}, "unknown DOS function int 21h AH=99h at 1000:0232"},
+        {"v", {}, "unknown BIOS video function int 10h AX=7700h BX=0000h at 1000:0243"},
+        {"l",
+         {"--max-instructions", "100000"},
+         "the program ran past the limit of 100000 instructions at 1000:0250"},
+        {"l", {"--max-seconds", "1"}, "the program ran past the time limit of 1 s at 1000:0250"},
+        {"h", {}, "the program halted (HLT) at 1000:0261"},
+        {"n", {}, "unhandled interrupt int 20h at 1000:0000"},
+        // Inside a translated block, at the instruction itself.
+        {"r", {}, "CPU fault: read of 1 byte(s) at 210000h, outside memory, at 1000:0288"},
+        {"w", {}, "CPU fault: write of 2 byte(s) at 310000h, outside memory, at 1000:0299"},
+        {"x",
+         {},
+         "CPU fault: code fetch of 1 byte(s) at 1F000h, where no code can run, at 1000:F000"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = c.limits;
+        words.push_back("--");
+        words.push_back(c.letter);
+        DosRun run = run_fixture("faults", words);
+        EXPECT_EQ(run.code, -1) << c.letter;
+        EXPECT_EQ(run.error, c.error) << c.letter;
+        EXPECT_EQ(run.limit, c.error.find("limit") != std::string::npos) << c.letter;
+    }
+}
+
+TEST(DosRunner, CountsTheInstructionsPerByteOfEachPageStep) {
+    DosRun run = run_fixture("loops", {"--count-instructions"});
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 0);
+    const DosPhaseCounts& w = dos_stats.write_phase;
+    const DosPhaseCounts& v = dos_stats.verify_phase;
+    EXPECT_EQ(w.steps, 1u);
+    EXPECT_EQ(v.steps, 1u);
+    // From the first to the last access of a page: 16383 turns of the loop.
+    EXPECT_EQ(w.loop_bytes, 16383u);
+    EXPECT_EQ(w.loop_instructions, 4u * 16383);
+    EXPECT_EQ(v.loop_instructions, 6u * 16383);
+    // The whole step adds the loop's set-up and the page select after it.
+    EXPECT_GT(w.step_instructions, 4u * 16384);
+    EXPECT_LT(w.step_instructions, 4u * 16384 + 16);
+    EXPECT_GT(v.step_instructions, 6u * 16384);
+    EXPECT_LT(v.step_instructions, 6u * 16384 + 16);
+    EXPECT_GT(dos_stats.instructions, w.step_instructions + v.step_instructions);
+}
+
+TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
+    DosRun missing = run_fixture("no-such-program", {});
+    EXPECT_EQ(missing.code, -1);
+    EXPECT_NE(missing.error.find("cannot open the DOS program"), std::string::npos)
+        << missing.error;
+
+    // One byte more than fits between 100h and FFFFh less the stack word.
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "_oversized.COM";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::vector<char> image(0xFF00 + 1, (char)0x90);
+    fwrite(image.data(), 1, image.size(), f);
+    fclose(f);
+    std::string word = "--dos=" + path;
+    char* argv[] = {(char*)"bench", &word[0]};
+    BenchOptions options;
+    std::string error;
+    ASSERT_TRUE(bench_parse_options(2, argv, options, error)) << error;
+    bench_machine_setup(options);
+    try {
+        bench_run_dos(options);
+        ADD_FAILURE() << "an oversized program ran";
+    } catch (const SimError& e) {
+        EXPECT_NE(std::string(e.what()).find("larger than a .COM can be"), std::string::npos)
+            << e.what();
+    }
+    remove(path.c_str());
+}
+
+}  // namespace

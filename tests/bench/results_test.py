@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""The results file of --results against the text report of the same run:
+every bank block of the report is a failed bank in the file with the same
+totals, first fault, masks and diagnosis, and the true total of all banks
+is in the file and the summary line; every other installed bank has passed; the inputs are the words given; the exit code is the bench's.
+Arguments: the bench executable."""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+BANK = re.compile(r"^Bank (\d)  U(\d)  (\S+) : (-?\d+) errors$")
+FIRST = re.compile(r"^  first: page (\d+)  off 0x([0-9A-F]{4})  wrote 0x([0-9A-F]{2})  "
+                   r"read 0x([0-9A-F]{2})   \(AND=0x([0-9A-F]{2}) OR=0x([0-9A-F]{2}) "
+                   r"bad=0x([0-9A-F]{2})\)$")
+
+# (bench words, the banks the card has) for each run.
+RUNS = [
+    (["--card", "banks=0xFF", "--fault", "2:float", "--fault", "5:stuck-low:0x08",
+      "--fault", "7:addr:9", "--keys", "enter@result", "--", "/R:1"], 0xFF),
+    (["--dos", "--card", "banks=0x0B", "--fault", "1:flip:0x4123:0x01", "--fault", "3:dead",
+      "--", "/R:2"], 0x0B),
+    (["--card", "banks=3", "--", "/R:1"], 0x03),
+    (["--card", "banks=3", "--card-fault", "data-bit:3:low", "--", "/R:1"], 0x03),
+    (["--card", "banks=0x0F", "--card-fault", "ce-active:2", "--", "/R:1"], 0x0F),
+    (["--dos", "--card", "banks=0x0F", "--card-fault", "mask-bit:1", "--", "/R:1"], 0x0F),
+    (["--card", "frame=none"], 0x0F),
+    (["--card", "banks=3", "--keys", "esc@pages=20", "--", "/R:1"], 0x03),
+    (["--no-card"], 0x00),
+]
+
+
+def report_blocks(text):
+    """The bank blocks of the report, parsed without the bench's help."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    blocks = {}
+    for i, line in enumerate(lines):
+        m = BANK.match(line)
+        if not m:
+            continue
+        bank = int(m.group(1))
+        f = FIRST.match(lines[i + 1])
+        assert f, "no first-fault line after " + line
+        diagnosis = []
+        for rest in lines[i + 2:]:
+            if not rest:
+                break
+            diagnosis.append(rest.strip())
+        blocks[bank] = {
+            "chip": "U" + m.group(2), "size": m.group(3), "errors": int(m.group(4)),
+            "first_fault": {"page": int(f.group(1)), "offset": int(f.group(2), 16),
+                            "wrote": int(f.group(3), 16), "read": int(f.group(4), 16),
+                            "and": int(f.group(5), 16), "or": int(f.group(6), 16),
+                            "bad": int(f.group(7), 16)},
+            "diagnosis": diagnosis,
+        }
+    return blocks
+
+
+def card_lines(text):
+    """The card-level lines, parsed without the bench's help."""
+    lines, card, inside = text.replace("\r\n", "\n").split("\n"), [], False
+    for line in lines:
+        inside = line.startswith("Card: ") or (inside and line.startswith("      "))
+        if inside:
+            card.append(line.strip())
+    return card
+
+
+def check(bench, words, banks, folder):
+    path = os.path.join(folder, "run.json")
+    run = subprocess.run([bench, "--headless", "--screenshot", "none", "--results", path] + words,
+                         capture_output=True, text=True,
+                         env=dict(os.environ, DISPLAY="", WAYLAND_DISPLAY=""))
+    problems = []
+    with open(path) as f:
+        results = json.load(f)
+    os.remove(path)
+    blocks = report_blocks(run.stdout)
+    given = words[words.index("--") + 1:] if "--" in words else []
+    expect = {
+        "format": "banktest-bench-results", "version": 1, "exit_code": run.returncode,
+        "program_exit_code": run.returncode,
+    }
+    for key, value in expect.items():
+        if results[key] != value:
+            problems.append("%s is %r, want %r" % (key, results[key], value))
+    inputs = results["inputs"]
+    if inputs["program_words"] != given:
+        problems.append("program words %r, want %r" % (inputs["program_words"], given))
+    if inputs["program"] != ("dos" if "--dos" in words else "native"):
+        problems.append("program is " + inputs["program"])
+    for field, option in (("faults", "--fault"), ("card_faults", "--card-fault")):
+        wanted = [words[i + 1] for i, w in enumerate(words) if w == option]
+        if inputs[field] != wanted:
+            problems.append("%s %r, want %r" % (field, inputs[field], wanted))
+    keys = [words[i + 1] for i, w in enumerate(words) if w == "--keys"]
+    if inputs["keys"] != keys:
+        problems.append("keys %r, want %r" % (inputs["keys"], keys))
+    if results["card_diagnosis"] != card_lines(run.stdout):
+        problems.append("card_diagnosis %r, the report says %r" %
+                        (results["card_diagnosis"], card_lines(run.stdout)))
+    frame = [l for l in run.stdout.replace("\r\n", "\n").split("\n") if l.startswith("Frame test: ")]
+    if results["frame_test"] != (frame[0] if frame else None):
+        problems.append("frame_test %r, the report says %r" % (results["frame_test"], frame))
+    summary = run.stderr.strip().split("\n")[-1]
+    if "(%s" % results["outcome"] not in summary:
+        problems.append("outcome %r not in the summary %r" % (results["outcome"], summary))
+    # The true total of the report, past the FAIL box's cap of 32000 too.
+    total = sum(b["errors"] for b in blocks.values()) if blocks else None
+    if results["total_errors"] != total:
+        problems.append("total_errors %r, the report's total %r" % (results["total_errors"], total))
+    if total is not None and "%d errors in all" % total not in summary:
+        problems.append("the summary %r lacks the total %d" % (summary, total))
+    completed = results["outcome"] in ("PASS", "errors found")
+    for entry in results["banks"]:
+        bank = entry["bank"]
+        installed = bool(banks >> bank & 1)
+        if entry["installed"] != installed:
+            problems.append("bank %d installed is %r" % (bank, entry["installed"]))
+        if bank in blocks:
+            got = {k: entry.get(k) for k in blocks[bank]}
+            if entry["state"] != "failed" or got != blocks[bank]:
+                problems.append("bank %d: %r, the report says %r" % (bank, entry, blocks[bank]))
+        elif installed and completed and (entry["state"], entry["errors"]) != ("passed", 0):
+            problems.append("bank %d not in the report but %r" % (bank, entry))
+        elif not installed and entry["state"] != "empty":
+            problems.append("bank %d is not installed but %r" % (bank, entry))
+    c = results["bus_cycles"]
+    if c["total"] < c["ports"] + c["frame_reads"] + c["frame_writes"] + c["video_writes"]:
+        problems.append("bus cycle total %r is less than its parts" % c)
+    if results["page_writes"] == 0 and banks:
+        problems.append("no page writes")
+    return problems
+
+
+def main():
+    bench = sys.argv[1]
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for words, banks in RUNS:
+            for problem in check(bench, words, banks, folder):
+                print("FAIL: %s: %s" % (" ".join(words), problem))
+                failures += 1
+    if failures:
+        sys.exit(1)
+    print("the results files agree with the reports of %d runs" % len(RUNS))
+
+
+main()

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The build steps of ./run, ./test and the tools (tools/build.sh), each in a
+# throw-away tree of its own: builds in one clone take turns under the lock,
+# a failed install, configure or build ends with 69, and the jobs setting
+# reaches the build tool. Usage: build_scripts_test.sh SOURCE_DIR
+set -u
+source_dir=$1
+. "$(dirname "$0")/../checks.sh"
+work=$tmp
+
+# A tree with the real tools/build.sh, a tools/deps.sh that ends with
+# DEPS_STATUS, and the given CMakeLists.txt (\n escapes for its lines).
+make_tree() {
+    local dir=$work/$1
+    mkdir -p "$dir/tools"
+    cp "$source_dir/tools/build.sh" "$dir/tools/"
+    printf '#!/usr/bin/env bash\nexit ${DEPS_STATUS:-0}\n' >"$dir/tools/deps.sh"
+    chmod +x "$dir/tools/deps.sh"
+    printf '%b\n' "$2" >"$dir/CMakeLists.txt"
+    echo "$dir"
+}
+
+# Runs the words in a tree with tools/build.sh sourced; prints the status.
+in_tree() {
+    local dir=$1
+    shift
+    (cd "$dir" && . tools/build.sh && "$@") >"$work/out" 2>&1
+    echo $?
+}
+
+# --- Builds take turns: a second holder of the lock waits for the first ---
+tree=$(make_tree lock 'project(lock NONE)')
+holder() {
+    build_lock
+    # Inside the lock nobody else may be: the marker would already be there.
+    mkdir build/inside || exit 3
+    sleep 0.3
+    rmdir build/inside
+    build_unlock
+}
+(cd "$tree" && . tools/build.sh && holder) &
+first=$!
+(cd "$tree" && . tools/build.sh && holder) &
+second=$!
+wait $first
+status_first=$?
+wait $second
+status_second=$?
+[ $status_first -eq 0 ] && [ $status_second -eq 0 ] ||
+    fail "two builds under the lock overlapped (statuses $status_first and $status_second)"
+
+# --- Each failure of the set-up is 69 ---
+# One line each, as the table below takes them: \n between commands.
+good='cmake_minimum_required(VERSION 3.20)\nproject(good NONE)\nadd_custom_target(fine ALL COMMAND true)'
+broken_build='cmake_minimum_required(VERSION 3.20)\nproject(broken NONE)\nadd_custom_target(broken ALL COMMAND false)'
+cases=(
+    "the package install|$good|1|release_build"
+    "the configure step|not cmake at all (|0|release_build"
+    "the build|$broken_build|0|release_build"
+    "a target that does not exist|$good|0|release_build no_such_target"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name lists deps words <<<"$entry"
+    tree=$(make_tree "case$RANDOM" "$lists")
+    # shellcheck disable=SC2086
+    status=$(DEPS_STATUS=$deps in_tree "$tree" $words)
+    [ "$status" -eq 69 ] || fail "$name failing gave status $status, not 69: $(cat "$work/out")"
+done
+tree=$(make_tree fine "$good")
+status=$(in_tree "$tree" release_build fine)
+[ "$status" -eq 0 ] || fail "a good build gave status $status: $(cat "$work/out")"
+
+# --- The jobs setting reaches the build tool; unset, it is the processor count ---
+mkdir -p "$work/bin"
+printf '#!/usr/bin/env bash\necho "ninja $*" >>"%s/ninja.log"\n' "$work" >"$work/bin/ninja"
+chmod +x "$work/bin/ninja"
+tree=$(make_tree jobs "$good")
+mkdir -p "$tree/build"
+touch "$tree/build/build.ninja"
+for jobs in 3 ""; do
+    rm -f "$work/ninja.log"
+    want=${jobs:-$(nproc)}
+    if [ -n "$jobs" ]; then
+        PATH=$work/bin:$PATH CMAKE_BUILD_PARALLEL_LEVEL=$jobs in_tree "$tree" build_targets build fine >/dev/null
+    else
+        (unset CMAKE_BUILD_PARALLEL_LEVEL; PATH=$work/bin:$PATH in_tree "$tree" build_targets build fine) >/dev/null
+    fi
+    grep -q -- "-j $want fine" "$work/ninja.log" 2>/dev/null ||
+        fail "CMAKE_BUILD_PARALLEL_LEVEL='$jobs': ninja ran as '$(cat "$work/ninja.log" 2>/dev/null)', not with -j $want"
+done
+
+finish "build script"
