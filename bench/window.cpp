@@ -227,7 +227,10 @@ bool bench_window_open(std::string& error) {
     win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   SIMVGA_WIDTH * scale, SIMVGA_HEIGHT * scale,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    // The software renderer: a 640x480 picture needs no GPU, and a GL
+    // driver's threads go on drawing into a window another client destroyed
+    // (the window's tests saw them crash the process).
+    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     if (win.renderer)
         win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24,
                                         SDL_TEXTUREACCESS_STREAMING, SIMVGA_WIDTH, SIMVGA_HEIGHT);
