@@ -1,10 +1,6 @@
 // The .COM, its PSP and conventional memory for the DOS runner.
 #include "bench/dos_program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -15,24 +11,6 @@ namespace {
 enum { PSP_TAIL = 0x80, TAIL_MAX = 126, CR = 0x0D, INT_OPCODE = 0xCD };
 
 }  // namespace
-
-bool dos_program_check(const std::string& path, std::string& error) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0) {
-        error = strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode))
-        error = "a directory";
-    else if (!S_ISREG(st.st_mode))
-        error = "not a regular file";
-    else if (st.st_size == 0)
-        error = "empty";
-    else if (st.st_size > DOS_COM_MAX)
-        error =
-            std::to_string((long long)st.st_size) + " bytes, more than the 65280 a .COM can have";
-    return error.empty();
-}
 
 std::vector<uint8_t> dos_read_program(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");

@@ -9,10 +9,6 @@
 
 #include "bench/dos_run_state.h"
 
-// Whether `path` names a file the runner can load as a .COM: a regular file
-// of 1 to 65,280 bytes that can be read; else false and why in `error`.
-bool dos_program_check(const std::string& path, std::string& error);
-
 // The program's image; a SimError when it cannot be read, is empty or is
 // larger than a .COM can be.
 std::vector<uint8_t> dos_read_program(const std::string& path);

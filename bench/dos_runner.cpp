@@ -73,6 +73,7 @@ void add_hooks(DosRunner& r, bool exact_ip) {
 }
 
 int run_once(const BenchOptions& options, bool exact_ip) {
+    dos_stats = DosRunStats{};
     std::vector<uint8_t> program = dos_read_program(options.dos_file);
     DosRunner r = {};
     r.ram.assign(DOS_RAM_SIZE, 0);
@@ -81,7 +82,6 @@ int run_once(const BenchOptions& options, bool exact_ip) {
     r.exact_ip = exact_ip;
     dos_runner = &r;
     RunnerScope scope{&r};
-    dos_stats = DosRunStats{};
     simdos_attach(r.ram.data(), DOS_RAM_SIZE);
 
     uint32_t psp_linear = (uint32_t)DOS_PSP_SEG << 4;

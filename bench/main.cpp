@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/dos_program.h"
+#include "bench/com_file.h"
 #include "bench/dos_runner.h"
 #include "bench/machine.h"
+#include "bench/modules/load.h"
 #include "bench/option_text.h"
 #include "bench/options.h"
 #include "bench/results.h"
@@ -27,9 +28,10 @@ static void print_phase(const char* name, const DosPhaseCounts& p) {
 }
 
 static void print_instruction_counts() {
-    fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)dos_stats.instructions);
-    print_phase("write", dos_stats.write_phase);
-    print_phase("verify", dos_stats.verify_phase);
+    const DosRunStats& stats = bench_dos_loaded_stats();
+    fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)stats.instructions);
+    print_phase("write", stats.write_phase);
+    print_phase("verify", stats.verify_phase);
 }
 
 // A closed standard stream would be the first free descriptor, and the next
@@ -84,12 +86,14 @@ int main(int argc, char** argv) {
     if (options.help) return print_text(bench_usage()) ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.version)
         return print_text("banktest-bench " BENCH_VERSION "\n") ? 0 : BENCH_EXIT_SOFTWARE;
-    if (options.dos && !dos_program_check(options.dos_file, error)) {
+    if (options.dos && !bench_com_file_check(options.dos_file, error)) {
         fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n",
                 bench_printable(options.dos_file).c_str(), error.c_str());
         return BENCH_EXIT_USAGE;
     }
     BenchOutcome out = bench_session_run(options);
+    // Only the runner knows whether it read some frame pages as plain memory.
+    if (options.dos && bench_dos_loaded_stats().frame_reads_uncounted) out.counts.exact = false;
     if (options.dos && options.count_instructions) print_instruction_counts();
     // A refused output path is the one 64 of the bench's own that gets here;
     // a program's own 64 has its results file.

@@ -173,9 +173,9 @@ int run_program(const BenchOptions& options) {
     return code;
 }
 
-BenchCounts count_cycles(const BenchOptions& options) {
+BenchCounts count_cycles() {
     BenchCounts c = {};
-    c.exact = !(options.dos && dos_stats.frame_reads_uncounted);
+    c.exact = true;  // the bench's main says otherwise after a DOS run that counted less
     c.bus_cycles = simbus.cycles;
     c.port_cycles = simbus.port_cycles;
     if (simcard.cfg.present && simcard.cfg.frame_seg) {
@@ -237,7 +237,6 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     result_keys = &options.result_keys;
     result_keys_pressed = false;
     bench_signals_install();
-    dos_stats = DosRunStats{};
     try {
         bench_machine_setup(options);
         out.windowed = !options.headless && display_available() && open_window();
@@ -265,6 +264,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     } catch (const SimStop& stop) {
         out.exit_status = stop.exit_status;
         out.outcome = stop.reason;
+        if (stop.detail) out.detail = stop.detail;
     } catch (const SimError& e) {
         // A run past a limit of the bench is cut short, not a bench error.
         bool limit = dynamic_cast<const DosLimit*>(&e) != nullptr;
@@ -277,7 +277,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     }
     bench_activity_stop();
     bench_window_close();
-    out.counts = count_cycles(options);
+    out.counts = count_cycles();
     out.keys_not_pressed = keys_not_pressed(options);
     out.output = simcon.output;
     out.total_errors = -1;

@@ -16,8 +16,10 @@ void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, ui
         f.bad_acc = wrote ^ read;
         f.board_check = 0;
         f.board_banks = 0;
+        f.many_cells = 0;
         return;
     }
+    if (page != f.first_page || offset != f.first_offset) f.many_cells = 1;
     f.and_acc &= read;
     f.or_acc |= read;
     f.bad_acc |= read ^ wrote;
@@ -33,6 +35,7 @@ void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wro
 
 void fault_widen(uint16_t bank, FaultGather run) {
     BankFault& f = bank_faults[bank];
+    f.many_cells = 1;  // the run's bytes lie after the first wrong one of its page
     f.and_acc &= (uint8_t) ~(run >> 8);
     f.or_acc |= (uint8_t)run;
     f.bad_acc |= (uint8_t)(run >> 16);

@@ -18,6 +18,8 @@ struct BankFault {
     uint8_t board_check;
     // Bit n set: bank n's signature showed in a wrong byte of the check.
     uint8_t board_banks;
+    // 0 while every wrong byte was at the first one's page and offset.
+    uint8_t many_cells;
 };
 
 extern BankFault bank_faults[8];

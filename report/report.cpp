@@ -7,6 +7,7 @@
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "platform/libc.h"
+#include "report/diagnosis.h"
 
 void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {
     for (int bit = 7; bit >= 0; bit--) {
@@ -36,6 +37,7 @@ static void print_board_diagnosis(int bank, const BankFault& f) {
 }
 
 static void print_diagnosis(int bank, const BankFault& f) {
+    if (diagnosis_print_bank(bank, f)) return;
     if (f.board_check) {
         print_board_diagnosis(bank, f);
     } else if (f.and_acc == 0xFF && f.or_acc == 0xFF) {
@@ -58,6 +60,8 @@ void report_print(void) {
     printf("BANKTEST - detailed fault report\n");
     printf("Card 0x%X   HW v%d.%d   FW v%d.%d\n\n", card_info.io_base, card_info.hw_version >> 4,
            card_info.hw_version & 0x0F, card_info.build_id >> 4, card_info.build_id & 0x0F);
+    diagnosis_prepare();
+    diagnosis_print_card();
     int any = 0;
     for (int bank = 0; bank < 8; bank++) {
         const BankFault& f = bank_faults[bank];

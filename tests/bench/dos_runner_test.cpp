@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/dos_program.h"
+#include "bench/com_file.h"
 #include "bench/machine.h"
 #include "bench/options.h"
 #include "simpc/bios_video.h"
@@ -300,7 +300,7 @@ TEST(DosRunner, ChecksTheProgramFileBeforeARun) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(dos_program_check(c.path, error), c.error.empty()) << c.path;
+        EXPECT_EQ(bench_com_file_check(c.path, error), c.error.empty()) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
     }
     for (const char* name : {"largest.COM", "one.COM", "oversized.COM", "empty.COM"})

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "card/card.h"
+#include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 
@@ -33,12 +34,17 @@ class Report : public ::testing::Test {
         card_info.io_base = 0x268;
         card_info.hw_version = 0x11;
         card_info.build_id = 0x08;
+        card_info.frame_seg = 0xD000;  // with the switches that say so
+        card_info.dip_low = 0x01;
+        card_info.dip_high = 0x02;
+        evidence_reset();
         std::memset(bank_faults, 0, sizeof bank_faults);
         std::memset(bank_errors, 0, sizeof bank_errors);
     }
+    // A record of wrong bytes at more than one address.
     static void record(int bank, uint16_t page, uint16_t off, uint8_t wrote, uint8_t read,
                        uint8_t and_acc, uint8_t or_acc, uint8_t bad, int32_t errors) {
-        bank_faults[bank] = BankFault{1, page, off, wrote, read, and_acc, or_acc, bad, 0, 0};
+        bank_faults[bank] = BankFault{1, page, off, wrote, read, and_acc, or_acc, bad, 0, 0, 1};
         bank_errors[bank] = errors;
     }
     static std::string print() {
@@ -75,6 +81,7 @@ TEST_F(Report, VersionNibblesPrintAsDecimalNumbers) {
     };
     for (const auto& c : cases) {
         card_info.io_base = c.base;
+        card_info.dip_low = c.base == 0x258 ? 0x08 : c.base == 0x208 ? 0x02 : 0x01;
         card_info.hw_version = c.hw;
         card_info.build_id = c.build;
         EXPECT_EQ(print(), std::string("BANKTEST - detailed fault report\n") + c.line + "\n");
@@ -146,7 +153,8 @@ TEST_F(Report, DiagnosisRowsByMasks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "AND " << (int)c.and_acc << " OR " << (int)c.or_acc);
         SetUp();
-        record(1, 40, 0x0010, 0x55, 0x00, c.and_acc, c.or_acc, 0x55, 3);
+        // Every line was wrong at some mismatch: the listing is the table's.
+        record(1, 40, 0x0010, 0x55, 0x00, c.and_acc, c.or_acc, 0xFF, 3);
         std::string want = std::string(
                                "BANKTEST - detailed fault report\n"
                                "Card 0x268   HW v1.1   FW v0.8\n"
@@ -154,7 +162,7 @@ TEST_F(Report, DiagnosisRowsByMasks) {
                                "Bank 1  U3  1.0M : 3 errors\n"
                                "  first: page 40  off 0x0010  wrote 0x55  read 0x00   ") +
                            "(AND=0x" + hex2(c.and_acc) + " OR=0x" + hex2(c.or_acc) +
-                           " bad=0x55)\n" + c.lines + "\n" + CLOSING_NOTE;
+                           " bad=0xFF)\n" + c.lines + "\n" + CLOSING_NOTE;
         EXPECT_EQ(print(), want);
     }
 }
@@ -199,6 +207,222 @@ TEST_F(Report, CardWideCheckRowComesBeforeTheMaskRows) {
                                        "\n") +
                                head + c.lines + "\n" + CLOSING_NOTE);
     }
+}
+
+// What the evidence of all banks makes of a card: the card-level lines
+// between the identity line and the first bank block, and the bank rows
+// that take the fault table's place where its row would mislead.
+struct EvidenceCase {
+    const char* name;
+    void (*setup)();
+    const char* card;  // the card-level lines, "" for none
+    const char* row;   // the diagnosis lines of the first bank block
+};
+
+// Banks 0-3 installed and failed, each with a record of many wrong bytes.
+void four_failed_banks() {
+    for (int b = 0; b < 8; b++) chip_state[b] = b < 4 ? CHIP_FAILED : CHIP_EMPTY;
+    for (int b = 0; b < 4; b++) {
+        bank_faults[b] = BankFault{1, (uint16_t)(b * 32), 0, 0x00, 0x02, 0x02, 0xFF, 0x02, 0, 0, 1};
+        bank_errors[b] = 100;
+        bank_evidence[b].data_seen = DATA_RIGHT;
+    }
+}
+
+void stuck_line_on_every_bank() {
+    four_failed_banks();
+    for (int b = 0; b < 4; b++)
+        bank_evidence[b] = BankEvidence{DATA_STUCK, 0x02, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void bridge_on_every_bank() {
+    four_failed_banks();
+    for (int b = 0; b < 4; b++)
+        bank_evidence[b] = BankEvidence{DATA_BRIDGED, 0, 0, 0, 1, 0, 0, 0, 0};
+}
+
+void stuck_line_on_one_chip() {
+    four_failed_banks();
+    for (int b : {0, 1, 3}) bank_faults[b].valid = 0;
+    bank_faults[2].and_acc = 0x00;  // the table would list D0 stuck low too
+    bank_faults[2].or_acc = 0xEE;
+    bank_faults[2].bad_acc = 0x11;
+    bank_evidence[2] = BankEvidence{DATA_STUCK, 0x10, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void stuck_line_the_table_names_right() {
+    stuck_line_on_one_chip();
+    bank_faults[2].and_acc = 0x10;
+    bank_faults[2].or_acc = 0xFF;
+}
+
+void page_bit_on_every_bank() {
+    four_failed_banks();
+    for (int b = 0; b < 4; b++) bank_evidence[b].alias_lines = 1u << 14;
+}
+
+void address_line_of_one_chip() {
+    four_failed_banks();
+    for (int b : {0, 1, 3}) bank_faults[b].valid = 0;
+    bank_evidence[2].alias_lines = 1u << 8;
+}
+
+void address_pair_of_one_chip() {
+    address_line_of_one_chip();
+    bank_evidence[2].alias_lines = 1u << 0 | 1u << 8;
+}
+
+// Banks failed by the card-wide check only, having read `alone` banks'
+// signatures by themselves and `met` banks' ANDed with their own.
+void checked(int bank, uint8_t met, uint8_t alone) {
+    BankFault& f = bank_faults[bank];
+    f = BankFault{1, (uint16_t)(bank * 32), 0, 0x0F, 0x0E, 0x00, 0x1F, 0x2F, 1, met, 1};
+    bank_errors[bank] = 6;
+    bank_evidence[bank].pure_banks = alone;
+}
+
+void ce_always_active() {
+    four_failed_banks();
+    for (int b = 0; b < 4; b++) bank_faults[b].valid = 0;
+    checked(0, 0x08, 0);
+    checked(1, 0x09, 0);
+    checked(2, 0x09, 0x09);
+    checked(3, 0x01, 0);
+}
+
+void ces_shorted() {
+    four_failed_banks();
+    for (int b = 0; b < 4; b++) bank_faults[b].valid = 0;
+    checked(1, 0x04, 0x04);
+    checked(2, 0x02, 0x02);
+}
+
+void bank_bit_stuck() {
+    for (int b = 0; b < 8; b++) chip_state[b] = CHIP_FAILED;
+    checked(0, 0x04, 0x04);
+    checked(2, 0x01, 0x01);
+    checked(1, 0x08, 0x08);
+    checked(3, 0x02, 0x02);
+}
+
+void hidden_chip() {
+    four_failed_banks();
+    for (int b = 0; b < 4; b++) bank_faults[b].valid = 0;
+    chip_state[5] = CHIP_FAILED;
+    bank_evidence[5].hidden = 1;
+    bank_errors[5] = 1;
+}
+
+void switches_swapped() {
+    four_failed_banks();
+    for (int b = 0; b < 4; b++) bank_faults[b].valid = 0;
+    card_info.dip_low = 0x02;
+    card_info.dip_high = 0x01;
+}
+
+void one_bad_cell() {
+    four_failed_banks();
+    for (int b : {0, 2, 3}) bank_faults[b].valid = 0;
+    bank_faults[1] = BankFault{1, 33, 0x0123, 0x55, 0x54, 0x54, 0x54, 0x01, 0, 0, 0};
+}
+
+void unclear_data_lines() {
+    stuck_line_on_every_bank();
+    for (int b = 0; b < 4; b++) bank_evidence[b].data_seen = DATA_UNCLEAR;
+}
+
+const EvidenceCase EVIDENCE_CASES[] = {
+    {"a data line stuck on every bank", stuck_line_on_every_bank,
+     "Card: D1 stuck high on every bank: the shared data bus, not a chip.\n"
+     "      Check it from the edge connector through the CPLD to the chips.\n",
+     "  -> the shared lines of the card line above, not this chip.\n"},
+    {"two data lines bridged on every bank", bridge_on_every_bank,
+     "Card: D0 and D1 bridged (AND) on every bank: the shared data bus, not a chip.\n"
+     "      Check it from the edge connector through the CPLD to the chips.\n",
+     "  -> the shared lines of the card line above, not this chip.\n"},
+    {"one chip's data pin, which the table row names with a healthy line", stuck_line_on_one_chip,
+     "",
+     "  -> D4 stuck high on U4 only.\n"
+     "     Check those data pins / traces / solder on U4.\n"},
+    {"one chip's data pin, which the table row names right", stuck_line_the_table_names_right, "",
+     "  -> data bit(s) stuck: D4=stuck-high\n"
+     "     Check those data pins / traces / solder on this chip.\n"},
+    {"a page-register bit aliased on every bank", page_bit_on_every_bank,
+     "Card: page-register bit 0 stuck (A14 of every chip).\n"
+     "      Check the page register's outputs (CPLD) to the chips.\n",
+     "  -> the shared lines of the card line above, not this chip.\n"},
+    {"one chip's address line", address_line_of_one_chip, "",
+     "  -> A8 stuck or open on U4 only.\n"
+     "     Check those address pins / traces / solder on U4, reseat it.\n"},
+    {"two of one chip's address lines", address_pair_of_one_chip, "",
+     "  -> A0 and A8 bridged on U4 only.\n"
+     "     Check those address pins / traces / solder on U4, reseat it.\n"},
+    {"a CE always active", ce_always_active,
+     "Card: CE of U4 always active: U4 took the other banks' bytes.\n"
+     "      Check the CE decoder output and trace to U4.\n",
+     "  -> card-wide check: cells shared with bank(s) 3\n"
+     "     Check page-register bits, CE decoder, CE of U2 U5.\n"},
+    {"two CEs shorted", ces_shorted,
+     "Card: CE of U3 and CE of U4 shorted.\n"
+     "      Check the CE traces of U3 and U4.\n",
+     "  -> card-wide check: cells shared with bank(s) 2\n"
+     "     Check page-register bits, CE decoder, CE of U3 U4.\n"},
+    {"a bank-number bit stuck", bank_bit_stuck,
+     "Card: page-register bit 6 stuck: banks that differ in it answer as one.\n"
+     "      Check the page register's bit 6 (CPLD) and the CE decoder.\n",
+     "  -> card-wide check: cells shared with bank(s) 2\n"
+     "     Check page-register bits, CE decoder, CE of U2 U4.\n"},
+    {"a fitted chip the mask hides", hidden_chip,
+     "Card: bank-mask bit 5 reads 0, but U7 is fitted: a byte written there held.\n"
+     "      Check the bank-mask register's bit 5 in the CPLD.\n",
+     ""},
+    {"switches that disagree with the card", switches_swapped,
+     "Card: DIP 1 (I/O 0x268) is off, but the card answers at 0x268.\n"
+     "      Check DIP 1 and its trace to the CPLD.\n"
+     "Card: DIP 2 (I/O 0x208) is on, but the card answers at 0x268.\n"
+     "      Check DIP 2 and its trace to the CPLD.\n"
+     "Card: DIP 5 (0xE000) is on, but the frame answers at 0xD000.\n"
+     "      Check DIP 5 and its trace to the CPLD.\n"
+     "Card: DIP 6 (0xD000) is off, but the frame answers at 0xD000.\n"
+     "      Check DIP 6 and its trace to the CPLD.\n",
+     ""},
+    {"one bad cell", one_bad_cell, "",
+     "  -> one bad cell: page 33  off 0x0123  bit(s) D0.\n"
+     "     The lines are good: replace U3.\n"},
+    {"data lines wrong like no single stuck line or bridge", unclear_data_lines, "",
+     "  -> data bit(s) stuck: D1=stuck-high\n"
+     "     Check those data pins / traces / solder on this chip.\n"},
+};
+
+TEST_F(Report, EvidenceNamesThePart) {
+    for (const EvidenceCase& c : EVIDENCE_CASES) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.setup();
+        std::string text = print();
+        std::string head =
+            "BANKTEST - detailed fault report\n"
+            "Card 0x268   HW v1.1   FW v0.8\n"
+            "\n";
+        std::string card = *c.card ? std::string(c.card) + "\n" : "";
+        EXPECT_EQ(text.substr(0, head.size() + card.size()), head + card) << text;
+        if (!*c.row) continue;
+        size_t block = text.find("Bank ");
+        ASSERT_NE(block, std::string::npos) << text;
+        size_t row = text.find('\n', text.find("  first:", block)) + 1;
+        EXPECT_EQ(text.substr(row, strlen(c.row)), c.row) << text;
+    }
+}
+
+// The table's stuck-bit row lists only the lines that were ever wrong: a
+// few wrong bytes that all read alike do not name the healthy lines.
+TEST_F(Report, StuckBitRowNamesOnlyLinesThatWereWrong) {
+    record(1, 40, 0x0010, 0x00, 0x04, 0x04, 0x04, 0x04, 3);
+    std::string text = print();
+    EXPECT_NE(text.find("  -> data bit(s) stuck: D2=stuck-high\n"
+                        "     Check those data pins / traces / solder on this chip.\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(Report, StuckBitListing) {
