@@ -49,7 +49,7 @@ void dos_build_psp(uint8_t* psp, const std::vector<std::string>& words) {
 // MMIO call, and the program stores to its stack all the time. Code run
 // from there stops the emulator with an error, not go wrong quietly.
 uint32_t dos_map_program_pages(DosRunner& r, uint32_t psp_linear, uint32_t image_size) {
-    uint32_t page = 0x1000;
+    uint32_t page = DOS_PAGE_SIZE;
     uint32_t end = (psp_linear + DOS_COM_OFFSET + image_size + page - 1) & ~(page - 1);
     dos_check(uc_mem_map_ptr(r.uc, 0, end, UC_PROT_ALL, r.ram.data()), "map RAM");
     return end;

@@ -36,9 +36,11 @@ struct DosRunner {
     uint64_t executed;    // instructions of the blocks entered so far
     DosBlockSize block_sizes[DOS_BLOCK_CACHE];
     bool counting;
-    uint64_t instructions;       // every instruction, when counting
-    bool guess_frame_reads;      // map a healthy page's read-back as plain memory
+    uint64_t instructions;   // every instruction, when counting
+    bool guess_frame_reads;  // map a healthy page's read-back as plain memory (not --exact-cycles)
     bool frame_reads_uncounted;  // the frame was plain memory for a while
+    bool count_plain_reads;      // a plain frame's loads are bus cycles through a read hook
+    int split_reads;             // the aligned halves still to come of a load across a page
     uint32_t frame_block;        // linear start of the page frame's own region, 0: none
     bool frame_mapped;
     uint8_t* frame_plain;                // the storage the frame is mapped to, null for MMIO

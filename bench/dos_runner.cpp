@@ -21,6 +21,7 @@
 #include "bench/dos_upper_memory.h"
 #include "bench/dos_watchdog.h"
 #include "bench/signals.h"
+#include "simpc/bus.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
 #include "simpc/dos_services.h"
@@ -53,6 +54,10 @@ void add_hooks(DosRunner& r, bool exact_ip) {
     dos_check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE_PROT, (void*)dos_plain_frame_write, nullptr,
                           DOS_UPPER_START, DOS_UPPER_END - 1),
               "write hook");
+    if (r.count_plain_reads && r.frame_block)
+        dos_check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ, (void*)dos_plain_frame_read, nullptr,
+                              r.frame_block, r.frame_block + SIM_BLOCK_SIZE - 1),
+                  "frame read hook");
     if (exact_ip)
         dos_check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)dos_sync_ip,
                               nullptr, DOS_NEVER_REACHED, DOS_NEVER_REACHED),
@@ -91,7 +96,8 @@ int run_once(const BenchOptions& options, bool exact_ip) {
     dos_check(uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc), "open");
     uc_engine* uc = r.uc;
     uint32_t image_end = dos_map_program_pages(r, psp_linear, (uint32_t)program.size());
-    r.guess_frame_reads = options.dos_uncounted_frame_reads && !options.dos_exact_cycles;
+    r.guess_frame_reads = !options.dos_exact_cycles;
+    r.count_plain_reads = !options.dos_uncounted_frame_reads;
     dos_map_upper_memory(image_end, simcard.cfg.present ? simcard.cfg.frame_seg : 0);
     add_hooks(r, exact_ip);
 

@@ -20,6 +20,7 @@ enum : uint32_t {
     DOS_UPPER_START = 0xA0000,  // video memory, adapter ROMs, the page frame, BIOS ROM
     DOS_UPPER_END = 0x100000,
     DOS_UPPER_BLOCKS = (DOS_UPPER_END - DOS_UPPER_START) / 16384,
+    DOS_PAGE_SIZE = 4096,  // the emulator's page, the unit of its memory lookups
 };
 
 // What the frame and step counters of a healthy page step found: the

@@ -1,8 +1,9 @@
 // The DOS runner's memory above the program's image: the rest of
-// conventional memory as host RAM and upper memory as bus cycles, all in
-// one MMIO region; and, only when a run asks for it, the frame's block on
-// its own, as plain memory when the bank tests' page order says a healthy
-// page is about to be read back (see predict_read_step).
+// conventional memory as host RAM and upper memory as bus cycles, in MMIO
+// regions; and the frame's block on its own, as plain memory when the bank
+// tests' page order says a healthy page is about to be read back (see
+// predict_read_step), each of its loads still a bus cycle through a read
+// hook unless the run asked for uncounted reads.
 #include "bench/dos_upper_memory.h"
 
 #include <cstring>
@@ -156,12 +157,40 @@ bool dos_plain_frame_write(uc_engine* uc, uc_mem_type, uint64_t address, int siz
     return true;
 }
 
-// With the guess, the frame block is mapped as the card has it right now. A
-// store to mapped memory costs the emulator more than an MMIO call, a load
-// almost nothing: so a healthy page (plain storage behind the block) that
-// the guess says is about to be read back becomes memory the emulator reads
-// at full speed, its reads no bus cycles; any other page is MMIO. While the
-// bus keeps a log, or the instructions are counted, the frame stays MMIO.
+// A load from the frame while it is plain storage: each of its bytes in the
+// block is one bus cycle, low byte first, and the storage the emulator then
+// loads from is what the card's handler returns for it. A wide load that
+// crosses a 4 KB page comes here once whole and then once for each of the
+// two aligned loads the emulator splits it into (those in the block): only
+// the whole one counts. While the frame is MMIO its own callbacks count its
+// loads, so this does nothing then. Exact because the card hands out plain
+// storage only while its handler would do nothing but read it, and changes
+// it only at a page select, where the block is mapped again.
+void dos_plain_frame_read(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void*) {
+    DosRunner& r = *dos_runner;
+    if (!r.frame_plain) return;
+    if (r.split_reads) {
+        r.split_reads--;
+        return;
+    }
+    uint64_t start = r.frame_block, end = start + SIM_BLOCK_SIZE;
+    if ((address & (DOS_PAGE_SIZE - 1)) + (uint64_t)size > DOS_PAGE_SIZE) {
+        uint64_t first = address & ~(uint64_t)(size - 1), second = first + (uint64_t)size;
+        r.split_reads = (first >= start && first < end) + (second < end);
+    }
+    for (uint64_t a = address; a < address + (uint64_t)size && a < end; a++) {
+        r.frame_reads++;
+        simbus_mem_read((uint32_t)a);
+    }
+}
+
+// The frame block is mapped as the card has it right now. A store to mapped
+// memory costs the emulator more than an MMIO call, a load through a read
+// hook less (no region dispatch): so a healthy page (plain storage behind
+// the block) that the guess says is about to be read back becomes memory
+// whose loads the hook makes bus cycles (or, with uncounted reads, none);
+// any other page is MMIO. While the bus keeps a log, or the instructions
+// are counted, the frame stays MMIO.
 void dos_map_frame_block() {
     DosRunner& r = *dos_runner;
     if (!r.frame_block) return;
@@ -185,12 +214,13 @@ void dos_map_frame_block() {
                   "map the frame");
     r.frame_mapped = true;
     r.frame_plain = plain;
-    if (plain) r.frame_reads_uncounted = true;
+    if (plain && !r.count_plain_reads) r.frame_reads_uncounted = true;
 }
 
-// The emulator finds the region of every MMIO access by a binary search
-// over all regions: an exact run has two in all (the program's pages and
-// this one), the fewest the layout allows, so that search is one step.
+// The emulator finds the region of every slow access by a binary search
+// over all regions: a run has four (the program's pages, the MMIO below
+// and above the frame, the frame's block), or two with --exact-cycles (the
+// program's pages and one MMIO region), the fewest each layout allows.
 void dos_map_upper_memory(uint32_t from, uint16_t frame_seg) {
     DosRunner& r = *dos_runner;
     counting_instructions = r.counting;

@@ -1,8 +1,8 @@
 // The memory of a DOS run above the program's image: the rest of
 // conventional memory, and upper memory (video memory, adapter ROMs, the
 // page frame, BIOS ROM) behind the simulated bus, every access a bus cycle;
-// with the frame guess asked for, the frame's block remapped at each page
-// select.
+// unless every frame access is to be an MMIO call (--exact-cycles), the
+// frame's block remapped at each page select.
 #ifndef BENCH_DOS_UPPER_MEMORY_H
 #define BENCH_DOS_UPPER_MEMORY_H
 
@@ -22,5 +22,9 @@ void dos_map_frame_block();
 // The hook for a write to the frame while it is mapped read-only.
 bool dos_plain_frame_write(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
                            int64_t value, void* data);
+
+// The hook for a load from the frame while it is mapped as plain storage.
+void dos_plain_frame_read(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
+                          int64_t value, void* data);
 
 #endif

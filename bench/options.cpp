@@ -357,8 +357,9 @@ const OptionRow OPTIONS[] = {
      "being read back as plain memory (about a quarter faster): those reads\n"
      "are no bus cycles, and the results file and the summary say so"},
     {"--exact-cycles", nullptr, VALUE_NONE, nullptr, true, take_exact_cycles,
-     "with --dos: every access a counted bus\n"
-     "cycle (the default; overrides --uncounted-frame-reads)"},
+     "with --dos: every frame access an MMIO\n"
+     "call, none from plain storage (slower; every access is a counted bus\n"
+     "cycle either way; overrides --uncounted-frame-reads)"},
     {"--count-instructions", nullptr, VALUE_NONE, nullptr, true, take_count_instructions,
      "with --dos: count the instructions per\n"
      "tested byte of healthy page steps (slower)"},

@@ -156,24 +156,27 @@ TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
 
 TEST(DosRunner, FrameCyclesAreAllCountedUnlessUncountedReadsAreAsked) {
     // Whole pages 1-5 are written, written, read, read, written; page 32
-    // (a bank's first) is read and page 33 gets one dword at offset 1. With
-    // --uncounted-frame-reads the frame is plain storage where a read-back
-    // step is expected: page 4 (after a read), page 5 (wrongly: its writes
-    // are trapped), page 32 (a bank's first page after a write) and page 33
-    // (after a read). Every write is one counted cycle that lands, the
-    // unaligned dword four of them; the reads are all counted unless the
-    // run asked for uncounted ones.
+    // (a bank's first) is read, page 33 gets one dword at offset 1, page 4
+    // is read again and page 6 gets an unaligned word and dword load. The
+    // frame is plain storage where a read-back step is expected: page 4
+    // (after a read, both times), page 5 (wrongly: its writes are trapped),
+    // page 32 (a bank's first page after a write), pages 33 and 6 (after a
+    // read). Every write is one counted cycle that lands, the unaligned
+    // dword four of them; every load from plain storage is one counted cycle
+    // a byte, unless the run asked for uncounted reads. Through MMIO the
+    // emulator splits each unaligned load into the two aligned ones around
+    // it: page 6's ten bytes are 20 cycles there.
     const uint64_t page = SIMCARD_PAGE_SIZE;
     struct Mode {
         std::vector<std::string> words;
         uint64_t reads;  // the reads that are bus cycles
         bool uncounted;  // the run says that some were not
     } modes[] = {
-        {{}, 3 * page, false},
-        {{"--exact-cycles"}, 3 * page, false},
-        {{"--uncounted-frame-reads"}, page, true},  // pages 4 and 32 are read as plain loads
-        {{"--uncounted-frame-reads", "--exact-cycles"}, 3 * page, false},
-        {{"--uncounted-frame-reads", "--count-instructions"}, 3 * page, false},
+        {{}, 4 * page + 10, false},
+        {{"--exact-cycles"}, 4 * page + 20, false},
+        {{"--uncounted-frame-reads"}, page, true},  // pages 4, 32 and 6 are read as plain loads
+        {{"--uncounted-frame-reads", "--exact-cycles"}, 4 * page + 20, false},
+        {{"--uncounted-frame-reads", "--count-instructions"}, 4 * page + 20, false},
     };
     for (const Mode& m : modes) {
         std::string name = m.words.empty() ? "default" : m.words[0];
