@@ -169,6 +169,11 @@ bool dos_plain_frame_write(uc_engine* uc, uc_mem_type, uint64_t address, int siz
 void dos_plain_frame_read(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void*) {
     DosRunner& r = *dos_runner;
     if (!r.frame_plain) return;
+    // The bank tests' loads: one byte, which no split precedes.
+    if (__builtin_expect(size == 1 && !r.split_reads, 1)) {
+        simbus_mem_read((uint32_t)address);
+        return;
+    }
     if (r.split_reads) {
         r.split_reads--;
         return;
@@ -178,10 +183,8 @@ void dos_plain_frame_read(uc_engine*, uc_mem_type, uint64_t address, int size, i
         uint64_t first = address & ~(uint64_t)(size - 1), second = first + (uint64_t)size;
         r.split_reads = (first >= start && first < end) + (second < end);
     }
-    for (uint64_t a = address; a < address + (uint64_t)size && a < end; a++) {
-        r.frame_reads++;
+    for (uint64_t a = address; a < address + (uint64_t)size && a < end; a++)
         simbus_mem_read((uint32_t)a);
-    }
 }
 
 // The frame block is mapped as the card has it right now. A store to mapped
