@@ -353,9 +353,9 @@ const OptionRow OPTIONS[] = {
      "600; the largest real run, eight banks at 99 runs, took about 200 s)"},
     {"--max-seconds", nullptr, VALUE_NEEDED, "S", true, take_max_seconds, nullptr},
     {"--uncounted-frame-reads", nullptr, VALUE_NONE, nullptr, true, take_uncounted_frame_reads,
-     "with --dos: map a healthy page that is\n"
-     "being read back as plain memory (about a quarter faster): those reads\n"
-     "are no bus cycles, and the results file and the summary say so"},
+     "with --dos: the loads of a healthy page\n"
+     "that is being read back are no bus cycles (about a fifth faster), and\n"
+     "the results file and the summary say so"},
     {"--exact-cycles", nullptr, VALUE_NONE, nullptr, true, take_exact_cycles,
      "with --dos: every frame access an MMIO\n"
      "call, none from plain storage (slower; every access is a counted bus\n"
