@@ -19,6 +19,19 @@ void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
     simbus_mem_write(((uint32_t)seg << 4) + off, value);
 }
 
+// Exact: the bus makes a run the same cycles, counters and log as that many
+// plat_poke.
+void plat_poke_run(uint16_t seg, uint16_t off, uint16_t count, uint8_t value) {
+    uint32_t base = (uint32_t)seg << 4;
+    uint32_t before_wrap = 0x10000u - off;
+    if (count <= before_wrap) {
+        simbus_mem_write_run(base + off, count, value);
+        return;
+    }
+    simbus_mem_write_run(base + off, before_wrap, value);
+    simbus_mem_write_run(base, count - before_wrap, value);
+}
+
 [[gnu::noinline]] uint8_t plat_far_peek_cycle(uint16_t seg, uint16_t off) {
     return plat_peek(seg, off);
 }
