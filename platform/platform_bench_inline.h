@@ -1,7 +1,8 @@
-// The native build's far window over the simulated bus. When the block
-// under the window's segment has plain storage that the bus lets a caller
-// use without it (no log kept, and the device sees no need for each cycle:
-// the card decides that for a page), the window holds a host pointer to it,
+// The native build's inline cycles over the simulated bus: ports, single
+// memory cycles and the far window. When the block under the window's
+// segment has plain storage that the bus lets a caller use without it (no
+// log kept, and the device sees no need for each cycle: the card decides
+// that for a page), the window holds a host pointer to it,
 // and each access is one host load or store and a count in a register;
 // closing the window adds the counts to the block's counters. Otherwise each
 // access is a full bus cycle, counted and logged as any other.
@@ -17,6 +18,20 @@
 #include <stdint.h>
 
 #include "simpc/bus.h"
+
+// Ports and memory go straight to the bus, inline, so that the drawing's
+// many single cycles cost no call of their own.
+inline uint8_t plat_inb(uint16_t port) { return simbus_port_read(port); }
+
+inline void plat_outb(uint16_t port, uint8_t value) { simbus_port_write(port, value); }
+
+inline uint8_t plat_peek(uint16_t seg, uint16_t off) {
+    return simbus_mem_read(((uint32_t)seg << 4) + off);
+}
+
+inline void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
+    simbus_mem_write(((uint32_t)seg << 4) + off, value);
+}
 
 // An access of a window without storage: a full bus cycle. Out of line, so
 // that a loop over storage stays a few instructions.
