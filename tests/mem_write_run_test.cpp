@@ -47,10 +47,13 @@ void expect_same(const Outcome& run, const Outcome& bytes) {
     EXPECT_EQ(run.cycles, bytes.cycles);
     EXPECT_EQ(run.storage, bytes.storage);
     ASSERT_EQ(run.log.size(), bytes.log.size());
-    for (size_t i = 0; i < run.log.size(); i++)
-        ASSERT_EQ(run.log[i], bytes.log[i]) << "cycle " << i;
-    for (uint32_t o = 0; o < SIMVGA_PLANE_SIZE; o++)
-        ASSERT_EQ(run.planes[o], bytes.planes[o]) << "plane offset " << std::hex << o;
+    // Whole comparisons first; element by element only to name a difference.
+    if (run.log != bytes.log)
+        for (size_t i = 0; i < run.log.size(); i++)
+            ASSERT_EQ(run.log[i], bytes.log[i]) << "cycle " << i;
+    if (run.planes != bytes.planes)
+        for (uint32_t o = 0; o < SIMVGA_PLANE_SIZE; o++)
+            ASSERT_EQ(run.planes[o], bytes.planes[o]) << "plane offset " << std::hex << o;
 }
 
 // Builds the machine of one case twice, makes the writes once as a run and
@@ -192,9 +195,10 @@ TEST(MemWriteRun, PlatformRunWrapsWithinItsSegment) {
                     plat_poke(c.seg, (uint16_t)(c.off + i), 0x3C);
             });
         ASSERT_EQ(simbus.log.size(), c.count);
-        for (uint16_t i = 0; i < c.count; i++)
-            ASSERT_EQ(simbus.log[i].addr,
-                      (((uint32_t)c.seg << 4) + (uint16_t)(c.off + i)) & (SIM_MEM_SIZE - 1));
+        for (uint16_t i = 0; i < c.count; i++) {
+            uint32_t want = (((uint32_t)c.seg << 4) + (uint16_t)(c.off + i)) & (SIM_MEM_SIZE - 1);
+            if (simbus.log[i].addr != want) FAIL() << "cycle " << i << " at " << simbus.log[i].addr;
+        }
     }
 }
 
