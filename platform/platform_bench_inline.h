@@ -47,7 +47,9 @@ struct PlatFarWindow {
     uint32_t reads, writes;  // accesses made on the storage, not yet counted
 };
 
-inline PlatFarWindow plat_far_open(uint16_t seg) {
+// Always inline: clang at -O1 (the sanitizer tree) would otherwise make a
+// call of every byte of the bank tests.
+[[gnu::always_inline]] inline PlatFarWindow plat_far_open(uint16_t seg) {
     uint32_t linear = (uint32_t)seg << 4;
     PlatFarWindow w = {seg, linear >> SIM_BLOCK_SHIFT, nullptr, nullptr, 0, 0};
     if (linear & (SIM_BLOCK_SIZE - 1)) return w;  // not a block of its own
@@ -58,7 +60,7 @@ inline PlatFarWindow plat_far_open(uint16_t seg) {
 
 // A window spans one 16 KB page, so an offset within it stays within the
 // storage of the block it starts.
-inline uint8_t plat_far_peek(PlatFarWindow* w, uint16_t off) {
+[[gnu::always_inline]] inline uint8_t plat_far_peek(PlatFarWindow* w, uint16_t off) {
     assert(off < SIM_BLOCK_SIZE);
     if (w->read_storage) {
         w->reads++;
@@ -67,7 +69,7 @@ inline uint8_t plat_far_peek(PlatFarWindow* w, uint16_t off) {
     return plat_far_peek_cycle(w->seg, off);
 }
 
-inline void plat_far_poke(PlatFarWindow* w, uint16_t off, uint8_t value) {
+[[gnu::always_inline]] inline void plat_far_poke(PlatFarWindow* w, uint16_t off, uint8_t value) {
     assert(off < SIM_BLOCK_SIZE);
     if (w->write_storage) {
         w->writes++;
@@ -77,7 +79,7 @@ inline void plat_far_poke(PlatFarWindow* w, uint16_t off, uint8_t value) {
     plat_far_poke_cycle(w->seg, off, value);
 }
 
-inline void plat_far_close(PlatFarWindow* w) {
+[[gnu::always_inline]] inline void plat_far_close(PlatFarWindow* w) {
     if (w->reads || w->writes)
         simbus_count_plain(w->block, (const uint8_t*)w->read_storage,
                            (const uint8_t*)w->write_storage, w->reads, w->writes);

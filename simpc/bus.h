@@ -122,8 +122,9 @@ uint8_t simbus_port_read(uint16_t port);
 void simbus_port_write(uint16_t port, uint8_t value);
 
 // A read or write of byte `in_block` of memory block `block`, for a caller
-// that has worked the block out once for many cycles.
-inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
+// that has worked the block out once for many cycles. Always inline, also
+// where the compiler inlines little (clang at -O1).
+[[gnu::always_inline]] inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
     simbus.block_reads[block]++;
     const SimMemBlock& blk = simbus.blocks[block];
     const uint8_t* storage = blk.unlogged_read;
@@ -133,7 +134,8 @@ inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
     return simbus_mem_read_slow(addr);
 }
 
-inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value) {
+[[gnu::always_inline]] inline void simbus_mem_write_in(uint32_t block, uint32_t in_block,
+                                                       uint8_t value) {
     simbus.block_writes[block]++;
     const SimMemBlock& blk = simbus.blocks[block];
     uint8_t* storage = blk.unlogged_write;
@@ -167,12 +169,12 @@ void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8
                         uint64_t reads, uint64_t writes);
 
 // Reads and writes of the real-mode address space; the address wraps at 1 MB.
-inline uint8_t simbus_mem_read(uint32_t addr) {
+[[gnu::always_inline]] inline uint8_t simbus_mem_read(uint32_t addr) {
     addr &= SIM_MEM_SIZE - 1;
     return simbus_mem_read_in(addr >> SIM_BLOCK_SHIFT, addr & (SIM_BLOCK_SIZE - 1));
 }
 
-inline void simbus_mem_write(uint32_t addr, uint8_t value) {
+[[gnu::always_inline]] inline void simbus_mem_write(uint32_t addr, uint8_t value) {
     addr &= SIM_MEM_SIZE - 1;
     simbus_mem_write_in(addr >> SIM_BLOCK_SHIFT, addr & (SIM_BLOCK_SIZE - 1), value);
 }
