@@ -92,15 +92,16 @@ typedef ProcessOutcome Outcome;
 // screenshots; standard output as the program wrote it.
 Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
                   const std::string& mid_png, const std::string& err_file) {
-    std::string command = shell_quote(BANKTEST_BENCH) + " --headless";
-    if (dos) command += " --dos";
-    command += " --screenshot " + shell_quote(final_png);
-    if (s.mid_pages)
-        command +=
-            " --screenshot " + shell_quote(mid_png + "@pages=" + std::to_string(s.mid_pages));
-    for (const std::string& w : s.words) command += " " + shell_quote(w);
-    command += " 2>" + shell_quote(err_file);
-    return run_command(command);
+    std::vector<std::string> argv = {BANKTEST_BENCH, "--headless"};
+    if (dos) argv.push_back("--dos");
+    argv.push_back("--screenshot");
+    argv.push_back(final_png);
+    if (s.mid_pages) {
+        argv.push_back("--screenshot");
+        argv.push_back(mid_png + "@pages=" + std::to_string(s.mid_pages));
+    }
+    argv.insert(argv.end(), s.words.begin(), s.words.end());
+    return run_program(argv, err_file);
 }
 
 // Where the first differing pixel is, or "" when the pictures agree.
