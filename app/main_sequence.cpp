@@ -2,17 +2,37 @@
 // show the outcome, wait for a key, report, and return the exit code.
 #include "app/app.h"
 #include "card/card.h"
-#include "gfx/raster.h"
-#include "gfx/text.h"
 #include "gfx/vga.h"
 #include "memtest/keyboard.h"
 #include "memtest/sequencer.h"
 #include "platform/libc.h"
 #include "report/report.h"
-#include "view/board.h"
 #include "view/chip.h"
 #include "view/layout.h"
 #include "view/progress.h"
+#include "view/start_screen.h"
+
+// What each candidate segment showed when no frame was found: the evidence
+// that tells an empty or unpowered bank 0 from a chip holding the bus and
+// from memory that is not the card's.
+static void print_frame_evidence(void) {
+    if (!(card_info.bank_mask & 0x01)) {
+        printf("Frame test: not tried, bank-mask bit 0 reads 0 (bank 0, U2).\n");
+        return;
+    }
+    printf("Frame test:");
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
+        const FrameProbe& p = frame_probes[i];
+        printf(" 0x%X ", FRAME_SEGMENTS[i]);
+        if (p.seen == FRAME_NOTHING_ANSWERS)
+            printf("nothing answers");
+        else if (p.seen == FRAME_CONSTANT)
+            printf("stuck at 0x%02X (a chip holds the bus)", p.byte);
+        else
+            printf("ignores the page register (another adapter, or no latch)");
+        printf(i + 1 < FRAME_SEGMENT_COUNT ? ";" : ".\n");
+    }
+}
 
 // Finds, identifies and locates the card; 0 when found, else the exit code
 // after its message has been printed.
@@ -42,6 +62,7 @@ static int find_card(void) {
     if (card_info.frame_seg == 0) {
         printf("Card at 0x%X: no page frame detected.\n", base);
         printf("Check DIP5/DIP6 setting and Bank 0 population.\n");
+        print_frame_evidence();
         return EXIT_NO_FRAME;
     }
     return 0;
@@ -49,19 +70,7 @@ static int find_card(void) {
 
 void app_start_screen(void) {
     gfx_get_font();
-    gfx_set_mode(GFX_MODE_GRAPHICS);
-    gfx_init_regs();
-    gfx_load_palette();
-    gfx_clear(0);
-    view_draw_title();
-    view_draw_board();
-    view_draw_leds();
-    view_draw_chips();
-    view_draw_cpld();
-    view_draw_dip();
-    view_draw_edge();
-    view_draw_progress_frame();
-    gfx_printf(40, 402, 6, "Ready. Running %d test cycle(s) per bank...", opt_runs);
+    view_draw_start_screen(opt_runs);
 }
 
 static void show_outcome(int32_t run_result) {

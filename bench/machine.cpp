@@ -29,7 +29,7 @@ void attach_others() {
 
 bool bench_machine_check(const BenchOptions& options, std::string& error) {
     if (!options.card.present) return true;
-    uint16_t first = options.card.base, last = (uint16_t)(first + 7);
+    uint16_t first = options.card.base, last = (uint16_t)(first + SIMCARD_REGS - 1);
     char range[64];
     snprintf(range, sizeof range, "base=0x%X (ports %03Xh-%03Xh)", first, first, last);
     if (first <= VGA_LAST_PORT && last >= VGA_FIRST_PORT) {

@@ -10,6 +10,7 @@
 
 #include "bench/dos_runner.h"
 #include "bench/machine.h"
+#include "bench/option_text.h"
 #include "bench/options.h"
 #include "bench/results.h"
 #include "bench/session.h"
@@ -52,6 +53,9 @@ static bool print_text(const char* text) {
 static void print_summary(const BenchOutcome& out) {
     std::string line = out.outcome;
     if (!out.detail.empty()) line += ": " + out.detail;
+    if (out.total_errors >= 0)
+        line += (out.detail.empty() ? ": " : "; ") + std::to_string(out.total_errors) +
+                " errors in all";
     std::string tail;
     if (!out.shots.empty()) tail += "; " + out.shots;
     if (!out.keys_not_pressed.empty()) {
@@ -72,15 +76,15 @@ int main(int argc, char** argv) {
     BenchOptions options;
     std::string error;
     if (!bench_parse_options(argc, argv, options, error) || !bench_machine_check(options, error)) {
-        fprintf(stderr, "bench: %s\nTry './run --help'.\n", error.c_str());
+        fprintf(stderr, "bench: %s\nTry './run --help'.\n", bench_printable(error).c_str());
         return BENCH_EXIT_USAGE;
     }
     if (options.help) return print_text(bench_usage()) ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.version)
         return print_text("banktest-bench " BENCH_VERSION "\n") ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.dos && access(options.dos_file.c_str(), R_OK) != 0) {
-        fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n", options.dos_file.c_str(),
-                strerror(errno));
+        fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n",
+                bench_printable(options.dos_file).c_str(), strerror(errno));
         return BENCH_EXIT_USAGE;
     }
     BenchOutcome out = bench_session_run(options);

@@ -1,6 +1,8 @@
 // Splitting of option values and their @pages=N suffix (see option_text.h).
 #include "bench/option_text.h"
 
+#include <cstdio>
+
 #include "bench/number.h"
 
 std::vector<std::string> bench_split(const std::string& text, char sep) {
@@ -23,4 +25,27 @@ bool bench_take_pages_suffix(std::string& text, uint64_t& pages) {
     pages = n;
     text.erase(at);
     return true;
+}
+
+std::string bench_printable(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c == '\\')
+            shown += "\\\\";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == 0x1B)
+            shown += "\\e";
+        else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        } else
+            shown += (char)c;
+    }
+    return shown;
 }

@@ -2,11 +2,14 @@
 #include "bench/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -42,30 +45,94 @@ bool existing_path_ok(const std::string& path, std::string& error) {
     return true;
 }
 
-// A new file of the process's own beside `path`, or -1 with `error` set.
+// The hidden name beside `path` that a temporary file takes: never longer
+// than the longest name the folder allows, so that any name that may be an
+// output may also have a temporary one.
+std::string temporary_pattern(const std::string& path) {
+    const std::string marks = ".XXXXXX";
+    std::string name = name_of(path);
+    long longest = pathconf(folder_of(path).c_str(), _PC_NAME_MAX);
+    if (longest <= 0) longest = NAME_MAX;
+    if (name.size() + 1 + marks.size() > (size_t)longest)
+        name.resize((size_t)longest - 1 - marks.size());
+    return folder_of(path) + "/." + name + marks;
+}
+
+// The permissions the output gets: those of the file it replaces, else the
+// usual ones for a new file.
+mode_t output_mode(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A new file of the process's own for `path`, or -1 with `error` set. Where
+// the file system allows it the file has no name until it is complete
+// (`temp` stays empty), so that a bench killed while writing leaves nothing
+// behind; elsewhere it is a hidden file in the same folder, named in `temp`.
 int create_temporary(const std::string& path, std::string& temp, std::string& error) {
-    temp = folder_of(path) + "/." + name_of(path) + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
+    temp.clear();
+    int fd = open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        temp = temporary_pattern(path);
+        std::vector<char> name(temp.begin(), temp.end());
+        name.push_back('\0');
+        fd = mkstemp(name.data());
+        temp = name.data();
+    }
     if (fd < 0) {
         error = path + ": cannot create a file in " + folder_of(path) + ": " + strerror(errno);
         return -1;
     }
-    temp = name.data();
-    // mkstemp makes the file private; the output gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0) {
+    if (fchmod(fd, output_mode(path)) != 0) {
         error = path + ": " + strerror(errno);
         close(fd);
-        unlink(temp.c_str());
+        if (!temp.empty()) unlink(temp.c_str());
         return -1;
     }
     return fd;
 }
 
+// Gives the nameless file of `fd` a hidden name beside `path` (in `temp`),
+// for the rename into place.
+bool name_temporary(int fd, const std::string& path, std::string& temp, std::string& reason) {
+    std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    std::string pattern = temporary_pattern(path);
+    for (unsigned attempt = 0; attempt < 100; attempt++) {
+        temp = pattern;
+        unsigned long long n = (unsigned long long)getpid() * 1000003ull + attempt * 7919ull +
+                               (unsigned long long)time(nullptr);
+        for (size_t i = temp.size() - 6; i < temp.size(); i++, n /= 36)
+            temp[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+        if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    reason = strerror(errno);
+    temp.clear();
+    return false;
+}
+
+// `path` as the folder's real path and the name in it, "" when the folder
+// cannot be resolved.
+std::string resolved(const std::string& path) {
+    char real[PATH_MAX];
+    if (!realpath(folder_of(path).c_str(), real)) return "";
+    return std::string(real) + "/" + name_of(path);
+}
+
 }  // namespace
+
+bool bench_output_same_file(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::string real_a = resolved(a), real_b = resolved(b);
+    if (!real_a.empty() && real_a == real_b) return true;
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 bool bench_output_check(const std::string& path, std::string& error) {
     if (!existing_path_ok(path, error)) return false;
@@ -73,7 +140,7 @@ bool bench_output_check(const std::string& path, std::string& error) {
     int fd = create_temporary(path, temp, error);
     if (fd < 0) return false;
     close(fd);
-    unlink(temp.c_str());
+    if (!temp.empty()) unlink(temp.c_str());
     return true;
 }
 
@@ -88,7 +155,7 @@ bool bench_output_write(const std::string& path,
     if (!file) {
         error = path + ": " + strerror(errno);
         close(fd);
-        unlink(temp.c_str());
+        if (!temp.empty()) unlink(temp.c_str());
         return false;
     }
     std::string reason;
@@ -101,6 +168,7 @@ bool bench_output_write(const std::string& path,
         reason = "write error";
         ok = false;
     }
+    if (ok && temp.empty()) ok = name_temporary(fileno(file), path, temp, reason);
     if (fclose(file) != 0 && ok) {
         reason = strerror(errno);
         ok = false;
@@ -110,7 +178,7 @@ bool bench_output_write(const std::string& path,
         ok = false;
     }
     if (!ok) {
-        unlink(temp.c_str());
+        if (!temp.empty()) unlink(temp.c_str());
         error = path + ": " + reason;
     }
     return ok;

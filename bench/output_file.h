@@ -14,10 +14,20 @@
 // link, a missing or read-only folder).
 bool bench_output_check(const std::string& path, std::string& error);
 
+// True when `a` and `b` name one file: the same text, the same name in one
+// folder reached by another way (./a.png, a symbolic link to the folder, an
+// absolute path), or two links of one existing file.
+bool bench_output_same_file(const std::string& a, const std::string& b);
+
 // Writes a new `path`: `write` fills a temporary file in the same folder,
-// which is then renamed over `path`. False with the reason in `error` when
-// any step fails; the temporary file is then removed and `path` is as it
-// was. Nothing but the temporary file is ever removed.
+// which is then renamed over `path`, keeping the permissions of the file it
+// replaces. The temporary file has no name while it is written where the
+// file system allows it (Linux's unnamed temporary files), so that a bench
+// killed while writing leaves nothing; its hidden name, given just before
+// the rename, is never longer than the longest name allowed. False with
+// the reason in `error` when any step fails; the temporary file is then
+// removed and `path` is as it was. Nothing but the temporary file is ever
+// removed.
 bool bench_output_write(const std::string& path,
                         const std::function<bool(FILE* file, std::string& error)>& write,
                         std::string& error);

@@ -1,5 +1,7 @@
 // Reading the fault report: the bank line starts a block, the first-fault
 // line follows, every further line up to an empty one is the diagnosis.
+// The card-level lines come before the first block, each "Card: " line
+// with the lines indented under it.
 #include "bench/report_text.h"
 
 #include <cinttypes>
@@ -67,4 +69,23 @@ std::vector<BenchBankReport> bench_read_report(const std::string& output) {
         i = next;
     }
     return banks;
+}
+
+std::vector<std::string> bench_read_card_lines(const std::string& output) {
+    std::vector<std::string> card;
+    bool in_card = false;
+    for (const std::string& line : lines_of(output)) {
+        if (line.rfind("Card: ", 0) == 0)
+            in_card = true;
+        else if (line.rfind("      ", 0) != 0)
+            in_card = false;
+        if (in_card) card.push_back(trimmed(line));
+    }
+    return card;
+}
+
+std::string bench_read_frame_line(const std::string& output) {
+    for (const std::string& line : lines_of(output))
+        if (line.rfind("Frame test: ", 0) == 0) return line;
+    return "";
 }

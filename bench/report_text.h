@@ -22,4 +22,12 @@ struct BenchBankReport {
 // the order printed; none when there is no report.
 std::vector<BenchBankReport> bench_read_report(const std::string& output);
 
+// The card-level lines of the report (each "Card: ..." line and the lines
+// indented under it, blanks trimmed), in the order printed; none when the
+// report has none.
+std::vector<std::string> bench_read_card_lines(const std::string& output);
+
+// The frame test's line of an exit 3 ("Frame test: ..."), or "" when none.
+std::string bench_read_frame_line(const std::string& output);
+
 #endif

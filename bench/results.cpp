@@ -118,6 +118,12 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
          (o.program_status >= 0 ? std::to_string(o.program_status) : "null") + ",\n";
     j += "  \"outcome\": " + quoted(o.outcome) + ",\n";
     j += "  \"detail\": " + quoted(o.detail) + ",\n";
+    j += "  \"total_errors\": " +
+         (o.total_errors >= 0 ? std::to_string(o.total_errors) : std::string("null")) + ",\n";
+    std::string frame_line = bench_read_frame_line(o.output);
+    j += "  \"card_diagnosis\": " + strings(bench_read_card_lines(o.output)) + ",\n";
+    j += "  \"frame_test\": " + (frame_line.empty() ? std::string("null") : quoted(frame_line)) +
+         ",\n";
     j += "  \"banks\": [\n";
     for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
         const BenchBankReport* r = nullptr;

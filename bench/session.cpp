@@ -17,8 +17,10 @@
 #include "bench/bus_speed.h"
 #include "bench/dos_runner.h"
 #include "bench/machine.h"
+#include "bench/option_text.h"
 #include "bench/outcome.h"
 #include "bench/output_file.h"
+#include "bench/report_text.h"
 #include "bench/shots.h"
 #include "bench/signals.h"
 #include "bench/window.h"
@@ -33,6 +35,12 @@ namespace {
 // error a write to it gave (0: none).
 FILE* host_stdout;
 int stdout_errno;
+
+// BANKTEST empties the keyboard buffer at its first look at the keyboard,
+// as its test starts: scripted keys due by then are held for the next
+// poll, so that they act on the test instead of being dropped unseen.
+bool first_poll_seen;
+bool hold_scripted_keys;
 
 // The keys of --keys KEY@result, pressed at the first key wait.
 const std::vector<SimScriptedKey>* result_keys;
@@ -81,7 +89,15 @@ void press_result_keys() {
 void wire_hooks(bool windowed) {
     if (bench_shots_want_pages()) simcard.on_page_write = bench_shots_at_pages;
     simcon.on_output = pass_output_on;
+    first_poll_seen = hold_scripted_keys = false;
+    simcon.page_writes = [] {
+        if (!hold_scripted_keys) return simcard.page_writes;
+        hold_scripted_keys = false;
+        return (uint64_t)0;
+    };
     simcon.on_poll = [windowed] {
+        hold_scripted_keys = !first_poll_seen;
+        first_poll_seen = true;
         bench_signals_check();
         bench_activity_tick();
         if (windowed) bench_window_pump();
@@ -103,10 +119,18 @@ bool outputs_writable(const std::vector<BenchShot>& shots, const std::string& re
     std::vector<std::string> paths;
     for (const BenchShot& s : shots) paths.push_back(s.path);
     if (!results.empty()) paths.push_back(results);
+    for (size_t i = 0; i < paths.size(); i++)
+        for (size_t j = i + 1; j < paths.size(); j++)
+            if (bench_output_same_file(paths[i], paths[j])) {
+                fprintf(stderr, "bench: '%s' and '%s': one file named twice (each output once)\n",
+                        bench_printable(paths[i]).c_str(), bench_printable(paths[j]).c_str());
+                return false;
+            }
     for (const std::string& path : paths) {
         std::string error;
         if (!bench_output_check(path, error)) {
-            fprintf(stderr, "bench: '%s': cannot be written (%s)\n", path.c_str(), error.c_str());
+            fprintf(stderr, "bench: '%s': cannot be written (%s)\n", bench_printable(path).c_str(),
+                    bench_printable(error).c_str());
             return false;
         }
     }
@@ -172,6 +196,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     Clock::time_point start = Clock::now();
     BenchOutcome out = {};
     out.program_status = -1;
+    out.total_errors = -1;
     std::vector<BenchShot> shots = options.screenshots;
     bench_shots_setup({});
     if (!outputs_writable(shots, options.results_path)) {
@@ -187,14 +212,16 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     try {
         bench_machine_setup(options);
         out.windowed = !options.headless && display_available() && open_window();
+        // The picture nobody asked for by name is left out, with a warning,
+        // where it cannot be written: it is no reason to refuse the run.
         if (!out.windowed && shots.empty() && !options.no_screenshot) {
-            shots.push_back(BenchShot{bench_default_screenshot_path(), false, 0});
-            if (!outputs_writable({shots.back()}, "")) {
-                bench_window_close();
-                out.exit_status = BENCH_EXIT_USAGE;
-                out.outcome = "output path refused";
-                return out;
-            }
+            std::string path = bench_default_screenshot_path(), error;
+            if (bench_output_check(path, error))
+                shots.push_back(BenchShot{path, false, 0});
+            else
+                fprintf(stderr,
+                        "bench: the final picture is not saved: '%s' cannot be written (%s)\n",
+                        bench_printable(path).c_str(), bench_printable(error).c_str());
         }
         bench_shots_setup(shots);
         BenchBusSpeed speed = options.bus_speed;
@@ -223,6 +250,9 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     out.counts = count_cycles();
     out.keys_not_pressed = keys_not_pressed(options);
     out.output = simcon.output;
+    out.total_errors = -1;
+    for (const BenchBankReport& bank : bench_read_report(out.output))
+        out.total_errors = (out.total_errors < 0 ? 0 : out.total_errors) + bank.errors;
     simcon.on_poll = nullptr;
     simcon.on_wait = nullptr;
     simcon.on_output = nullptr;

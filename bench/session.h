@@ -32,6 +32,9 @@ struct BenchOutcome {
     std::string shots;                          // where the screenshots went, "" when none
     std::vector<std::string> keys_not_pressed;  // the --keys words that never came
     std::string output;                         // the program's standard output
+    // The errors of every bank in the program's report, -1 without one: the
+    // true total, which the FAIL box caps at 32000.
+    int64_t total_errors;
     BenchCounts counts;
 };
 

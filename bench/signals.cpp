@@ -42,6 +42,8 @@ void bench_signals_install() {
     pending = 0;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
+    // A closed terminal: the run still ends with its summary and outputs.
+    std::signal(SIGHUP, on_signal);
 }
 
 int bench_signal_pending() { return pending; }
@@ -49,4 +51,5 @@ int bench_signal_pending() { return pending; }
 void bench_signals_check() {
     if (pending == SIGINT) throw SimStop{BENCH_EXIT_INTERRUPTED, "interrupted by SIGINT"};
     if (pending == SIGTERM) throw SimStop{BENCH_EXIT_TERMINATED, "terminated by SIGTERM"};
+    if (pending == SIGHUP) throw SimStop{BENCH_EXIT_HUNG_UP, "hung up by SIGHUP"};
 }

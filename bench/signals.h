@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM during a run: the first ends the run at the program's
+// SIGINT, SIGTERM and SIGHUP during a run: the first ends the run at the program's
 // next key poll (or within 0.1 s in a DOS run), reported as such; another
 // one more than a second later ends the bench at once.
 #ifndef BENCH_SIGNALS_H
@@ -8,7 +8,8 @@
 void bench_signals_install();
 // The signal that asked the run to end, 0 while none has.
 int bench_signal_pending();
-// Throws SimStop with 130 (SIGINT) or 143 (SIGTERM) when a signal came.
+// Throws SimStop with 130 (SIGINT), 143 (SIGTERM) or 129 (SIGHUP) when a
+// signal came.
 void bench_signals_check();
 
 #endif

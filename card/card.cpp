@@ -3,13 +3,14 @@
 #include "card/card.h"
 
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/platform.h"
 
 const uint16_t CANDIDATE_BASES[CANDIDATE_BASE_COUNT] = {0x268, 0x208, 0x218, 0x258};
 const uint16_t FRAME_SEGMENTS[FRAME_SEGMENT_COUNT] = {0xD000, 0xE000};
 
 CardInfo card_info;
+FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
 
 int card_probe(uint16_t base) {
     if (plat_inb((uint16_t)(base + CARD_REG_SIG_0)) != CARD_SIG_0) return 0;
@@ -35,13 +36,15 @@ int card_identify(uint16_t base) {
 
 // A segment that reads back 0xA5 may still be other memory: plain RAM or
 // an adapter's buffer there would take the whole test. The card's frame
-// follows the page register, other memory does not: 0xA5 written under
-// page 0 must still be there after 0x5A was written under page 31, which
-// differs from page 0 in all five within-bank bits (so one bad page bit
-// cannot make the two pages one), and page 31 must not read back 0xA5.
-// The two saved bytes go back in the reverse order of their saving, so
-// memory where both pages are one byte ends with the first saved value.
-static int frame_follows_page(uint16_t seg) {
+// follows the page register, other memory does not: the byte written under
+// page 0 must still read as it did after 0x5A was written under page 31,
+// which differs from page 0 in all five within-bank bits (so one bad page
+// bit cannot make the two pages one), and page 31 must read otherwise.
+// 0xA5 and 0x5A differ in every bit, so one stuck or bridged data line
+// cannot make them read alike either. The two saved bytes go back in the
+// reverse order of their saving, so memory where both pages are one byte
+// ends with the first saved value.
+static int frame_follows_page(uint16_t seg, uint8_t back, FrameProbe* probe) {
     plat_poke(seg, 0, FRAME_TEST_BYTE);
     card_select_page(FRAME_OTHER_PAGE);
     uint8_t saved_other = plat_peek(seg, 0);
@@ -52,24 +55,73 @@ static int frame_follows_page(uint16_t seg) {
     card_select_page(FRAME_OTHER_PAGE);
     plat_poke(seg, 0, saved_other);
     card_select_page(0);
-    return first == FRAME_TEST_BYTE && other != FRAME_TEST_BYTE;
+    probe->byte = back;
+    probe->other = other;
+    int follows = first == back && other != back;
+    if (follows)
+        probe->seen = FRAME_FOLLOWS;
+    else
+        probe->seen = first == other && first == back ? FRAME_CONSTANT : FRAME_NOT_FOLLOWING;
+    return follows;
+}
+
+// The frame test of one segment: 0xA5 written and read back, the byte found
+// restored; a segment where 0xA5 reads back is then tried with the page
+// register. 1 when the segment is the card's frame with right bytes.
+static int frame_reads_back(int i) {
+    uint16_t seg = FRAME_SEGMENTS[i];
+    FrameProbe* probe = &frame_probes[i];
+    uint8_t saved = plat_peek(seg, 0);
+    plat_poke(seg, 0, FRAME_TEST_BYTE);
+    uint8_t back = plat_peek(seg, 0);
+    plat_poke(seg, 0, saved);
+    probe->byte = back;
+    probe->other = back;
+    if (back != FRAME_TEST_BYTE) {
+        probe->seen = saved == 0xFF && back == 0xFF ? FRAME_NOTHING_ANSWERS : FRAME_CONSTANT;
+        return 0;
+    }
+    int follows = frame_follows_page(seg, back, probe);
+    plat_poke(seg, 0, saved);
+    return follows;
+}
+
+// A segment that answered with a wrong byte may be the card's frame seen
+// through bad data lines: it is the frame only if it follows the page
+// register, which other memory never does, so nothing else is written.
+static int frame_follows_with_wrong_bits(int i) {
+    uint16_t seg = FRAME_SEGMENTS[i];
+    FrameProbe* probe = &frame_probes[i];
+    uint8_t saved = plat_peek(seg, 0);
+    int follows = frame_follows_page(seg, probe->byte, probe);
+    plat_poke(seg, 0, saved);
+    return follows;
 }
 
 uint16_t card_find_frame(void) {
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+        frame_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
     if (!(card_info.bank_mask & 0x01)) return 0;
     card_select_page(0);
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+        if (frame_reads_back(i)) return FRAME_SEGMENTS[i];
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
-        uint16_t seg = FRAME_SEGMENTS[i];
-        uint8_t saved = plat_peek(seg, 0);
-        plat_poke(seg, 0, FRAME_TEST_BYTE);
-        uint8_t back = plat_peek(seg, 0);
-        plat_poke(seg, 0, saved);
-        if (back != FRAME_TEST_BYTE) continue;
-        int follows = frame_follows_page(seg);
-        plat_poke(seg, 0, saved);
-        if (follows) return seg;
+        uint8_t seen = frame_probes[i].seen;
+        if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i)) return FRAME_SEGMENTS[i];
     }
     return 0;
+}
+
+// Switch n of 1-4 is labelled with the nth candidate base, switch 5 with
+// 0xE000 and switch 6 with 0xD000; exactly the one that names where the
+// card answers is on.
+uint8_t card_dip_disagreement(void) {
+    uint8_t wrong = 0;
+    for (int i = 0; i < CANDIDATE_BASE_COUNT; i++)
+        if (card_info.io_base == CANDIDATE_BASES[i])
+            wrong = (uint8_t)(card_info.dip_low ^ (1u << i));
+    uint8_t frame_switch = card_info.frame_seg == 0xE000 ? 0x01 : 0x02;
+    return (uint8_t)(wrong | (card_info.dip_high ^ frame_switch) << 4);
 }
 
 void card_select_page(uint8_t page) {

@@ -7,12 +7,12 @@
 
 struct CardInfo {
     uint16_t io_base;
-    uint16_t frame_seg;   // segment of the page frame, 0 when none
-    uint8_t hw_version;   // high nibble major, low nibble minor
-    uint8_t build_id;     // firmware BUILD_ID, same layout
-    uint8_t bank_mask;    // bit n set: bank n installed
-    uint8_t dip_low;      // DIP switches 1-4 in bits 0-3
-    uint8_t dip_high;     // DIP switches 5-6 in bits 0-1
+    uint16_t frame_seg;  // segment of the page frame, 0 when none
+    uint8_t hw_version;  // high nibble major, low nibble minor
+    uint8_t build_id;    // firmware BUILD_ID, same layout
+    uint8_t bank_mask;   // bit n set: bank n installed
+    uint8_t dip_low;     // DIP switches 1-4 in bits 0-3
+    uint8_t dip_high;    // DIP switches 5-6 in bits 0-1
 };
 
 enum {
@@ -45,15 +45,37 @@ extern const uint16_t FRAME_SEGMENTS[FRAME_SEGMENT_COUNT];
 
 extern CardInfo card_info;
 
+// What the frame test made of a candidate segment, kept for the message
+// that explains a missing frame.
+enum FrameSeen {
+    FRAME_NOT_TRIED = 0,
+    FRAME_NOTHING_ANSWERS,  // reads 0xFF before and after 0xA5 was written
+    FRAME_CONSTANT,         // reads one byte whatever is written: a chip holds the bus
+    FRAME_NOT_FOLLOWING,    // memory, but page 0 and page 31 are one byte
+    FRAME_FOLLOWS           // the card's frame (its bytes may still read wrong)
+};
+struct FrameProbe {
+    uint8_t seen;   // a FrameSeen
+    uint8_t byte;   // 0xA5 as it read back
+    uint8_t other;  // 0x5A as it read back under page 31
+};
+extern FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
+
 // True when the card's signature answers at `base`; touches nothing else.
 int card_probe(uint16_t base);
 // Reads the identification at `base` into card_info and resets the per-bank
 // test state; false when the firmware is older than MIN_BUILD_ID.
 int card_identify(uint16_t base);
 // The segment of the page frame (0xD000 or 0xE000), or 0 when none answers:
-// the byte at offset 0 must read back and follow the page register. Every
-// byte touched is restored and page 0 is left selected.
+// the byte at offset 0 must follow the page register; a segment where it
+// follows but reads back wrong is taken only when no segment reads it back
+// right. Every byte touched is restored and page 0 is left selected; what
+// each segment showed is left in frame_probes.
 uint16_t card_find_frame(void);
+// The DIP switches that disagree with where the card answers, bit n for
+// switch n + 1: switches 1-4 against the base (when it is one of the
+// candidates), switches 5 and 6 against the frame found.
+uint8_t card_dip_disagreement(void);
 // Makes page `page` (bank x 32 + page within the bank) visible in the frame.
 void card_select_page(uint8_t page);
 

@@ -5,8 +5,6 @@
 #include "gfx/vga.h"
 #include "platform/platform.h"
 
-enum { GC_SET_RESET = 0x00, GC_BIT_MASK = 0x08 };
-
 // Loads the latches from the byte, then paints the pixels of the Bit Mask.
 static void latch_write(uint16_t offset) {
     plat_peek(gfx_vram.seg, (uint16_t)(gfx_vram.off + offset));
@@ -24,8 +22,8 @@ static void order(int16_t* low, int16_t* high) {
 
 void gfx_pixel(int16_t x, int16_t y, uint8_t colour) {
     if ((uint16_t)x >= GFX_WIDTH || (uint16_t)y >= GFX_HEIGHT) return;
-    vga_gc_write(GC_SET_RESET, colour);
-    vga_gc_write(GC_BIT_MASK, (uint8_t)(0x80 >> (x & 7)));
+    vga_gc_write(VGA_GC_SET_RESET, colour);
+    vga_gc_write(VGA_GC_BIT_MASK, (uint8_t)(0x80 >> (x & 7)));
     latch_write((uint16_t)(y * GFX_ROW_BYTES + (x >> 3)));
 }
 
@@ -37,27 +35,27 @@ void gfx_pixel(int16_t x, int16_t y, uint8_t colour) {
     if (x1 < 0) x1 = 0;
     if (x2 >= GFX_WIDTH) x2 = GFX_WIDTH - 1;
     if (x1 > x2) return;
-    vga_gc_write(GC_SET_RESET, colour);
+    vga_gc_write(VGA_GC_SET_RESET, colour);
     uint16_t row = (uint16_t)(y * GFX_ROW_BYTES);
     int16_t first = x1 >> 3, last = x2 >> 3;
     uint8_t left = (uint8_t)(0xFF >> (x1 & 7));
     uint8_t right = (uint8_t)((0xFF << (7 - (x2 & 7))) & 0xFF);
     if (first == last) {
-        vga_gc_write(GC_BIT_MASK, left & right);
+        vga_gc_write(VGA_GC_BIT_MASK, left & right);
         latch_write((uint16_t)(row + first));
         return;
     }
-    vga_gc_write(GC_BIT_MASK, left);
+    vga_gc_write(VGA_GC_BIT_MASK, left);
     latch_write((uint16_t)(row + first));
     if (last - first - 1 > 0) {
         // Whole bytes keep no old pixel, so they need no latch read.
-        vga_gc_write(GC_BIT_MASK, 0xFF);
+        vga_gc_write(VGA_GC_BIT_MASK, 0xFF);
         // One offset and its end: a loop the DOS build keeps in registers.
         uint16_t at = (uint16_t)(gfx_vram.off + row + first + 1);
         uint16_t end = (uint16_t)(gfx_vram.off + row + last);
         plat_poke_run(gfx_vram.seg, at, (uint16_t)(end - at), 0);
     }
-    vga_gc_write(GC_BIT_MASK, right);
+    vga_gc_write(VGA_GC_BIT_MASK, right);
     latch_write((uint16_t)(row + last));
 }
 
@@ -68,8 +66,8 @@ void gfx_vline(int16_t x, int16_t y1, int16_t y2, uint8_t colour) {
     order(&y1, &y2);
     if (y1 < 0) y1 = 0;
     if (y2 >= GFX_HEIGHT) y2 = GFX_HEIGHT - 1;
-    vga_gc_write(GC_SET_RESET, colour);
-    vga_gc_write(GC_BIT_MASK, (uint8_t)(0x80 >> (x & 7)));
+    vga_gc_write(VGA_GC_SET_RESET, colour);
+    vga_gc_write(VGA_GC_BIT_MASK, (uint8_t)(0x80 >> (x & 7)));
     uint16_t offset = (uint16_t)(y1 * GFX_ROW_BYTES + (x >> 3));
     for (int16_t y = y1; y <= y2; y++, offset += GFX_ROW_BYTES) latch_write(offset);
 }
@@ -125,7 +123,7 @@ void gfx_circle(int16_t cx, int16_t cy, int16_t r, uint8_t colour) {
 }
 
 void gfx_clear(uint8_t colour) {
-    vga_gc_write(GC_SET_RESET, colour);
-    vga_gc_write(GC_BIT_MASK, 0xFF);
+    vga_gc_write(VGA_GC_SET_RESET, colour);
+    vga_gc_write(VGA_GC_BIT_MASK, 0xFF);
     plat_poke_run(gfx_vram.seg, gfx_vram.off, GFX_SCREEN_BYTES, 0);
 }

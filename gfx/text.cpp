@@ -6,10 +6,8 @@
 #include "platform/libc.h"
 #include "platform/platform.h"
 
-enum { GC_SET_RESET = 0x00, GC_BIT_MASK = 0x08 };
-
 static void paint_byte(uint16_t offset, uint8_t mask) {
-    vga_gc_write(GC_BIT_MASK, mask);
+    vga_gc_write(VGA_GC_BIT_MASK, mask);
     plat_peek(gfx_vram.seg, (uint16_t)(gfx_vram.off + offset));
     plat_poke(gfx_vram.seg, (uint16_t)(gfx_vram.off + offset), 0);
 }
@@ -25,7 +23,7 @@ static int on_screen(int column) { return column >= 0 && column < GFX_ROW_BYTES;
     uint16_t glyph = (uint16_t)(gfx_font.off + 8 * code);
     int shift = x & 7;
     int16_t column = x >> 3;
-    vga_gc_write(GC_SET_RESET, colour);
+    vga_gc_write(VGA_GC_SET_RESET, colour);
     for (int row = 0; row < 8; row++) {
         if ((uint16_t)(y + row) >= GFX_HEIGHT) continue;
         uint8_t bits = plat_peek(gfx_font.seg, (uint16_t)(glyph + row));

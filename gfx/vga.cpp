@@ -4,14 +4,7 @@
 
 #include "platform/platform.h"
 
-enum {
-    VGA_ATTR = 0x3C0,
-    VGA_DAC_WRITE_INDEX = 0x3C8,
-    VGA_DAC_DATA = 0x3C9,
-    VGA_INPUT_STATUS_1 = 0x3DA
-};
-
-enum { ATTR_PALETTE_SOURCE = 0x20, FONT_8X8 = 0x03 };
+enum { FONT_8X8 = 0x03 };
 
 const FarPtr gfx_vram = {GFX_VRAM_SEG, 0};
 FarPtr gfx_font;
@@ -34,12 +27,12 @@ void gfx_set_mode(uint8_t mode) { plat_video_set_mode(mode); }
 void gfx_get_font(void) { plat_video_get_font(FONT_8X8, &gfx_font.seg, &gfx_font.off); }
 
 void gfx_init_regs(void) {
-    vga_seq_write(0x02, 0x0F);  // Map Mask: all four planes
-    vga_gc_write(0x05, 0x00);   // Graphics Mode: write mode 0, read mode 0
-    vga_gc_write(0x03, 0x00);   // Data Rotate / Function Select: replace
-    vga_gc_write(0x01, 0x0F);   // Enable Set/Reset: every plane from Set/Reset
-    vga_gc_write(0x00, 0x00);   // Set/Reset: colour 0
-    vga_gc_write(0x08, 0xFF);   // Bit Mask: all eight pixels
+    vga_seq_write(VGA_SEQ_MAP_MASK, 0x0F);        // all four planes
+    vga_gc_write(VGA_GC_MODE, 0x00);              // write mode 0, read mode 0
+    vga_gc_write(VGA_GC_DATA_ROTATE, 0x00);       // no rotation, replace
+    vga_gc_write(VGA_GC_ENABLE_SET_RESET, 0x0F);  // every plane from Set/Reset
+    vga_gc_write(VGA_GC_SET_RESET, 0x00);         // colour 0
+    vga_gc_write(VGA_GC_BIT_MASK, 0xFF);          // all eight pixels
 }
 
 void gfx_load_palette(void) {
@@ -48,7 +41,7 @@ void gfx_load_palette(void) {
         plat_outb(VGA_ATTR, i);  // bit 5 clear: the picture is blanked meanwhile
         plat_outb(VGA_ATTR, i);
     }
-    plat_outb(VGA_ATTR, ATTR_PALETTE_SOURCE);
+    plat_outb(VGA_ATTR, VGA_ATTR_PALETTE_SOURCE);
     for (uint8_t i = 0; i < 16; i++)
         vga_dac_set(i, GFX_PALETTE[i][0], GFX_PALETTE[i][1], GFX_PALETTE[i][2]);
 }

@@ -28,7 +28,29 @@ extern FarPtr gfx_font;
 // The program's 16 colours: red, green, blue as 6-bit DAC levels.
 extern const uint8_t GFX_PALETTE[16][3];
 
-enum { VGA_SEQ_INDEX = 0x3C4, VGA_SEQ_DATA = 0x3C5, VGA_GC_INDEX = 0x3CE, VGA_GC_DATA = 0x3CF };
+// The adapter's ports the program uses.
+enum {
+    VGA_ATTR = 0x3C0,  // attribute controller: index and data by turns
+    VGA_SEQ_INDEX = 0x3C4,
+    VGA_SEQ_DATA = 0x3C5,
+    VGA_DAC_WRITE_INDEX = 0x3C8,
+    VGA_DAC_DATA = 0x3C9,
+    VGA_GC_INDEX = 0x3CE,
+    VGA_GC_DATA = 0x3CF,
+    VGA_INPUT_STATUS_1 = 0x3DA  // a read makes the next write to VGA_ATTR an index
+};
+
+// The registers the program writes, by their index.
+enum { VGA_SEQ_MAP_MASK = 0x02 };  // the planes a CPU write reaches
+enum {
+    VGA_GC_SET_RESET = 0x00,         // the colour a set/reset write paints
+    VGA_GC_ENABLE_SET_RESET = 0x01,  // the planes that take it
+    VGA_GC_DATA_ROTATE = 0x03,       // rotate count and function
+    VGA_GC_MODE = 0x05,              // write mode and read mode
+    VGA_GC_BIT_MASK = 0x08           // the pixels of a byte a write changes
+};
+// Attribute index bit 5: the palette goes back to the display.
+enum { VGA_ATTR_PALETTE_SOURCE = 0x20 };
 
 // Inline because the drawing code sets a register before nearly every
 // byte it paints: a call there costs the DOS build more than the two OUTs.

@@ -5,14 +5,14 @@
 #include "card/card.h"
 #include "memtest/fault.h"
 #include "memtest/keyboard.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/libc.h"
 #include "platform/platform.h"
 #include "view/progress.h"
 
 const uint8_t PATTERNS[PATTERN_COUNT] = {0x00, 0xFF, 0x55, 0xAA};
 
-enum { PROGRESS_EVERY = 4, STEPS_PER_TEST = 2 * BANK_PAGES };
+enum { PROGRESS_EVERY = 4 };
 
 uint8_t test_addr_data_byte(uint16_t page, uint16_t off) {
     return (uint8_t)(off ^ page ^ (off >> 8));
@@ -75,27 +75,19 @@ struct VerifyRun {
     int32_t errors;
 };
 
-// A wrong byte as the gathering register holds it: the byte read in bits
-// 0-7, its complement in bits 8-15, its wrong bits in bits 16-23. The OR
-// of these over a run of wrong bytes holds the OR of the bytes read, the
-// complement of their AND, and the OR of their wrong bits.
-static uint32_t gathered(uint8_t read, uint8_t want) {
-    return ((uint32_t)read * 0x0101u ^ 0xFF00u) | (uint32_t)(uint8_t)(read ^ want) << 16;
-}
-
 // The later wrong bytes of a faulty page, from `off` on, in the same order
-// as the healthy loops read them; each loop gathers into one register and
-// returns the number of wrong bytes, the gathered masks in *seen.
+// as the healthy loops read them; each loop gathers them for the fault
+// record (fault_gather) and returns their number, the run in *seen.
 [[gnu::noinline]] static int32_t gather_fill(uint16_t seg, unsigned off, uint8_t want,
-                                             uint32_t* seen) {
+                                             FaultGather* seen) {
     PlatFarWindow frame = plat_far_open(seg);
     int32_t errors = 0;
-    uint32_t masks = 0;
+    FaultGather masks = FAULT_GATHER_NONE;
     for (; off < PAGE_SIZE; off++) {
         uint8_t read = plat_far_peek(&frame, (uint16_t)off);
         if (read != want) {
             errors++;
-            masks |= gathered(read, want);
+            masks = fault_gather(masks, read, want);
         }
     }
     plat_far_close(&frame);
@@ -104,10 +96,10 @@ static uint32_t gathered(uint8_t read, uint8_t want) {
 }
 
 [[gnu::noinline]] static int32_t gather_addr_data(uint16_t seg, unsigned off, uint16_t page,
-                                                  uint32_t* seen) {
+                                                  FaultGather* seen) {
     PlatFarWindow frame = plat_far_open(seg);
     int32_t errors = 0;
-    uint32_t masks = 0;
+    FaultGather masks = FAULT_GATHER_NONE;
     while (off < PAGE_SIZE) {
         uint8_t key = addr_data_key(page, off & ~(BYTES_PER_KEY - 1u));
         do {
@@ -115,7 +107,7 @@ static uint32_t gathered(uint8_t read, uint8_t want) {
             uint8_t read = plat_far_peek(&frame, (uint16_t)off);
             if (read != want) {
                 errors++;
-                masks |= gathered(read, want);
+                masks = fault_gather(masks, read, want);
             }
             off++;
         } while (off % BYTES_PER_KEY);
@@ -127,19 +119,18 @@ static uint32_t gathered(uint8_t read, uint8_t want) {
 
 // The rest of a page from its first wrong byte on, which `got` holds: that
 // byte goes to the fault record in full, the later ones are gathered and
-// handed to the record once, at the end of the page. The record comes out
-// as if every byte had been noted on its own; a faulty page then costs no
-// memory traffic a byte beyond its frame read. No bus cycle comes between
-// the window that found the first wrong byte and the one that reads on.
+// handed to the record once, at the end of the page. No bus cycle comes
+// between the window that found the first wrong byte and the one that
+// reads on.
 [[gnu::noinline]] static void scan_faulty_page(VerifyRun* run, unsigned off, uint8_t got) {
     const PassKind* kind = run->kind;
     uint8_t want = kind->addr_data ? test_addr_data_byte(run->page, (uint16_t)off) : kind->pattern;
     fault_note(run->bank, run->page, (uint16_t)off, want, got);
-    uint32_t seen = 0;
+    FaultGather seen = FAULT_GATHER_NONE;
     int32_t later = kind->addr_data ? gather_addr_data(run->seg, off + 1, run->page, &seen)
                                     : gather_fill(run->seg, off + 1, kind->pattern, &seen);
     run->errors += 1 + later;
-    if (later) fault_widen(run->bank, (uint8_t) ~(seen >> 8), (uint8_t)seen, (uint8_t)(seen >> 16));
+    if (later) fault_widen(run->bank, seen);
 }
 
 // The verify loops only read and compare, so that their values stay in
@@ -203,11 +194,12 @@ static int32_t verify_page(const PassKind* kind, uint16_t seg, int16_t bank, uin
 // After each page: count the step, refresh the panel every fourth step,
 // poll the keyboard. Returns 1 when ESC was pressed.
 static int page_done(int16_t* step, int16_t run, int16_t runs, int16_t bank, const char* label,
-                     const char* op) {
+                     PassPhase phase) {
     (*step)++;
     steps_done++;
     if (*step % PROGRESS_EVERY == 0)
-        view_show_progress(run, runs, bank, label, op, (int16_t)((*step * 100) / STEPS_PER_TEST));
+        view_show_progress(run, runs, bank, label, phase,
+                           (int16_t)((*step * 100) / STEPS_PER_TEST));
     return key_check_abort();
 }
 
@@ -220,12 +212,12 @@ static int32_t run_pass(const PassKind* kind, const char* label, int16_t bank, i
     for (uint16_t page = first; page < first + BANK_PAGES; page++) {
         card_select_page((uint8_t)page);
         write_page(kind, seg, page);
-        if (page_done(&step, run, runs, bank, label, "write")) return -1;
+        if (page_done(&step, run, runs, bank, label, PHASE_WRITE)) return -1;
     }
     for (uint16_t page = first; page < first + BANK_PAGES; page++) {
         card_select_page((uint8_t)page);
         errors += verify_page(kind, seg, bank, page);
-        if (page_done(&step, run, runs, bank, label, "read")) return -1;
+        if (page_done(&step, run, runs, bank, label, PHASE_READ)) return -1;
     }
     return errors;
 }

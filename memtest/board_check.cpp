@@ -5,13 +5,21 @@
 // first from bank 0 up, then from bank 7 down, so whichever of two banks
 // that share a cell is written last, the other reads the wrong byte.
 //
+// Within a bank, distinct bytes at offsets 0, 1, 2, 4, ... 0x2000 of its
+// first page and at its pages 1, 2, 4, 8 and 16, all written before any is
+// read back, walk each of the chip's address lines A0-A18: a line stuck,
+// open or bridged makes two of these addresses one cell, and the byte read
+// at one of them names the other, and so the line or the pair of lines.
+//
 // Nothing is restored afterwards: the next run writes every byte of a bank
-// before it reads one, and a failed bank is never read again.
+// before it reads one, and a failed bank is read again only by the walk that
+// gathers evidence for the diagnosis after the test.
 #include "memtest/board_check.h"
 
 #include "card/card.h"
+#include "memtest/evidence.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/platform.h"
 
 const uint8_t BOARD_WALK[BOARD_WALK_PAGES] = {0, 1, 2, 4, 8, 16};
@@ -22,6 +30,12 @@ const uint8_t BOARD_SIGNATURES[8][BOARD_WALK_PAGES] = {
     {0x5C, 0x63, 0x65, 0x66, 0x69, 0x6A}, {0x6C, 0x71, 0x72, 0x74, 0x78, 0x87},
     {0x8B, 0x8D, 0x8E, 0x93, 0x95, 0x96}, {0x99, 0x9A, 0x9C, 0xA3, 0xA5, 0xA6},
 };
+
+// Three bits set in each: never a page signature, so a byte read at a walk
+// offset is told from one read at a walk page. Every bank writes the same
+// ones, so chips that take each other's cycles agree here.
+const uint8_t OFFSET_SIGNATURES[OFFSET_WALK_LINES] = {0x07, 0x0B, 0x0D, 0x0E, 0x13, 0x15, 0x16,
+                                                      0x19, 0x1A, 0x1C, 0x23, 0x25, 0x26, 0x29};
 
 static uint8_t walk_page(int bank, int slot) {
     return (uint8_t)(bank * BANK_PAGES + BOARD_WALK[slot]);
@@ -49,7 +63,42 @@ static uint8_t banks_seen(int bank, int slot, uint8_t got) {
 static int pass_bank(int i, int descending) { return descending ? 7 - i : i; }
 static int pass_slot(int i, int descending) { return descending ? BOARD_WALK_PAGES - 1 - i : i; }
 
-static void write_signatures(uint16_t seg, int descending) {
+// The chip address lines that two walk addresses differ in: the offset
+// lines A0-A13, the within-bank page bits as A14-A18.
+static uint32_t lines_between(uint32_t a, uint32_t b) { return a ^ b; }
+
+static uint32_t walk_slot_address(int slot) { return (uint32_t)BOARD_WALK[slot] << 14; }
+
+// The lines a wrong byte read at `address` (inside the bank) names when it
+// is the byte of another walk address of the same bank.
+static uint32_t aliased_lines(int bank, uint32_t address, uint8_t got) {
+    uint32_t lines = 0;
+    for (int slot = 0; slot < BOARD_WALK_PAGES; slot++)
+        if (got == BOARD_SIGNATURES[bank][slot])
+            lines |= lines_between(address, walk_slot_address(slot));
+    for (int n = 0; n < OFFSET_WALK_LINES; n++)
+        if (got == OFFSET_SIGNATURES[n]) lines |= lines_between(address, 1u << n);
+    return lines;
+}
+
+// The other installed banks whose signature, from any walk page, a wrong
+// byte is: that bank's cycle alone reached this bank's cell.
+static uint8_t banks_alone(int bank, uint8_t got) {
+    uint8_t alone = 0;
+    for (int other = 0; other < 8; other++) {
+        if (other == bank || chip_state[other] == CHIP_EMPTY) continue;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            if (got == BOARD_SIGNATURES[other][k]) alone |= (uint8_t)(1u << other);
+    }
+    return alone;
+}
+
+static void write_offsets(uint16_t seg) {
+    for (int n = 0; n < OFFSET_WALK_LINES; n++)
+        plat_poke(seg, (uint16_t)(1u << n), OFFSET_SIGNATURES[n]);
+}
+
+static void write_signatures(uint16_t seg, int descending, int offsets) {
     for (int i = 0; i < 8; i++) {
         int bank = pass_bank(i, descending);
         if (chip_state[bank] == CHIP_EMPTY) continue;
@@ -57,36 +106,70 @@ static void write_signatures(uint16_t seg, int descending) {
             int slot = pass_slot(j, descending);
             card_select_page(walk_page(bank, slot));
             plat_poke(seg, 0, BOARD_SIGNATURES[bank][slot]);
+            if (slot == 0 && offsets) write_offsets(seg);
         }
     }
 }
 
-static int32_t verify_signatures(uint16_t seg, int descending, int32_t errors[8]) {
-    int32_t total = 0;
+// How the wrong bytes read back are taken: as errors of the bank (which
+// then fails), or only as evidence of aliased address lines.
+struct WalkRead {
+    uint16_t seg;
+    int32_t* errors;  // null: evidence only
+    int32_t total;
+};
+
+static void wrong_byte(WalkRead* r, int bank, uint8_t page, uint16_t off, uint8_t want, uint8_t got,
+                       uint8_t seen) {
+    uint32_t address = (uint32_t)(page % BANK_PAGES) << 14 | off;
+    bank_evidence[bank].alias_lines |= aliased_lines(bank, address, got);
+    if (!r->errors) return;
+    bank_evidence[bank].pure_banks |= banks_alone(bank, got);
+    r->errors[bank]++;
+    r->total++;
+    fault_note_board((uint16_t)bank, page, off, want, got, seen);
+}
+
+static void read_offsets(WalkRead* r, int bank, uint8_t page) {
+    for (int n = 0; n < OFFSET_WALK_LINES; n++) {
+        uint16_t off = (uint16_t)(1u << n);
+        uint8_t got = plat_peek(r->seg, off);
+        if (got != OFFSET_SIGNATURES[n])
+            wrong_byte(r, bank, page, off, OFFSET_SIGNATURES[n], got, 0);
+    }
+}
+
+static void read_signatures(WalkRead* r, int descending, int offsets, int failed_too) {
     for (int i = 0; i < 8; i++) {
         int bank = pass_bank(i, descending);
-        if (chip_state[bank] == CHIP_EMPTY || chip_state[bank] == CHIP_FAILED) continue;
+        if (chip_state[bank] == CHIP_EMPTY) continue;
+        if (chip_state[bank] == CHIP_FAILED && !failed_too) continue;
         for (int j = 0; j < BOARD_WALK_PAGES; j++) {
             int slot = pass_slot(j, descending);
             uint8_t page = walk_page(bank, slot);
             uint8_t want = BOARD_SIGNATURES[bank][slot];
             card_select_page(page);
-            uint8_t got = plat_peek(seg, 0);
-            if (got == want) continue;
-            errors[bank]++;
-            total++;
-            fault_note_board((uint16_t)bank, page, 0, want, got, banks_seen(bank, slot, got));
+            uint8_t got = plat_peek(r->seg, 0);
+            if (got != want) wrong_byte(r, bank, page, 0, want, got, banks_seen(bank, slot, got));
+            if (slot == 0 && offsets) read_offsets(r, bank, page);
         }
     }
-    return total;
 }
 
+// The offsets are walked in the ascending pass only: two addresses that are
+// one cell show in either order, and the descending pass is there for the
+// banks that share cells.
 int32_t test_board_check(int32_t errors[8]) {
-    uint16_t seg = card_info.frame_seg;
-    int32_t total = 0;
+    WalkRead r = {card_info.frame_seg, errors, 0};
     for (int descending = 0; descending < 2; descending++) {
-        write_signatures(seg, descending);
-        total += verify_signatures(seg, descending, errors);
+        write_signatures(r.seg, descending, !descending);
+        read_signatures(&r, descending, !descending, 0);
     }
-    return total;
+    return r.total;
+}
+
+void test_board_walk_evidence(void) {
+    WalkRead r = {card_info.frame_seg, nullptr, 0};
+    write_signatures(r.seg, 0, 1);
+    read_signatures(&r, 0, 1, 1);
 }

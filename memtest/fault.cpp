@@ -16,8 +16,10 @@ void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, ui
         f.bad_acc = wrote ^ read;
         f.board_check = 0;
         f.board_banks = 0;
+        f.many_cells = 0;
         return;
     }
+    if (page != f.first_page || offset != f.first_offset) f.many_cells = 1;
     f.and_acc &= read;
     f.or_acc |= read;
     f.bad_acc |= read ^ wrote;
@@ -31,9 +33,10 @@ void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wro
     f.board_banks |= seen;
 }
 
-void fault_widen(uint16_t bank, uint8_t and_read, uint8_t or_read, uint8_t bad_bits) {
+void fault_widen(uint16_t bank, FaultGather run) {
     BankFault& f = bank_faults[bank];
-    f.and_acc &= and_read;
-    f.or_acc |= or_read;
-    f.bad_acc |= bad_bits;
+    f.many_cells = 1;  // the run's bytes lie after the first wrong one of its page
+    f.and_acc &= (uint8_t) ~(run >> 8);
+    f.or_acc |= (uint8_t)run;
+    f.bad_acc |= (uint8_t)(run >> 16);
 }

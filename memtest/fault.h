@@ -18,6 +18,8 @@ struct BankFault {
     uint8_t board_check;
     // Bit n set: bank n's signature showed in a wrong byte of the check.
     uint8_t board_banks;
+    // 0 while every wrong byte was at the first one's page and offset.
+    uint8_t many_cells;
 };
 
 extern BankFault bank_faults[8];
@@ -30,9 +32,23 @@ void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, ui
 void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read,
                       uint8_t seen);
 
-// Widens the masks of `bank`, which already holds its first fault, by what
-// a run of further mismatching bytes gathered: the AND and the OR of the
-// bytes read and the OR of their wrong bits.
-void fault_widen(uint16_t bank, uint8_t and_read, uint8_t or_read, uint8_t bad_bits);
+// The masks of a run of further mismatching bytes of one bank, gathered in
+// one register while a page is read on, so that a faulty page costs no
+// memory traffic a byte: each wrong byte ORs in the byte read (bits 0-7),
+// its complement (bits 8-15) and its wrong bits (bits 16-23). The result
+// holds the OR of the bytes read, the complement of their AND and the OR
+// of their wrong bits. A run starts at FAULT_GATHER_NONE.
+typedef uint32_t FaultGather;
+enum : uint32_t { FAULT_GATHER_NONE = 0 };
+
+// Adds one wrong byte: `read` where `want` was written. Inline, so that the
+// loop that reads on keeps the run in a register.
+inline FaultGather fault_gather(FaultGather run, uint8_t read, uint8_t want) {
+    return run | (((uint32_t)read * 0x0101u ^ 0xFF00u) | (uint32_t)(uint8_t)(read ^ want) << 16);
+}
+
+// Widens the masks of `bank`, which already holds its first fault, by a
+// gathered run: the record comes out as if each byte had been noted.
+void fault_widen(uint16_t bank, FaultGather run);
 
 #endif

@@ -2,16 +2,14 @@
 // the step counters.
 #include "memtest/sequencer.h"
 
+#include "card/card.h"
 #include "memtest/bank_tests.h"
 #include "memtest/board_check.h"
+#include "memtest/evidence.h"
 #include "memtest/keyboard.h"
+#include "memtest/test_state.h"
 #include "view/chip.h"
 #include "view/progress.h"
-
-ChipState chip_state[8];
-int32_t bank_errors[8];
-int32_t steps_total;
-int32_t steps_done;
 
 // The five tests of one bank in one run; -1 on ESC, else the bank's errors.
 static int32_t test_bank_once(int16_t bank, int16_t run, int16_t runs, int32_t* grand_total) {
@@ -42,8 +40,29 @@ static int32_t check_board(void) {
     return total;
 }
 
+// After the last run: a fitted chip the mask hides is a failed bank, and a
+// DIP switch that disagrees with where the card answers is a board fault;
+// when anything failed, the data lines are probed for the diagnosis.
+static int32_t check_card_after_runs(int32_t grand_total) {
+    test_probe_hidden_banks();
+    for (int16_t bank = 0; bank < 8; bank++) {
+        if (!bank_evidence[bank].hidden) continue;
+        bank_errors[bank] += 1;
+        grand_total += 1;
+        chip_state[bank] = CHIP_FAILED;
+        view_draw_chip(bank);
+    }
+    if (card_dip_disagreement()) grand_total += 1;
+    if (grand_total > 0) {
+        test_board_walk_evidence();
+        test_probe_data_lines();
+    }
+    return grand_total;
+}
+
 int32_t test_run_all(int16_t runs) {
     key_flush();
+    evidence_reset();
     steps_done = 0;
     steps_total = 0;
     for (int bank = 0; bank < 8; bank++)
@@ -66,6 +85,7 @@ int32_t test_run_all(int16_t runs) {
         }
         grand_total += check_board();
     }
+    grand_total = check_card_after_runs(grand_total);
     view_clear_progress();
     return grand_total;
 }

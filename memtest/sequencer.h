@@ -1,25 +1,15 @@
-// The whole memory test: runs over banks and patterns, chip states, error
-// totals and the step counters of the progress panel.
+// The whole memory test: runs over banks and patterns, keeping the shared
+// records of memtest/test_state.h.
 #ifndef MEMTEST_SEQUENCER_H
 #define MEMTEST_SEQUENCER_H
 
 #include <stdint.h>
 
-typedef uint16_t ChipState;
-enum {
-    CHIP_EMPTY = 0,
-    CHIP_INSTALLED = 1,
-    CHIP_TESTING = 2,
-    CHIP_PASSED = 3,
-    CHIP_FAILED = 4
-};
+#include "memtest/bank_tests.h"
 
-enum { STEPS_PER_BANK_RUN = 320 };
-
-extern ChipState chip_state[8];
-extern int32_t bank_errors[8];
-extern int32_t steps_total;
-extern int32_t steps_done;
+// The progress steps of one bank in one run: every page of every test,
+// written and read.
+enum { STEPS_PER_BANK_RUN = BANK_TEST_COUNT * STEPS_PER_TEST };
 
 // Tests every installed bank `runs` times; the grand total of mismatching
 // bytes, or -1 when the user pressed ESC.

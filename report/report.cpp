@@ -3,10 +3,11 @@
 #include "report/report.h"
 
 #include "card/card.h"
+#include "card/chips.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/libc.h"
-#include "view/layout.h"
+#include "report/diagnosis.h"
 
 void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {
     for (int bit = 7; bit >= 0; bit--) {
@@ -29,13 +30,14 @@ static void print_board_diagnosis(int bank, const BankFault& f) {
     } else {
         printf("  -> card-wide check: signature bytes read back wrong\n");
     }
-    printf("     Check page-register bits, CE decoder, CE of U%d", CHIP_TABLE[bank].u_number);
+    printf("     Check page-register bits, CE decoder, CE of U%d", BANK_CHIPS[bank].u_number);
     for (int other = 0; other < 8; other++)
-        if ((f.board_banks >> other) & 1) printf(" U%d", CHIP_TABLE[other].u_number);
+        if ((f.board_banks >> other) & 1) printf(" U%d", BANK_CHIPS[other].u_number);
     printf(".\n");
 }
 
 static void print_diagnosis(int bank, const BankFault& f) {
+    if (diagnosis_print_bank(bank, f)) return;
     if (f.board_check) {
         print_board_diagnosis(bank, f);
     } else if (f.and_acc == 0xFF && f.or_acc == 0xFF) {
@@ -58,14 +60,16 @@ void report_print(void) {
     printf("BANKTEST - detailed fault report\n");
     printf("Card 0x%X   HW v%d.%d   FW v%d.%d\n\n", card_info.io_base, card_info.hw_version >> 4,
            card_info.hw_version & 0x0F, card_info.build_id >> 4, card_info.build_id & 0x0F);
+    diagnosis_prepare();
+    diagnosis_print_card();
     int any = 0;
     for (int bank = 0; bank < 8; bank++) {
         const BankFault& f = bank_faults[bank];
         if (!f.valid) continue;
         any = 1;
         // Bank n  Un  size : errors
-        printf("Bank %d  U%d  %s : %ld errors\n", bank, CHIP_TABLE[bank].u_number,
-               CHIP_TABLE[bank].size_label, (long)bank_errors[bank]);
+        printf("Bank %d  U%d  %s : %ld errors\n", bank, BANK_CHIPS[bank].u_number,
+               BANK_CHIPS[bank].size_label, (long)bank_errors[bank]);
         printf(
             "  first: page %d  off 0x%04X  wrote 0x%02X  read 0x%02X   "
             "(AND=0x%02X OR=0x%02X bad=0x%02X)\n",

@@ -40,33 +40,39 @@ uint8_t simcard_dip_for_frame(uint16_t frame_seg) {
     }
 }
 
-// A fault given @pages=N is there from the Nth page-register write on.
-static bool switched_on(uint32_t at_pages) { return simcard.page_writes >= at_pages; }
+// A fault given @pages=N is there from the Nth page-register write on; one
+// given @pages=N-M only from the Nth to the Mth.
+static bool switched_on(uint32_t at_pages, uint32_t until_pages) {
+    return simcard.page_writes >= at_pages && (!until_pages || simcard.page_writes <= until_pages);
+}
 
 static const SimFault* bank_fault(int bank) {
     const SimFault& f = simcard.cfg.faults[bank];
-    return f.kind != SIM_FAULT_NONE && switched_on(f.at_pages) ? &f : nullptr;
+    return f.kind != SIM_FAULT_NONE && switched_on(f.at_pages, f.until_pages) ? &f : nullptr;
 }
 
 static bool board_fault_on(const SimBoardFault& f, SimBoardFaultKind kind) {
-    return f.kind == kind && switched_on(f.at_pages);
+    return f.kind == kind && switched_on(f.at_pages, f.until_pages);
 }
 
-static uint8_t stuck_bit(uint8_t v, int bit, bool high) {
-    uint8_t m = (uint8_t)(1u << bit);
-    return high ? (uint8_t)(v | m) : (uint8_t)(v & ~m);
+static uint32_t stuck_bit(uint32_t v, int bit, bool high) {
+    uint32_t m = 1u << bit;
+    return high ? v | m : v & ~m;
 }
 
 // Two bridged lines both carry the AND of what drives them (the OR when the
 // stronger driver is the high one).
-static uint8_t bridged_bits(uint8_t v, int a, int b, bool wired_or) {
-    int x = (v >> a) & 1, y = (v >> b) & 1;
-    return stuck_bit(stuck_bit(v, a, wired_or ? x | y : x & y), b, wired_or ? x | y : x & y);
+static uint32_t bridged_bits(uint32_t v, int a, int b, bool wired_or) {
+    uint32_t x = (v >> a) & 1, y = (v >> b) & 1;
+    bool level = wired_or ? x | y : x & y;
+    return stuck_bit(stuck_bit(v, a, level), b, level);
 }
 
-// A byte after the stuck and bridged lines of one group (the page register's
-// outputs or the shared data lines), in the order the faults were given.
-static uint8_t through_lines(uint8_t v, SimBoardFaultKind bit_kind, SimBoardFaultKind bridge_kind) {
+// A value after the stuck and bridged lines of one group (the page
+// register's outputs, the shared data lines or the frame-offset lines), in
+// the order the faults were given.
+static uint32_t through_lines(uint32_t v, SimBoardFaultKind bit_kind,
+                              SimBoardFaultKind bridge_kind) {
     for (const SimBoardFault& f : simcard.cfg.board_faults) {
         if (board_fault_on(f, bit_kind)) v = stuck_bit(v, f.a, f.high);
         if (board_fault_on(f, bridge_kind)) v = bridged_bits(v, f.a, f.b, f.high);
@@ -74,15 +80,14 @@ static uint8_t through_lines(uint8_t v, SimBoardFaultKind bit_kind, SimBoardFaul
     return v;
 }
 
-static uint8_t through_data_lines(uint8_t v) {
-    return through_lines(v, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
+static bool lines_faulty(SimBoardFaultKind bit_kind, SimBoardFaultKind bridge_kind) {
+    for (const SimBoardFault& f : simcard.cfg.board_faults)
+        if (board_fault_on(f, bit_kind) || board_fault_on(f, bridge_kind)) return true;
+    return false;
 }
 
-static bool data_lines_faulty() {
-    for (const SimBoardFault& f : simcard.cfg.board_faults)
-        if (board_fault_on(f, SIM_BOARD_DATA_BIT) || board_fault_on(f, SIM_BOARD_DATA_BRIDGE))
-            return true;
-    return false;
+static uint8_t through_data_lines(uint8_t v) {
+    return (uint8_t)through_lines(v, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
 }
 
 // The chip enables for a decoded page: its bank's (bits 5-7), any stuck
@@ -113,7 +118,8 @@ static uint8_t masked_banks() {
 
 uint8_t* simcard_plain_storage() {
     uint8_t ce = simcard.enabled;
-    if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty)
+    if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty ||
+        simcard.offset_faulty)
         return nullptr;
     int bank = __builtin_ctz(ce);
     if (bank_fault(bank)) return nullptr;
@@ -122,40 +128,60 @@ uint8_t* simcard_plain_storage() {
 
 static void select_page(uint8_t page) {
     simcard.page = page;
-    simcard.decoded_page = through_lines(page, SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BRIDGE);
+    simcard.decoded_page = (uint8_t)through_lines(page, SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BRIDGE);
     simcard.enabled = chip_enables(simcard.decoded_page);
-    simcard.data_faulty = data_lines_faulty();
+    simcard.data_faulty = lines_faulty(SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
+    simcard.offset_faulty = lines_faulty(SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE);
     if (!simcard.cfg.frame_seg) return;
     uint8_t* plain = simcard_plain_storage();
     simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, plain, plain);
 }
 
-static uint8_t card_port_read(void*, uint16_t port) {
-    switch (port - simcard.cfg.base) {
-        case 0:  // DIP switches 1-4; the upper nibble is not driven
-            simcard.junk = simcard.junk * 1103515245u + 12345u;
-            return (uint8_t)(((simcard.junk >> 16) & 0xF0) | (simcard.cfg.dip_low & 0x0F));
-        case 1:  // DIP switches 5-6; bits 2-7 are not driven
-            simcard.junk = simcard.junk * 1103515245u + 12345u;
-            return (uint8_t)(((simcard.junk >> 16) & 0xFC) | (simcard.cfg.dip_high & 0x03));
-        case 2:
+// The bits of the switch registers that no switch drives.
+enum : uint8_t { DIP_LOW_UNDRIVEN = 0xF0, DIP_HIGH_UNDRIVEN = 0xFC };
+
+// Undriven bits read whatever the bus last held: a pseudo-random byte.
+static uint8_t undriven_byte() {
+    simcard.junk = simcard.junk * 1103515245u + 12345u;
+    return (uint8_t)(simcard.junk >> 16);
+}
+
+static uint8_t register_value(int reg) {
+    switch (reg) {
+        case SIMCARD_REG_DIP_LOW:
+            return (uint8_t)((undriven_byte() & DIP_LOW_UNDRIVEN) |
+                             (simcard.cfg.dip_low & ~DIP_LOW_UNDRIVEN));
+        case SIMCARD_REG_DIP_HIGH:
+            return (uint8_t)((undriven_byte() & DIP_HIGH_UNDRIVEN) |
+                             (simcard.cfg.dip_high & ~DIP_HIGH_UNDRIVEN));
+        case SIMCARD_REG_BUILD_ID:
             return simcard.cfg.build_id;
-        case 3:
+        case SIMCARD_REG_RESERVED:
             return 0x00;
-        case 4:
+        case SIMCARD_REG_BANK_MASK:
             return simcard.cfg.bank_mask & (uint8_t)~masked_banks();
-        case 5:
-            return 0x4B;
-        case 6:
-            return 0x58;
-        case 7:
+        case SIMCARD_REG_SIG_0:
+            return SIMCARD_SIG_0;
+        case SIMCARD_REG_SIG_1:
+            return SIMCARD_SIG_1;
+        case SIMCARD_REG_HW_VERSION:
             return simcard.cfg.hw_version;
     }
     return 0xFF;
 }
 
+// A register's stuck output bits act on whatever it drives.
+static uint8_t card_port_read(void*, uint16_t port) {
+    int reg = port - simcard.cfg.base;
+    uint8_t v = register_value(reg);
+    for (const SimBoardFault& f : simcard.cfg.board_faults)
+        if (board_fault_on(f, SIM_BOARD_REG_BIT) && f.a == reg)
+            v = (uint8_t)stuck_bit(v, f.b, f.high);
+    return v;
+}
+
 static void card_port_write(void*, uint16_t port, uint8_t value) {
-    if (port - simcard.cfg.base != 0) return;  // only the page register is writable
+    if (port - simcard.cfg.base != SIMCARD_REG_PAGE) return;  // the only writable register
     simcard.page_writes++;
     select_page(value);
     if (simcard.on_page_write) simcard.on_page_write(simcard.page_writes);
@@ -174,6 +200,23 @@ static void retention_cycle(int bank, const SimFault& f) {
     r.armed = false;
 }
 
+// The cell a chip with a faulty address line reaches for address `a`; a
+// line beyond the chip's A18 cannot take a cycle outside it.
+static uint32_t chip_cell(const SimFault& f, uint32_t a) {
+    switch (f.kind) {
+        case SIM_FAULT_ADDR:
+            return stuck_bit(a, f.line, false) & (SIMCARD_BANK_SIZE - 1);
+        case SIM_FAULT_ADDR_HIGH:
+            return stuck_bit(a, f.line, true) & (SIMCARD_BANK_SIZE - 1);
+        case SIM_FAULT_ADDR_AND:
+            return bridged_bits(a, f.line, f.line2, false) & (SIMCARD_BANK_SIZE - 1);
+        case SIM_FAULT_ADDR_OR:
+            return bridged_bits(a, f.line, f.line2, true) & (SIMCARD_BANK_SIZE - 1);
+        default:
+            return a;
+    }
+}
+
 // What one chip drives for byte `a` of its bank.
 static uint8_t chip_read(int bank, uint32_t a) {
     const uint8_t* mem = simcard.mem[bank];
@@ -189,7 +232,10 @@ static uint8_t chip_read(int bank, uint32_t a) {
         case SIM_FAULT_STUCK_LOW:
             return mem[a] & (uint8_t)~f->mask;
         case SIM_FAULT_ADDR:
-            return mem[a & ~(1u << f->line)];
+        case SIM_FAULT_ADDR_HIGH:
+        case SIM_FAULT_ADDR_AND:
+        case SIM_FAULT_ADDR_OR:
+            return mem[chip_cell(*f, a)];
         case SIM_FAULT_FLIP:
             return a == f->addr ? mem[a] ^ f->mask : mem[a];
         case SIM_FAULT_CELL_HIGH:
@@ -216,7 +262,10 @@ static void chip_write(int bank, uint32_t a, uint8_t value) {
         case SIM_FAULT_DEAD:
             return;
         case SIM_FAULT_ADDR:
-            mem[a & ~(1u << f->line)] = value;
+        case SIM_FAULT_ADDR_HIGH:
+        case SIM_FAULT_ADDR_AND:
+        case SIM_FAULT_ADDR_OR:
+            mem[chip_cell(*f, a)] = value;
             return;
         case SIM_FAULT_NO_RISE:
             mem[a] = a == f->addr ? value & (uint8_t) ~(f->mask & ~mem[a]) : value;
@@ -239,9 +288,14 @@ static void chip_write(int bank, uint32_t a, uint8_t value) {
     }
 }
 
+// The address inside the bank that a frame address reaches every chip as:
+// the decoded page's within-bank bits above the frame-offset lines.
 static uint32_t bank_addr(uint32_t addr) {
-    return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE +
-           (addr & (SIMCARD_PAGE_SIZE - 1));
+    uint32_t offset = addr & (SIMCARD_PAGE_SIZE - 1);
+    if (simcard.offset_faulty)  // lines beyond A13 do not leave the page
+        offset = through_lines(offset, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE) &
+                 (SIMCARD_PAGE_SIZE - 1);
+    return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE + offset;
 }
 
 // Every enabled chip drives the shared data lines; where several do, a 0
@@ -267,7 +321,7 @@ static void frame_write(void*, uint32_t addr, uint8_t value) {
 void simcard_attach(const SimCardConfig& cfg) {
     simcard.cfg = cfg;
     simcard.page = simcard.decoded_page = simcard.enabled = 0;
-    simcard.data_faulty = false;
+    simcard.data_faulty = simcard.offset_faulty = false;
     simcard.page_writes = 0;
     simcard.junk = 0x1234567u;
     simcard.on_page_write = nullptr;
@@ -275,8 +329,8 @@ void simcard_attach(const SimCardConfig& cfg) {
     std::memset(simcard.retention, 0, sizeof simcard.retention);
     std::memset(simcard.mem, 0, sizeof simcard.mem);
     if (!cfg.present) return;
-    simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + 7), card_port_read, card_port_write,
-                       nullptr);
+    simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + SIMCARD_REGS - 1), card_port_read,
+                       card_port_write, nullptr);
     if (cfg.frame_seg) {
         uint32_t frame = (uint32_t)cfg.frame_seg << 4;
         simbus_claim_mem(frame, frame + SIMCARD_PAGE_SIZE - 1, frame_read, frame_write, nullptr);

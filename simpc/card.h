@@ -19,8 +19,12 @@ enum SimFaultKind : uint8_t {
     SIM_FAULT_NO_RISE,     // the bit `mask` at `addr` cannot go from 0 to 1
     SIM_FAULT_NO_FALL,     // the bit `mask` at `addr` cannot go from 1 to 0
     SIM_FAULT_COUPLE,      // every write to `addr` inverts the `mask` bits at `victim`
-    SIM_FAULT_RETENTION    // the byte at `addr` turns to its inverse once the bank has
+    SIM_FAULT_RETENTION,   // the byte at `addr` turns to its inverse once the bank has
                            // had `accesses` further cycles after it was written
+    SIM_FAULT_ADDR_HIGH,   // address line `line` stuck high
+    SIM_FAULT_ADDR_AND,    // address lines `line` and `line2` bridged: both the AND
+    SIM_FAULT_ADDR_OR,     // address lines `line` and `line2` bridged: both the OR
+    SIM_FAULT_KINDS
 };
 
 struct SimFault {
@@ -31,10 +35,15 @@ struct SimFault {
     uint32_t victim;
     uint32_t accesses;
     uint32_t at_pages;  // 0: from the start; else from that page-register write on
+    // Defaults, so that a record written out without these still means the
+    // fault it meant before they were added.
+    uint32_t until_pages = 0;  // 0: for good; else off from the page-register write after it
+    uint8_t line2 = 0;         // the second line of a bridge
 };
 
 // Faults of the board around the chips: the page register, the chip enables
-// decoded from it, the shared data lines and the identification register.
+// decoded from it, the shared data and frame-offset lines and the
+// identification registers.
 enum SimBoardFaultKind : uint8_t {
     SIM_BOARD_NONE,
     SIM_BOARD_PAGE_BIT,     // page-register bit `a` stuck at `high`
@@ -43,7 +52,12 @@ enum SimBoardFaultKind : uint8_t {
     SIM_BOARD_CE_SHORT,     // the chip enables of banks `a` and `b` shorted
     SIM_BOARD_DATA_BIT,     // data line `a` stuck at `high`
     SIM_BOARD_DATA_BRIDGE,  // data lines `a` and `b` both the AND (the OR if `high`)
-    SIM_BOARD_MASK_BIT      // the bank mask register reads bank `a` as absent
+    SIM_BOARD_MASK_BIT,     // the bank mask register reads bank `a` as absent
+    SIM_BOARD_ADDR_BIT,     // frame-offset line `a` (A0-A13, every chip's) stuck at `high`
+    SIM_BOARD_ADDR_BRIDGE,  // frame-offset lines `a` and `b` both the AND (the OR if `high`)
+    SIM_BOARD_REG_BIT,      // bit `b` of the register at offset `a` (SIMCARD_REG_*) reads
+                            // as `high`
+    SIM_BOARD_FAULT_KINDS
 };
 
 struct SimBoardFault {
@@ -51,8 +65,26 @@ struct SimBoardFault {
     uint8_t a;
     uint8_t b;
     bool high;
-    uint32_t at_pages;  // 0: from the start; else from that page-register write on
+    uint32_t at_pages;         // 0: from the start; else from that page-register write on
+    uint32_t until_pages = 0;  // 0: for good; else off from the page-register write after it
 };
+
+// The register block: eight ports from the card's base. The page register
+// is the only one written; it shares its port with the switches 1-4.
+enum : uint8_t {
+    SIMCARD_REG_PAGE = 0,        // written: the page register
+    SIMCARD_REG_DIP_LOW = 0,     // read: DIP switches 1-4 in bits 0-3
+    SIMCARD_REG_DIP_HIGH = 1,    // DIP switches 5-6 in bits 0-1
+    SIMCARD_REG_BUILD_ID = 2,    // the firmware's BUILD_ID
+    SIMCARD_REG_RESERVED = 3,    // reads 0x00
+    SIMCARD_REG_BANK_MASK = 4,   // bit n set: bank n is fitted
+    SIMCARD_REG_SIG_0 = 5,       // the signature's first byte
+    SIMCARD_REG_SIG_1 = 6,       // and its second
+    SIMCARD_REG_HW_VERSION = 7,  // the hardware version byte
+    SIMCARD_REGS = 8
+};
+
+enum : uint8_t { SIMCARD_SIG_0 = 0x4B, SIMCARD_SIG_1 = 0x58 };
 
 enum {
     SIMCARD_BANKS = 8,
@@ -89,6 +121,7 @@ struct SimCard {
     uint8_t decoded_page;  // the page the card decodes from it
     uint8_t enabled;       // bit n set: the chip of bank n is fitted and enabled
     bool data_faulty;      // a fault of the data lines is active
+    bool offset_faulty;    // a fault of the frame-offset lines is active
     uint64_t page_writes;  // every write of the page register
     uint32_t junk;         // drives the undefined register bits
     // Called after every write of the page register, with the count so far.
@@ -114,9 +147,10 @@ void simcard_set_frame_cycle_hook(void (*hook)());
 
 // The storage of the selected page when every frame cycle is a plain read
 // or write of it: one fitted chip enabled, no active fault on that chip or
-// on the shared lines, no frame hook. Null when the handlers must see each
-// cycle. The card decides again at every page-register write, which is also
-// when a fault given @pages switches on.
+// on the shared data or frame-offset lines, no frame hook. Null when the
+// handlers must see each cycle. The card decides again at every
+// page-register write, which is also when a fault given a window of page
+// writes switches on or off.
 uint8_t* simcard_plain_storage();
 
 // The byte a bank holds at `addr` (inside the bank), as stored, without faults.

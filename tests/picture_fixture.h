@@ -13,7 +13,7 @@
 #include "card/card.h"
 #include "gfx/raster.h"
 #include "gfx/vga.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
 #include "simpc/rom.h"

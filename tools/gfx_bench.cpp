@@ -13,7 +13,7 @@
 #include "bench/machine.h"
 #include "bench/options.h"
 #include "card/card.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/bus.h"
 #include "view/progress.h"
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     // One progress update, half way through a pattern and the test.
     steps_total = 3840;
     steps_done = 1920;
-    auto show = [] { view_show_progress(2, 3, 1, "0x55", "read", 50); };
+    auto show = [] { view_show_progress(2, 3, 1, "0x55", PHASE_READ, 50); };
     before = count_now();
     show();
     Cycles update = minus(count_now(), before);

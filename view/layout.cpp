@@ -1,15 +1,16 @@
-// The board layout tables: LED and chip positions, designators, DIP labels.
+// The screen layout tables: LED and chip positions, DIP labels.
 #include "view/layout.h"
 
+#include "view/colours.h"
+
 const LedSlot LED_TABLE[LED_COUNT] = {
-    {40, 40, 10, "OK"},
-    {74, 40, 11, "RD"},
-    {108, 40, 11, "WR"},
+    {40, 40, COLOUR_BRIGHT_GREEN, "OK"},
+    {74, 40, COLOUR_YELLOW, "RD"},
+    {108, 40, COLOUR_YELLOW, "WR"},
 };
 
 const ChipSlot CHIP_TABLE[8] = {
-    {18, 280, 2, "0.5M"}, {18, 204, 3, "1.0M"}, {18, 128, 4, "1.5M"}, {210, 44, 5, "2.0M"},
-    {294, 44, 6, "2.5M"}, {378, 44, 7, "3.0M"}, {462, 44, 8, "3.5M"}, {546, 44, 9, "4.0M"},
+    {18, 280}, {18, 204}, {18, 128}, {210, 44}, {294, 44}, {378, 44}, {462, 44}, {546, 44},
 };
 
 const char* const DIP_LABELS[DIP_ROWS] = {

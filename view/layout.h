@@ -11,11 +11,11 @@ struct LedSlot {
     const char* label;
 };
 
+// A bank's chip on the screen; its designator and size label are the
+// board's (card/chips.h).
 struct ChipSlot {
     int16_t x;
     int16_t y;
-    int16_t u_number;
-    const char* size_label;
 };
 
 enum { LED_OK = 0, LED_RD = 1, LED_WR = 2, LED_COUNT = 3 };

@@ -202,6 +202,8 @@ std::vector<std::string> generate_words(CaseRng& rng, const WordLimits& limits) 
 namespace {
 
 const char* const FAULT_KINDS_HEAVY[] = {"float", "dead", "stuck-high", "stuck-low"};
+const char* const ID_REGISTERS[] = {"build", "hw", "mask", "dip", "dip-high"};
+const unsigned ID_REGISTER_BITS[] = {8, 8, 8, 4, 2};
 const char* const KEY_NAMES[] = {"enter", "space", "a", "Z", "7", "x"};
 // Page-register writes: the frame test's, a bank's in one run (five passes
 // of 32 pages written and read), the card-wide check's per bank and run.
@@ -225,7 +227,7 @@ std::string fault_for(CaseRng& rng, unsigned bank, unsigned* heavy_at) {
     std::string f = std::to_string(bank) + ":";
     unsigned cell = rng_below(rng, BANK_BYTES);
     std::string addr = hex(cell), bit = std::to_string(rng_below(rng, 8));
-    uint32_t kind = rng_below(rng, 20);
+    uint32_t kind = rng_below(rng, 22);
     *heavy_at = 0;
     if (kind < 6) return f + "flip:" + addr + ":" + hex(1 + rng_below(rng, 255));
     // Faults of one cell: a few wrong bytes at the most.
@@ -241,6 +243,13 @@ std::string fault_for(CaseRng& rng, unsigned bank, unsigned* heavy_at) {
         *heavy_at = PAGES_PER_BANK_RUN - FIRST_VERIFY;  // the address-XOR-data verify phase
         return f + "addr:" + std::to_string(rng_below(rng, 19));
     }
+    if (kind < 16) {
+        *heavy_at = PAGES_PER_BANK_RUN - FIRST_VERIFY;
+        unsigned line = rng_below(rng, 19), other = (line + 1 + rng_below(rng, 18)) % 19;
+        if (kind < 15) return f + "addr-high:" + std::to_string(line);
+        return f + "addr-bridge:" + std::to_string(line) + ":" + std::to_string(other) +
+               (rng_chance(rng, 50) ? ":and" : ":or");
+    }
     *heavy_at = FIRST_VERIFY;
     const char* heavy = FAULT_KINDS_HEAVY[rng_below(rng, 4)];
     f += heavy;
@@ -252,7 +261,9 @@ std::string fault_for(CaseRng& rng, unsigned bank, unsigned* heavy_at) {
 std::string board_fault(CaseRng& rng) {
     unsigned a = rng_below(rng, 8), b = (a + 1 + rng_below(rng, 7)) % 8;
     std::string n = std::to_string(a), m = std::to_string(b);
-    switch (rng_below(rng, 7)) {
+    unsigned line = rng_below(rng, 14), other = (line + 1 + rng_below(rng, 13)) % 14;
+    unsigned reg = rng_below(rng, 5);
+    switch (rng_below(rng, 10)) {
         case 0:
             return "page-bit:" + n + (rng_chance(rng, 50) ? ":low" : ":high");
         case 1:
@@ -265,8 +276,17 @@ std::string board_fault(CaseRng& rng) {
             return "data-bit:" + n + (rng_chance(rng, 50) ? ":low" : ":high");
         case 5:
             return "data-bridge:" + n + ":" + m + (rng_chance(rng, 50) ? ":and" : ":or");
-        default:
+        case 6:
             return "mask-bit:" + n;
+        case 7:
+            return "addr:" + std::to_string(line) + (rng_chance(rng, 50) ? ":low" : ":high");
+        case 8:
+            return "addr-bridge:" + std::to_string(line) + ":" + std::to_string(other) +
+                   (rng_chance(rng, 50) ? ":and" : ":or");
+        default:
+            return std::string("reg-bit:") + ID_REGISTERS[reg] + ":" +
+                   std::to_string(rng_below(rng, ID_REGISTER_BITS[reg])) +
+                   (rng_chance(rng, 50) ? ":low" : ":high");
     }
 }
 
@@ -276,8 +296,12 @@ unsigned delay_for(CaseRng& rng, unsigned one_run) {
     return rng_chance(rng, 20) ? 1 + rng_below(rng, 2 * one_run) : 0;
 }
 
-std::string delayed(const std::string& fault, unsigned delay) {
-    return delay ? fault + "@pages=" + std::to_string(delay) : fault;
+// A delayed fault is now and then intermittent: gone again within a run.
+std::string delayed(CaseRng& rng, const std::string& fault, unsigned delay, unsigned one_run) {
+    if (!delay) return fault;
+    std::string word = fault + "@pages=" + std::to_string(delay);
+    if (rng_chance(rng, 40)) word += "-" + std::to_string(delay + rng_below(rng, one_run));
+    return word;
 }
 
 }  // namespace
@@ -335,7 +359,7 @@ GeneratedMachine generate_machine(CaseRng& rng) {
         std::string fault = fault_for(rng, bank, &heavy_at);
         unsigned delay = delay_for(rng, one_run);
         m.options.push_back("--fault");
-        m.options.push_back(delayed(fault, delay));
+        m.options.push_back(delayed(rng, fault, delay, one_run));
         // Many wrong bytes are slow to record: the ESC comes a few pages
         // after they can start.
         unsigned limit =
@@ -346,7 +370,7 @@ GeneratedMachine generate_machine(CaseRng& rng) {
     if (!installed.empty() && rng_chance(rng, 8)) {
         unsigned delay = delay_for(rng, one_run);
         m.options.push_back("--card-fault");
-        m.options.push_back(delayed(board_fault(rng), delay));
+        m.options.push_back(delayed(rng, board_fault(rng), delay, one_run));
         unsigned limit = FRAME_TEST_PAGES + FIRST_VERIFY + 1 + rng_below(rng, 6) + delay;
         if (esc_at > limit) esc_at = limit;
     }
@@ -358,13 +382,14 @@ GeneratedMachine generate_machine(CaseRng& rng) {
         unsigned limit = FRAME_TEST_PAGES + FIRST_VERIFY + 6;
         if (low && esc_at > limit) esc_at = limit;
     }
-    // Other keys too, before or after the ESC, in the order of their pages.
+    // Other keys too, before or after the ESC, in the order of their pages
+    // (a page count starts at 1).
     std::vector<std::pair<unsigned, std::string>> keys = {{esc_at, "esc"}};
     unsigned extra = rng_chance(rng, 30) ? 1 + rng_below(rng, 3) : 0;
     for (unsigned i = 0; i < extra; i++)
-        keys.push_back({rng_below(rng, esc_at + 20), rng_chance(rng, 40)
-                                                         ? "ext:" + hex(rng_below(rng, 256))
-                                                         : KEY_NAMES[rng_below(rng, 6)]});
+        keys.push_back({1 + rng_below(rng, esc_at + 19), rng_chance(rng, 40)
+                                                             ? "ext:" + hex(rng_below(rng, 256))
+                                                             : KEY_NAMES[rng_below(rng, 6)]});
     std::stable_sort(keys.begin(), keys.end(),
                      [](const std::pair<unsigned, std::string>& a,
                         const std::pair<unsigned, std::string>& b) { return a.first < b.first; });

@@ -9,6 +9,7 @@
 #include "memtest/bank_tests.h"
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/libc.h"
 
 enum {

@@ -4,15 +4,14 @@
 #include "tests/dos/vga_stages.h"
 
 #include "card/card.h"
-#include "gfx/raster.h"
-#include "gfx/text.h"
 #include "gfx/vga.h"
 #include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "platform/platform.h"
-#include "view/board.h"
 #include "view/chip.h"
 #include "view/layout.h"
 #include "view/progress.h"
+#include "view/start_screen.h"
 
 enum {
     PORT_ATTR = 0x3C0,
@@ -83,32 +82,19 @@ static void set_card(void) {
     }
 }
 
-// As the program brings up its screen, after the font has been fetched.
-static void draw_start_up(void) {
-    gfx_set_mode(GFX_MODE_GRAPHICS);
-    gfx_init_regs();
-    gfx_load_palette();
-    gfx_clear(0);
-    view_draw_title();
-    view_draw_board();
-    view_draw_leds();
-    view_draw_chips();
-    view_draw_cpld();
-    view_draw_dip();
-    view_draw_edge();
-    view_draw_progress_frame();
-    gfx_printf(40, 402, 6, "Ready. Running %d test cycle(s) per bank...", 3);
-}
+// The program's own start screen, for three runs (the font has been
+// fetched).
+static void draw_start_up(void) { view_draw_start_screen(3); }
 
 static void draw_chip_state(ChipState state) {
     chip_state[0] = state;
     view_draw_chip(0);
 }
 
-static void draw_progress(int32_t done, int16_t percent, const char* op) {
+static void draw_progress(int32_t done, int16_t percent, PassPhase phase) {
     steps_total = 4 * STEPS_PER_BANK_RUN;
     steps_done = done;
-    view_show_progress(1, 3, 1, "0x55", op, percent);
+    view_show_progress(1, 3, 1, "0x55", phase, percent);
 }
 
 static void draw_stage(int stage) {
@@ -137,16 +123,16 @@ static void draw_stage(int stage) {
             view_set_led(LED_WR, 1);
             break;
         case 7:
-            draw_progress(0, 0, "write");
+            draw_progress(0, 0, PHASE_WRITE);
             break;
         case 8:
-            draw_progress(320, 25, "read");
+            draw_progress(320, 25, PHASE_READ);
             break;
         case 9:
-            draw_progress(640, 50, "write");
+            draw_progress(640, 50, PHASE_WRITE);
             break;
         case 10:
-            draw_progress(1280, 100, "read");
+            draw_progress(1280, 100, PHASE_READ);
             break;
         case 11:
             view_show_pass();

@@ -105,8 +105,11 @@ void fuzz_bench(std::vector<std::string>& words) {
     check(c.dip_low <= 0x0F && c.dip_high <= 0x03);
     check(c.frame_seg == 0 || c.frame_seg == 0xD000 || c.frame_seg == 0xE000);
     for (const SimFault& f : c.faults) {
-        check(f.kind <= SIM_FAULT_RETENTION);
-        if (f.kind == SIM_FAULT_ADDR) check(f.line <= 18);
+        check(f.kind < SIM_FAULT_KINDS);
+        if (f.kind == SIM_FAULT_ADDR || f.kind == SIM_FAULT_ADDR_HIGH) check(f.line <= 18);
+        if (f.kind == SIM_FAULT_ADDR_AND || f.kind == SIM_FAULT_ADDR_OR)
+            check(f.line <= 18 && f.line2 <= 18 && f.line != f.line2);
+        check(f.until_pages == 0 || (f.at_pages >= 1 && f.at_pages <= f.until_pages));
         if (f.kind == SIM_FAULT_FLIP) check(f.addr < SIMCARD_BANK_SIZE && f.mask != 0);
         if (f.kind == SIM_FAULT_STUCK_HIGH || f.kind == SIM_FAULT_STUCK_LOW) check(f.mask != 0);
         if (f.kind >= SIM_FAULT_CELL_HIGH) check(f.addr < SIMCARD_BANK_SIZE);
@@ -114,9 +117,12 @@ void fuzz_bench(std::vector<std::string>& words) {
             check(f.victim < SIMCARD_BANK_SIZE && f.victim != f.addr && f.mask != 0);
     }
     for (const SimBoardFault& f : c.board_faults) {
-        check(f.kind <= SIM_BOARD_MASK_BIT && f.a <= 7 && f.b <= 7);
+        bool offset_line = f.kind == SIM_BOARD_ADDR_BIT || f.kind == SIM_BOARD_ADDR_BRIDGE;
+        check(f.kind < SIM_BOARD_FAULT_KINDS && f.a <= (offset_line ? 13 : 7) &&
+              f.b <= (offset_line ? 13 : 7));
+        check(f.until_pages == 0 || (f.at_pages >= 1 && f.at_pages <= f.until_pages));
         bool pair = f.kind == SIM_BOARD_PAGE_BRIDGE || f.kind == SIM_BOARD_CE_SHORT ||
-                    f.kind == SIM_BOARD_DATA_BRIDGE;
+                    f.kind == SIM_BOARD_DATA_BRIDGE || f.kind == SIM_BOARD_ADDR_BRIDGE;
         if (pair) check(f.a != f.b);
     }
     check(options.ram_seg == 0 || options.ram_seg == 0xD000 || options.ram_seg == 0xE000);

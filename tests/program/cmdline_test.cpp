@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "bench_harness.h"
+#include "tests/bench_harness.h"
 
 namespace {
 

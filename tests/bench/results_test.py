@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The results file of --results against the text report of the same run:
 every bank block of the report is a failed bank in the file with the same
-totals, first fault, masks and diagnosis; every other installed bank has
-passed; the inputs are the words given; the exit code is the bench's.
+totals, first fault, masks and diagnosis, and the true total of all banks
+is in the file and the summary line; every other installed bank has passed; the inputs are the words given; the exit code is the bench's.
 Arguments: the bench executable."""
 import json
 import os
@@ -24,6 +24,9 @@ RUNS = [
       "--", "/R:2"], 0x0B),
     (["--card", "banks=3", "--", "/R:1"], 0x03),
     (["--card", "banks=3", "--card-fault", "data-bit:3:low", "--", "/R:1"], 0x03),
+    (["--card", "banks=0x0F", "--card-fault", "ce-active:2", "--", "/R:1"], 0x0F),
+    (["--dos", "--card", "banks=0x0F", "--card-fault", "mask-bit:1", "--", "/R:1"], 0x0F),
+    (["--card", "frame=none"], 0x0F),
     (["--card", "banks=3", "--keys", "esc@pages=20", "--", "/R:1"], 0x03),
     (["--no-card"], 0x00),
 ]
@@ -56,6 +59,16 @@ def report_blocks(text):
     return blocks
 
 
+def card_lines(text):
+    """The card-level lines, parsed without the bench's help."""
+    lines, card, inside = text.replace("\r\n", "\n").split("\n"), [], False
+    for line in lines:
+        inside = line.startswith("Card: ") or (inside and line.startswith("      "))
+        if inside:
+            card.append(line.strip())
+    return card
+
+
 def check(bench, words, banks, folder):
     path = os.path.join(folder, "run.json")
     run = subprocess.run([bench, "--headless", "--screenshot", "none", "--results", path] + words,
@@ -86,9 +99,21 @@ def check(bench, words, banks, folder):
     keys = [words[i + 1] for i, w in enumerate(words) if w == "--keys"]
     if inputs["keys"] != keys:
         problems.append("keys %r, want %r" % (inputs["keys"], keys))
+    if results["card_diagnosis"] != card_lines(run.stdout):
+        problems.append("card_diagnosis %r, the report says %r" %
+                        (results["card_diagnosis"], card_lines(run.stdout)))
+    frame = [l for l in run.stdout.replace("\r\n", "\n").split("\n") if l.startswith("Frame test: ")]
+    if results["frame_test"] != (frame[0] if frame else None):
+        problems.append("frame_test %r, the report says %r" % (results["frame_test"], frame))
     summary = run.stderr.strip().split("\n")[-1]
     if "(%s" % results["outcome"] not in summary:
         problems.append("outcome %r not in the summary %r" % (results["outcome"], summary))
+    # The true total of the report, past the FAIL box's cap of 32000 too.
+    total = sum(b["errors"] for b in blocks.values()) if blocks else None
+    if results["total_errors"] != total:
+        problems.append("total_errors %r, the report's total %r" % (results["total_errors"], total))
+    if total is not None and "%d errors in all" % total not in summary:
+        problems.append("the summary %r lacks the total %d" % (summary, total))
     completed = results["outcome"] in ("PASS", "errors found")
     for entry in results["banks"]:
         bank = entry["bank"]

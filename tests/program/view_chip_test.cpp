@@ -2,6 +2,7 @@
 // the layout tables behind them.
 #include <gtest/gtest.h>
 
+#include "card/chips.h"
 #include "tests/picture_fixture.h"
 #include "view/board.h"
 #include "view/chip.h"
@@ -152,10 +153,10 @@ TEST_F(ChipPicture, LedDotLightsAndDarkensInsideItsRing) {
 
 TEST(LayoutTables, DesignatorsSizesLedsAndDipLabels) {
     for (int b = 0; b < 8; b++) {
-        EXPECT_EQ(CHIP_TABLE[b].u_number, b + 2);
+        EXPECT_EQ(BANK_CHIPS[b].u_number, b + 2);
         char size[8];
         snprintf(size, sizeof size, "%d.%dM", (b + 1) / 2, (b + 1) % 2 * 5);
-        EXPECT_STREQ(CHIP_TABLE[b].size_label, size);
+        EXPECT_STREQ(BANK_CHIPS[b].size_label, size);
     }
     EXPECT_EQ(CHIP_TABLE[0].y - CHIP_TABLE[1].y, 76);
     EXPECT_EQ(CHIP_TABLE[1].y - CHIP_TABLE[2].y, 76);

@@ -52,7 +52,7 @@ TEST_F(ProgressPicture, HalfBarColoursUpToX296) {
 struct ProgressCase {
     int32_t steps_done, steps_total;
     int16_t percent;
-    const char* op;
+    PassPhase phase;
     const char* current_text;
     int current_width;
     const char* total_text;
@@ -62,12 +62,12 @@ struct ProgressCase {
 
 TEST_F(ProgressPicture, PanelShowsRunBarsValuesAndTheLedOfTheOperation) {
     const ProgressCase cases[] = {
-        {0, 0, 0, "write", "  0%", 0, "  0%", 0, true},
-        {1280, 2560, 50, "read", " 50%", 201, " 50%", 201, false},
-        {25, 2560, 82, "write", " 82%", 329, "  0%", 0, true},
-        {26, 2560, 100, "read", "100%", 402, "  1%", 4, false},
-        {3000, 2560, 150, "Write", "150%", 402, "100%", 402, false},
-        {960, 960, -5, "w", " -5%", 0, "100%", 402, true},
+        {0, 0, 0, PHASE_WRITE, "  0%", 0, "  0%", 0, true},
+        {1280, 2560, 50, PHASE_READ, " 50%", 201, " 50%", 201, false},
+        {25, 2560, 82, PHASE_WRITE, " 82%", 329, "  0%", 0, true},
+        {26, 2560, 100, PHASE_READ, "100%", 402, "  1%", 4, false},
+        {3000, 2560, 150, PHASE_READ, "150%", 402, "100%", 402, false},
+        {960, 960, -5, PHASE_WRITE, " -5%", 0, "100%", 402, true},
     };
     for (const ProgressCase& c : cases) {
         view_draw_board();
@@ -76,11 +76,12 @@ TEST_F(ProgressPicture, PanelShowsRunBarsValuesAndTheLedOfTheOperation) {
         view_draw_progress_frame();
         steps_done = c.steps_done;
         steps_total = c.steps_total;
-        view_show_progress(2, 3, 3, "0x55", c.op, c.percent);
+        view_show_progress(2, 3, 3, "0x55", c.phase, c.percent);
         const Screen& s = look();
-        std::string what = std::string(c.op) + " " + c.current_text;
+        const char* word = c.writing ? "write" : "read";
+        std::string what = std::string(word) + " " + c.current_text;
         char status[64];
-        snprintf(status, sizeof status, "Run 2/3   Chip U5   Pattern 0x55   %s", c.op);
+        snprintf(status, sizeof status, "Run 2/3   Chip U5   Pattern 0x55   %s", word);
         EXPECT_TRUE(s.shows_text(40, 402, status, PALE_GREY)) << what;
         EXPECT_TRUE(s.shows_text(30, 422, "Current", OFF_WHITE));
         EXPECT_TRUE(s.shows_text(30, 446, "Total", OFF_WHITE));
@@ -101,8 +102,8 @@ TEST_F(ProgressPicture, EachUpdateReplacesTheWholePanel) {
     gfx_printf(40, 402, LIGHT_GREY, "Ready. Running %d test cycle(s) per bank...", 3);
     steps_total = 960;
     steps_done = 960;
-    view_show_progress(1, 1, 7, "addr^data", "read", 100);
-    view_show_progress(1, 1, 0, "0x00", "write", 0);
+    view_show_progress(1, 1, 7, "addr^data", PHASE_READ, 100);
+    view_show_progress(1, 1, 0, "0x00", PHASE_WRITE, 0);
     const Screen& s = look();
     EXPECT_EQ(s.count(25, 397, 614, 410, LIGHT_GREY), 0) << "no start-up line left";
     EXPECT_EQ(s.count(25, 397, 614, 476, BRIGHT_GREEN), 0) << "no old bar left";
@@ -112,7 +113,7 @@ TEST_F(ProgressPicture, EachUpdateReplacesTheWholePanel) {
 
 TEST_F(ProgressPicture, ClearLeavesTheFrame) {
     view_draw_progress_frame();
-    view_show_progress(1, 3, 0, "0xFF", "write", 40);
+    view_show_progress(1, 3, 0, "0xFF", PHASE_WRITE, 40);
     view_clear_progress();
     const Screen& s = look();
     EXPECT_TRUE(s.outlined(24, 396, 615, 477, LIGHT_GREY));
@@ -178,7 +179,7 @@ TEST_F(ProgressPicture, AbortBoxStandsOverTheLastProgressPicture) {
     view_draw_progress_frame();
     steps_total = 2560;
     steps_done = 1000;
-    view_show_progress(1, 3, 2, "0xAA", "read", 60);
+    view_show_progress(1, 3, 2, "0xAA", PHASE_READ, 60);
     view_show_abort();
     const Screen& s = look();
     expect_box(s, {"abort", 140, 500, YELLOW, NO_COLOUR, 240, 236, "Test aborted by user",

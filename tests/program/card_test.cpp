@@ -1,16 +1,17 @@
 // Card discovery, identification, the firmware gate, frame detection and page
 // selection, checked cycle by cycle on the bus; and what every early exit of
 // the program printed, returned and touched.
+#include "card/card.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
-#include "card/card.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/card.h"
+#include "tests/bench_harness.h"
 
 namespace {
 
@@ -144,7 +145,8 @@ std::vector<EarlyExit> early_exits() {
          {"--card", "banks=0xFE"},
          3,
          "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: not tried, bank-mask bit 0 reads 0 (bank 0, U2).\n",
          {in(0x26D, 0x4B), in(0x26E, 0x58), in(0x26F, 0x11), in(0x26A, 0x08), in(0x26C, 0xFE),
           in(0x268, 0), in(0x269, 0)},
          0x268},
@@ -152,7 +154,8 @@ std::vector<EarlyExit> early_exits() {
          {"--card", "banks=0"},
          3,
          "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: not tried, bank-mask bit 0 reads 0 (bank 0, U2).\n",
          {in(0x26D, 0x4B), in(0x26E, 0x58), in(0x26F, 0x11), in(0x26A, 0x08), in(0x26C, 0x00),
           in(0x268, 0), in(0x269, 0)},
          0x268},
@@ -160,21 +163,24 @@ std::vector<EarlyExit> early_exits() {
          {"--card", "frame=none"},
          3,
          "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
          concat(IDENT_268, NO_FRAME_AT_EITHER),
          0x268},
         {"firmware 0x08 accepted (frame none ends the run)",
          {"--card", "frame=none,build=8", "--", "/B268"},
          3,
          "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
          concat(IDENT_268, NO_FRAME_AT_EITHER),
          0x268},
         {"firmware 0xFF accepted (frame none ends the run)",
          {"--card", "frame=none,build=0xFF,base=0x208"},
          3,
          "Card at 0x208: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
          {in(0x26D, 0xFF), in(0x20D, 0x4B), in(0x20E, 0x58), in(0x20F, 0x11), in(0x20A, 0xFF),
           in(0x20C, 0x0F), in(0x208, 0), in(0x209, 0), out(0x208, 0x00), peek(0xD0000, 0xFF),
           poke(0xD0000, 0xA5), peek(0xD0000, 0xFF), poke(0xD0000, 0xFF), peek(0xE0000, 0xFF),
@@ -184,35 +190,39 @@ std::vector<EarlyExit> early_exits() {
          {"--fault", "0:float"},
          3,
          "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
          concat(IDENT_268, NO_FRAME_AT_EITHER),
          0x268},
-        {"bank 0 dead: reads 0x00 at D000h",
+        {"bank 0 dead: reads 0x00 at D000h, which then does not follow the page register",
          {"--fault", "0:dead"},
          3,
          "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
-         concat(IDENT_268, {out(0x268, 0x00), peek(0xD0000, 0x00), poke(0xD0000, 0xA5),
-                            peek(0xD0000, 0x00), poke(0xD0000, 0x00), peek(0xE0000, 0xFF),
-                            poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)}),
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: 0xD000 stuck at 0x00 (a chip holds the bus); 0xE000 nothing answers.\n",
+         concat(IDENT_268,
+                {out(0x268, 0x00),    peek(0xD0000, 0x00), poke(0xD0000, 0xA5), peek(0xD0000, 0x00),
+                 poke(0xD0000, 0x00), peek(0xE0000, 0xFF), poke(0xE0000, 0xA5), peek(0xE0000, 0xFF),
+                 poke(0xE0000, 0xFF), peek(0xD0000, 0x00), poke(0xD0000, 0xA5), out(0x268, 0x1F),
+                 peek(0xD0000, 0x00), poke(0xD0000, 0x5A), peek(0xD0000, 0x00), out(0x268, 0x00),
+                 peek(0xD0000, 0x00), out(0x268, 0x1F),    poke(0xD0000, 0x00), out(0x268, 0x00),
+                 poke(0xD0000, 0x00)}),
          0x268},
-        {"bank 0 with D1 stuck high: 0xA5 reads back as 0xA7",
-         {"--fault", "0:stuck-high:0x02"},
+        {"RAM at D000h (its first byte 0x8F) and no card frame: refused as memory that ignores the "
+         "page register",
+         {"--ram", "D000", "--card", "frame=none"},
          3,
          "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
-         concat(IDENT_268, {out(0x268, 0x00), peek(0xD0000, 0x02), poke(0xD0000, 0xA5),
-                            peek(0xD0000, 0xA7), poke(0xD0000, 0x02), peek(0xE0000, 0xFF),
-                            poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)}),
-         0x268},
-        {"bank 0 flips its first byte: the frame byte reads back wrong",
-         {"--fault", "0:flip:0:0x10"},
-         3,
-         "Card at 0x268: no page frame detected.\n"
-         "Check DIP5/DIP6 setting and Bank 0 population.\n",
-         concat(IDENT_268, {out(0x268, 0x00), peek(0xD0000, 0x10), poke(0xD0000, 0xA5),
-                            peek(0xD0000, 0xB5), poke(0xD0000, 0x10), peek(0xE0000, 0xFF),
-                            poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)}),
+         "Check DIP5/DIP6 setting and Bank 0 population.\n"
+         "Frame test: 0xD000 ignores the page register (another adapter, or no latch); 0xE000 "
+         "nothing answers.\n",
+         concat(
+             IDENT_268,
+             {out(0x268, 0x00),    peek(0xD0000, 0x8F), poke(0xD0000, 0xA5), peek(0xD0000, 0xA5),
+              poke(0xD0000, 0x8F), poke(0xD0000, 0xA5), out(0x268, 0x1F),    peek(0xD0000, 0xA5),
+              poke(0xD0000, 0x5A), peek(0xD0000, 0x5A), out(0x268, 0x00),    peek(0xD0000, 0x5A),
+              out(0x268, 0x1F),    poke(0xD0000, 0xA5), out(0x268, 0x00),    poke(0xD0000, 0x8F),
+              peek(0xE0000, 0xFF), poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)}),
          0x268},
     };
 }
@@ -442,6 +452,55 @@ TEST(CardAccess, OnlyMemoryThatFollowsThePageRegisterIsTheFrame) {
         EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
         for (uint32_t a : {0u, 31u * 16384})
             EXPECT_EQ(simcard_peek_bank(0, a), 0) << "the card's bytes are restored too";
+    }
+}
+
+// The card's frame seen through a bad data line or a bad first byte of
+// bank 0 still follows the page register: it is taken, after the segments
+// that read 0xA5 back right have had their turn, and what RAM elsewhere
+// held is kept.
+struct WrongBitsFrameCase {
+    const char* name;
+    std::vector<std::string> words;
+    uint16_t ram_seg;
+    uint16_t found;
+};
+
+const WrongBitsFrameCase WRONG_BITS_FRAME_CASES[] = {
+    {"data line D1 stuck high", {"--card-fault", "data-bit:1:high"}, 0, 0xD000},
+    {"data lines D6 and D7 bridged", {"--card-fault", "data-bridge:6:7:or"}, 0, 0xD000},
+    {"D0 stuck low, frame at E000h",
+     {"--card", "frame=E000", "--card-fault", "data-bit:0:low"},
+     0,
+     0xE000},
+    {"bank 0's D1 stuck high", {"--fault", "0:stuck-high:0x02"}, 0, 0xD000},
+    {"bank 0's first byte flips a bit", {"--fault", "0:flip:0:0x10"}, 0, 0xD000},
+    {"RAM at D000h reads 0xA5 back, the card at E000h does not",
+     {"--card", "frame=E000", "--card-fault", "data-bit:3:high"},
+     0xD000,
+     0xE000},
+    {"RAM at E000h is never taken for a card frame with bad bits at D000h",
+     {"--card-fault", "data-bit:4:high"},
+     0xE000,
+     0xD000},
+};
+
+TEST(CardAccess, TheCardsFrameIsFoundThroughWrongBits) {
+    for (const WrongBitsFrameCase& c : WRONG_BITS_FRAME_CASES) {
+        SCOPED_TRACE(c.name);
+        setup_bench(c.words);
+        static TestRam ram, before;
+        for (int i = 0; i < 16384; i++) ram.bytes[i] = (uint8_t)(i * 5 + 3);
+        before = ram;
+        if (c.ram_seg) attach_test_ram(&ram, c.ram_seg);
+        simcard.mem[0][0] = 0x3C;
+        simcard.mem[0][31 * 16384] = 0xC3;
+        ASSERT_TRUE(card_identify(0x268));
+        EXPECT_EQ(card_find_frame(), c.found);
+        EXPECT_EQ(memcmp(ram.bytes, before.bytes, sizeof ram.bytes), 0);
+        EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
+        int at = c.found == 0xD000 ? 0 : 1;
+        EXPECT_EQ(frame_probes[at].seen, FRAME_FOLLOWS);
     }
 }
 

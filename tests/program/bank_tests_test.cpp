@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
 #include "card/card.h"
 #include "gfx/vga.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
+#include "tests/bench_harness.h"
 
 namespace {
 

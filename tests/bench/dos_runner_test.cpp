@@ -25,7 +25,10 @@ struct DosRun {
     bool limit;  // the error is a limit of the bench, not a fault
 };
 
-DosRun run_fixture(const std::string& fixture, std::vector<std::string> words) {
+// `typed_ahead`: keys waiting before the program starts, which no bench
+// word gives (a scripted key waits for a page write).
+DosRun run_fixture(const std::string& fixture, std::vector<std::string> words,
+                   const std::vector<SimScriptedKey>& typed_ahead = {}) {
     std::vector<std::string> all = {"bench", "--dos=" DOS_FIXTURE_DIR "/" + fixture + ".COM"};
     all.insert(all.end(), words.begin(), words.end());
     std::vector<char*> argv;
@@ -33,6 +36,7 @@ DosRun run_fixture(const std::string& fixture, std::vector<std::string> words) {
     BenchOptions options;
     std::string error;
     EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+    options.keys.insert(options.keys.begin(), typed_ahead.begin(), typed_ahead.end());
     bench_machine_setup(options);
     DosRun run = {-1, "", "", false};
     try {
@@ -182,7 +186,7 @@ TEST(DosRunner, FrameWritesAreCountedWhicheverWayThePageIsMapped) {
 }
 
 TEST(DosRunner, ServesTheBiosAndDosFunctions) {
-    DosRun run = run_fixture("services", {"--keys", "a@pages=0"});
+    DosRun run = run_fixture("services", {}, {SimScriptedKey{{'a', 0}, 1, 0}});
     ASSERT_EQ(run.error, "");
     EXPECT_EQ(run.code, 7);
     EXPECT_EQ(simbios.mode, 0x12);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
+#include "bench/fault_options.h"
+#include "bench/option_text.h"
+#include "tests/bench_harness.h"
 
 namespace {
 
@@ -160,6 +162,73 @@ TEST(BenchOptions, BoardFaultsInTheOrderGiven) {
     EXPECT_EQ(m.card.board_faults[1].kind, SIM_BOARD_NONE);
 }
 
+// The address-line and register faults, and a window of page-register
+// writes on any fault (the old @pages=N form keeps no end).
+TEST(BenchOptions, AddressLineAndRegisterFaultsAndWindows) {
+    const struct {
+        const char* word;
+        SimFaultKind kind;
+        uint8_t line, line2;
+        uint32_t at_pages, until_pages;
+    } bank_words[] = {
+        {"1:addr-high:0", SIM_FAULT_ADDR_HIGH, 0, 0, 0, 0},
+        {"1:addr-high:18@pages=0x10-0x20", SIM_FAULT_ADDR_HIGH, 18, 0, 16, 32},
+        {"1:addr-bridge:3:17:and", SIM_FAULT_ADDR_AND, 3, 17, 0, 0},
+        {"1:addr-bridge:0x12:0:or@pages=7-7", SIM_FAULT_ADDR_OR, 18, 0, 7, 7},
+        {"1:float@pages=1-4294967295", SIM_FAULT_FLOAT, 0, 0, 1, 0xFFFFFFFFu},
+        {"1:dead@pages=9", SIM_FAULT_DEAD, 0, 0, 9, 0},
+    };
+    for (const auto& c : bank_words) {
+        SCOPED_TRACE(c.word);
+        const SimFault& f = parse_ok({"--fault", c.word}).card.faults[1];
+        EXPECT_EQ(f.kind, c.kind);
+        EXPECT_EQ(f.line, c.line);
+        EXPECT_EQ(f.line2, c.line2);
+        EXPECT_EQ(f.at_pages, c.at_pages);
+        EXPECT_EQ(f.until_pages, c.until_pages);
+    }
+    const struct {
+        const char* word;
+        SimBoardFault fault;
+    } board_words[] = {
+        {"addr:0:high", {SIM_BOARD_ADDR_BIT, 0, 0, true, 0, 0}},
+        {"addr:13:low@pages=2-3", {SIM_BOARD_ADDR_BIT, 13, 0, false, 2, 3}},
+        {"addr-bridge:13:0:or", {SIM_BOARD_ADDR_BRIDGE, 13, 0, true, 0, 0}},
+        {"addr-bridge:4:5:and", {SIM_BOARD_ADDR_BRIDGE, 4, 5, false, 0, 0}},
+        {"reg-bit:build:7:high", {SIM_BOARD_REG_BIT, SIMCARD_REG_BUILD_ID, 7, true, 0, 0}},
+        {"reg-bit:hw:0:low", {SIM_BOARD_REG_BIT, SIMCARD_REG_HW_VERSION, 0, false, 0, 0}},
+        {"reg-bit:mask:3:low", {SIM_BOARD_REG_BIT, SIMCARD_REG_BANK_MASK, 3, false, 0, 0}},
+        {"reg-bit:dip:3:high", {SIM_BOARD_REG_BIT, SIMCARD_REG_DIP_LOW, 3, true, 0, 0}},
+        {"reg-bit:dip-high:1:low@pages=5-10",
+         {SIM_BOARD_REG_BIT, SIMCARD_REG_DIP_HIGH, 1, false, 5, 10}},
+        {"ce-short:1:2@pages=100-200", {SIM_BOARD_CE_SHORT, 1, 2, false, 100, 200}},
+    };
+    for (const auto& c : board_words) {
+        SCOPED_TRACE(c.word);
+        const SimBoardFault& f = parse_ok({"--card-fault", c.word}).card.board_faults[0];
+        EXPECT_EQ(f.kind, c.fault.kind);
+        EXPECT_EQ(f.a, c.fault.a);
+        EXPECT_EQ(f.b, c.fault.b);
+        EXPECT_EQ(f.high, c.fault.high);
+        EXPECT_EQ(f.at_pages, c.fault.at_pages);
+        EXPECT_EQ(f.until_pages, c.fault.until_pages);
+    }
+}
+
+// --help lists every fault kind of the fault tables, each on a line of its
+// own, and no line of it is wider than a terminal.
+TEST(BenchOptions, TheUsageListsEveryFaultKindWithin80Columns) {
+    std::string usage = bench_usage();
+    for (BenchFaultGroup group : {BENCH_CHIP_FAULTS, BENCH_BOARD_FAULTS})
+        for (const BenchFaultKind& k : bench_fault_kinds(group)) {
+            EXPECT_NE(usage.find("\n          " + k.word + "  "), std::string::npos) << k.word;
+            EXPECT_FALSE(k.description.empty()) << k.word;
+        }
+    size_t start = 0;
+    for (size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+}
+
 TEST(BenchOptions, RamBesideTheFrame) {
     const struct {
         std::vector<std::string> words;
@@ -170,6 +239,9 @@ TEST(BenchOptions, RamBesideTheFrame) {
         {{"--ram=0xe000"}, 0xE000},
         {{"--card", "frame=none", "--ram", "0xD000"}, 0xD000},
         {{"--no-card", "--ram", "d000"}, 0xD000},
+        // Like every other number, a segment may be decimal.
+        {{"--ram", "53248", "--card", "frame=E000"}, 0xD000},
+        {{"--ram=57344"}, 0xE000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.empty() ? "none" : c.words.back());
@@ -180,14 +252,14 @@ TEST(BenchOptions, RamBesideTheFrame) {
 // Keys come out sorted by page count, those of one count in the order
 // given, each with the word that asked for it.
 TEST(BenchOptions, ScriptedKeysInPageOrder) {
-    BenchOptions o = parse_ok({"--keys", "esc@pages=40,enter@pages=0,space@pages=0x10",
-                               "--keys=q@pages=7,9@pages=8,ext:59@pages=8,a@pages=0"});
+    BenchOptions o = parse_ok({"--keys", "esc@pages=40,enter@pages=1,space@pages=0x10",
+                               "--keys=q@pages=7,9@pages=8,ext:59@pages=8,a@pages=1"});
     struct {
         uint8_t c0, c1;
         int count;
         uint64_t at;
         const char* word;
-    } want[] = {{13, 0, 1, 0, "enter@pages=0"},     {'a', 0, 1, 0, "a@pages=0"},
+    } want[] = {{13, 0, 1, 1, "enter@pages=1"},     {'a', 0, 1, 1, "a@pages=1"},
                 {'q', 0, 1, 7, "q@pages=7"},        {'9', 0, 1, 8, "9@pages=8"},
                 {0xE0, 59, 2, 8, "ext:59@pages=8"}, {' ', 0, 1, 16, "space@pages=0x10"},
                 {27, 0, 1, 40, "esc@pages=40"}};
@@ -310,6 +382,20 @@ const BadWord BAD_WORDS[] = {
     {{"--fault", "1:couple:0x10:0x80000:1"}, "1:couple:0x10:0x80000:1"},
     {{"--fault", "1:retention:0x10"}, "1:retention:0x10"},
     {{"--fault", "1:retention:0x10:4294967296"}, "1:retention:0x10:4294967296"},
+    {{"--fault", "1:addr-high:19"}, "1:addr-high:19"},
+    {{"--fault", "1:addr-high"}, "1:addr-high"},
+    {{"--fault", "1:addr-high:3:high"}, "1:addr-high:3:high"},
+    {{"--fault", "1:addr-bridge:3:3:and"}, "'1:addr-bridge:3:3:and': expected addr-bridge:I:J"},
+    {{"--fault", "1:addr-bridge:3:19:or"}, "1:addr-bridge:3:19:or"},
+    {{"--fault", "1:addr-bridge:3:4"}, "1:addr-bridge:3:4"},
+    {{"--fault", "1:addr-bridge:3:4:xor"}, "1:addr-bridge:3:4:xor"},
+    {{"--fault", "1:float@pages=5-4"}, "'1:float@pages=5-4': expected a window N-M"},
+    {{"--fault", "1:float@pages=0-4"}, "1:float@pages=0-4"},
+    {{"--fault", "1:float@pages=4-"}, "1:float@pages=4-"},
+    {{"--fault", "1:float@pages=-4"}, "1:float@pages=-4"},
+    {{"--fault", "1:float@pages=4-0x100000000"}, "1:float@pages=4-0x100000000"},
+    {{"--fault", "1:float@pages=1-2-3"}, "1:float@pages=1-2-3"},
+    {{"--fault", "1:float@pages=1- 2"}, "1:float@pages=1- 2"},
     {{"--card-fault"}, "--card-fault"},
     {{"--card-fault", "page-bit:8:high"}, "page-bit:8:high"},
     {{"--card-fault", "page-bit:1:up"}, "page-bit:1:up"},
@@ -323,6 +409,18 @@ const BadWord BAD_WORDS[] = {
     {{"--card-fault", "data-bit: 1:low"}, "data-bit: 1:low"},
     {{"--card-fault", "data-bridge:0:8:or"}, "data-bridge:0:8:or"},
     {{"--card-fault", "mask-bit:x"}, "mask-bit:x"},
+    {{"--card-fault", "addr:14:high"}, "'addr:14:high': expected addr:N:high|low"},
+    {{"--card-fault", "addr:3"}, "addr:3"},
+    {{"--card-fault", "addr:3:up"}, "addr:3:up"},
+    {{"--card-fault", "addr-bridge:2:2:or"}, "addr-bridge:2:2:or"},
+    {{"--card-fault", "addr-bridge:0:14:and"}, "addr-bridge:0:14:and"},
+    {{"--card-fault", "reg-bit:dip:4:high"}, "'reg-bit:dip:4:high': expected reg-bit:REG"},
+    {{"--card-fault", "reg-bit:dip-high:2:low"}, "reg-bit:dip-high:2:low"},
+    {{"--card-fault", "reg-bit:build:8:low"}, "reg-bit:build:8:low"},
+    {{"--card-fault", "reg-bit:sig:0:low"}, "reg-bit:sig:0:low"},
+    {{"--card-fault", "reg-bit:build:1"}, "reg-bit:build:1"},
+    {{"--card-fault", "reg-bit:2:1:high"}, "reg-bit:2:1:high"},
+    {{"--card-fault", "ce-active:1@pages=3-2"}, "ce-active:1@pages=3-2"},
     {{"--card-fault", "melt"}, "melt"},
     {{"--card-fault", ""}, "''"},
     {{"--card-fault", "ce-active:1@pages=0"}, "ce-active:1@pages=0"},
@@ -336,8 +434,14 @@ const BadWord BAD_WORDS[] = {
     {{"--ram", "0x0xD000"}, "0x0xD000"},
     {{"--ram", "D000"}, "D000"},
     {{"--ram", "e000", "--card", "frame=E000"}, "e000"},
+    {{"--ram", "53249"}, "'53249': expected a RAM segment D000 or E000"},
+    {{"--ram", "0"}, "'0'"},
+    {{"--card", "frame=57345"}, "frame=57345"},
     {{"--keys", "esc"}, "esc"},
     {{"--keys", "esc@pages="}, "esc@pages="},
+    // As with faults and screenshots, a page count starts at 1.
+    {{"--keys", "esc@pages=0"}, "'esc@pages=0': expected a page count N of 1 or more"},
+    {{"--keys", "enter@result,esc@pages=0x0"}, "'esc@pages=0x0'"},
     {{"--keys", "esc@pages=-1"}, "esc@pages=-1"},
     {{"--keys", "f1@pages=3"}, "f1@pages=3"},
     {{"--keys", "ext:256@pages=1"}, "ext:256@pages=1"},
@@ -358,6 +462,15 @@ const BadWord BAD_WORDS[] = {
     {{"--card", "banks=0x0B", "--fault", "2:dead"}, "'2:dead'"},
     {{"--fault", "1:dead", "--card", "banks=1"}, "'1:dead'"},
     {{"--no-card", "--fault", "0:float"}, "'0:float'"},
+    // --no-card would drop every card setting and board fault unseen.
+    {{"--no-card", "--card", "banks=1"}, "'banks=1': expected a card (--no-card is given too)"},
+    {{"--card", "base=0x218,banks=3", "--no-card"}, "'base=0x218,banks=3': expected a card"},
+    {{"--no-card", "--card-fault", "ce-active:1"}, "'ce-active:1': expected a card"},
+    {{"--card-fault=mask-bit:2", "--no-card", "--card", "hw=1"}, "'mask-bit:2'"},
+    // One results file, as every output is named once.
+    {{"--results", "a.json", "--results", "b.json"},
+     "'b.json': expected one results file (--results a.json is given too)"},
+    {{"--results=a.json", "--results=a.json"}, "'a.json': expected one results file"},
     {{"--screenshot", "a.png", "--screenshot", "none"}, "--screenshot a.png"},
     {{"--screenshot", "none", "--screenshot", "b.png@pages=3"}, "'--screenshot none'"},
     {{"--screenshot", "a.png", "--screenshot", "a.png@pages=9"},
@@ -449,8 +562,31 @@ TEST(BenchMachineCheck, CardPortsMayNotOverlapAnotherDevice) {
             EXPECT_NE(error.find("3C0h-3DFh"), std::string::npos) << error;
         }
     }
+    // Without a card, no card ports are in the machine.
+    BenchOptions none = parse_ok({"--card", "base=0x3C0"});
+    none.card.present = false;
     std::string error;
-    EXPECT_TRUE(bench_machine_check(parse_ok({"--no-card", "--card", "base=0x3C0"}), error));
+    EXPECT_TRUE(bench_machine_check(none, error)) << error;
+}
+
+// A refused word is shown with its control characters written out, so
+// that an escape sequence in it cannot act on the terminal.
+TEST(BenchOptions, ControlCharactersAreShownEscaped) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain /R:1 word", "plain /R:1 word"},
+        {"a\tb\r\n", "a\\tb\\r\\n"},
+        {"\x1b[2J\x1b]0;title\x07", "\\e[2J\\e]0;title\\x07"},
+        {std::string("x\0y", 3), "x\\x00y"},
+        {"del\x7f", "del\\x7F"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(bench_printable(c.text), c.shown);
+    }
 }
 
 }  // namespace

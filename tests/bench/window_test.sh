@@ -5,7 +5,7 @@
 # screen ends the run with 130. Argument: the bench.
 set -u
 bench="$1"
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 # Waits until FILE holds TEXT (or 60 s have passed).
 wait_for() {

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "bench_harness.h"
 #include "card/card.h"
 #include "memtest/bank_tests.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
+#include "tests/bench_harness.h"
 
 namespace {
 

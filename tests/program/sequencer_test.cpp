@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
 #include "card/card.h"
+#include "memtest/board_check.h"
 #include "memtest/fault.h"
+#include "memtest/test_state.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
+#include "tests/bench_harness.h"
 #include "tests/param_names.h"
 
 namespace {
@@ -94,8 +96,9 @@ TEST(Sequencer, OneRunOverHealthyBanks) {
     EXPECT_EQ(steps_total, 2 * 320);
     EXPECT_EQ(steps_done, steps_total);
     // The frame test, then 10 phases of 32 pages per bank, then the card-wide
-    // check: 6 pages of each bank written and read back, in two orders.
-    EXPECT_EQ(spy.page_writes, FRAME_TEST_PAGE_WRITES + 2 * 320 + 2 * 24);
+    // check: 6 pages of each bank written and read back, in two orders; then
+    // one page of each of the six banks the mask calls absent, probed.
+    EXPECT_EQ(spy.page_writes, FRAME_TEST_PAGE_WRITES + 2 * 320 + 2 * 24 + 6);
 }
 
 TEST(Sequencer, ThreeRunsPassOnlyAfterTheLast) {
@@ -178,7 +181,7 @@ const AbortCase ABORT_CASES[] = {
      325,
      {T, E, E, E, E, E, E, E},
      FRAME_TEST_PAGE_WRITES + 325 + 24,
-     FRAME_TEST_READS + 5 * 32 * 16384 + 12},
+     FRAME_TEST_READS + 5 * 32 * 16384 + 12 + OFFSET_WALK_LINES},
 };
 
 void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
@@ -294,7 +297,9 @@ struct FailRun {
 
 FailRun run_with_errors(long errors) {
     // The card's own frame sits at E000h; D000h, probed first, is ours.
-    BenchOptions options = setup_bench({"--card", "banks=0x03,frame=E000", "--", "/R:1"});
+    // Its switches say D000h, where the frame is found.
+    BenchOptions options =
+        setup_bench({"--card", "banks=0x03,frame=E000,dip-high=0x02", "--", "/R:1"});
     std::memset(&frame, 0, sizeof frame);
     frame.corrupt = errors;
     simbus_claim_mem(0xD0000, 0xD3FFF, corrupting_read, corrupting_write, nullptr);

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The bench executable as a user runs it: its exit status is the program's
 # exit code or one of the bench's own (64 bad option or output path, 70
-# bench error, 75 limit, 130 SIGINT, 143 SIGTERM), and the summary line on
-# stderr names the outcome. Arguments: the bench, the folder of the DOS
+# bench error, 75 limit, 129 SIGHUP, 130 SIGINT, 143 SIGTERM), and the
+# summary line on stderr names the outcome. Arguments: the bench, the folder of the DOS
 # test programs.
 set -u
 bench="$1"
 fixtures="$2"
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 # expect STATUS PATTERN STREAM -- bench words...
 expect() {
@@ -40,6 +40,13 @@ expect 64 "--screenshot a.png is given too" stderr -- --screenshot a.png --scree
 expect 64 "'--max-seconds': expected --dos" stderr -- --max-seconds 5
 expect 64 "'--exact-cycles'" stderr -- --exact-cycles
 expect 64 "'no/such.COM': cannot read the DOS program" stderr -- --dos no/such.COM
+# A refused word's control characters are written out, not sent to the
+# terminal.
+"$bench" --card-fault $'\e[2J\rx' 2>"$tmp/escaped.err"
+status=$?
+[ "$status" -eq 64 ] && grep -qF "'\\e[2J\\rx': expected" "$tmp/escaped.err" &&
+    ! grep -q $'[\e\r]' "$tmp/escaped.err" ||
+    fail "a refused word with control characters: status $status, $(cat -v "$tmp/escaped.err")"
 # Words a DOS command line cannot carry are refused for both builds.
 long_word=$(printf 'x%.0s' $(seq 1 126))
 for mode in "" --dos; do
@@ -50,7 +57,8 @@ expect 0 "Usage: ./run" stdout -- --help
 expect 0 "Usage: ./run" stdout -- -h
 expect 0 "banktest-bench " stdout -- --version
 
-# Every outcome of the program, named exactly in the summary.
+# Every outcome of the program, named exactly in the summary (with the true
+# total of errors when there is a report).
 expect 0 "Usage: BANKTEST [/Bxxx] [/R:n | n]" stdout -- -- /?
 expect 0 "exit 0 (usage)" stderr -- -- /?
 expect 1 "No KX77 MEMORIX card found in system." stdout -- --no-card
@@ -64,7 +72,7 @@ expect 3 "exit 3 (no page frame)" stderr -- --card frame=none
 expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys esc@pages=10 -- /R:1
 expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
 expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
-expect 1 "exit 1 (errors found)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
+expect 1 "exit 1 (errors found: 5 errors in all)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
 expect 5 "exit 5 (needs a 386)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 5
 expect 6 "exit 6 (not enough memory)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 6
 expect 75 "exit 75 (cut short by the bench's limit: the program ran past the limit of 100000 instructions" \
@@ -76,6 +84,12 @@ expect 70 "exit 70 (bench error: CPU fault: divide error" stderr -- --dos="$fixt
 expect 4 "keys not pressed: esc@pages=100000 (10 page writes" stderr -- \
     --screenshot none --keys esc@pages=100000,esc@pages=10 -- /R:1
 expect 1 "keys not pressed: enter@result" stderr -- --no-card --keys enter@result
+# A key due before the test starts (the card detection writes the page
+# register too) is pressed at the test's first key poll, not swallowed by
+# the program's emptying of the keyboard buffer.
+for early in 1 3; do
+    expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys esc@pages=$early -- /R:1
+done
 
 # A program that never drew leaves no picture, and says so.
 expect 0 "$tmp/usage.png (not saved: nothing drawn)" stderr -- --screenshot "$tmp/usage.png" -- /?
@@ -92,6 +106,29 @@ expect 64 "exists and is not a regular file" stderr -- --screenshot "$tmp/link.p
 expect 64 "'/proc/banktest.json': cannot be written" stderr -- --results /proc/banktest.json
 [ -p "$tmp/fifo.png" ] && [ -L "$tmp/link.png" ] && [ -c /dev/null ] ||
     fail "a refused output path was changed"
+
+# One file named twice by two spellings is refused before the run.
+mkdir "$tmp/sub"
+ln -s "$tmp" "$tmp/sub/up"
+for second in "$tmp/./a.png" "$tmp/sub/../a.png" "$tmp/sub/up/a.png"; do
+    expect 64 "one file named twice" stderr -- --screenshot "$tmp/a.png@pages=100" --screenshot "$second"
+done
+bench_path=$(realpath "$bench")
+(cd "$tmp" && "$bench_path" --screenshot a.png --screenshot "$PWD/a.png" 2>"$tmp/twice.err")
+status=$?
+[ "$status" -eq 64 ] && grep -qF "'a.png' and '$tmp/a.png': one file named twice" "$tmp/twice.err" ||
+    fail "a.png and \$PWD/a.png: status $status, $(cat "$tmp/twice.err")"
+[ -e "$tmp/a.png" ] && fail "a picture was saved by a refused run"
+
+# The picture of a headless run that nobody named is skipped with a warning
+# where it cannot be written, and the run goes on.
+mkdir -p "$tmp/benchdir/screen.png"
+cp "$bench" "$tmp/benchdir/bench"
+"$tmp/benchdir/bench" --card banks=1 -- /R:1 >/dev/null 2>"$tmp/implicit.err"
+status=$?
+[ "$status" -eq 0 ] && grep -qF "the final picture is not saved" "$tmp/implicit.err" &&
+    grep -qF "exit 0 (PASS)" "$tmp/implicit.err" ||
+    fail "an unwritable implicit screenshot: status $status, $(cat "$tmp/implicit.err")"
 
 # A write that fails half way (the file size limit cuts the PNG short)
 # leaves the old file as it was and no temporary file: exit 70.
@@ -131,11 +168,19 @@ timeout --preserve-status -s TERM 1 "$bench" --screenshot none --dos="$fixtures/
 status=$?
 [ "$status" -eq 143 ] && grep -qF "exit 143 (terminated by SIGTERM)" "$tmp/term.err" ||
     fail "SIGTERM: status $status, $(cat "$tmp/term.err")"
-timeout --preserve-status -s INT 1 "$bench" --screenshot none --card banks=0xFF --bus-speed isa -- 99 \
-    >/dev/null 2>"$tmp/int.err"
-status=$?
-[ "$status" -eq 130 ] && grep -qF "exit 130 (interrupted by SIGINT)" "$tmp/int.err" ||
-    fail "SIGINT: status $status, $(cat "$tmp/int.err")"
+# SIGINT, SIGTERM and SIGHUP (a closed terminal) each end a native run with
+# its own status and summary word, and still write the picture and results.
+for signal_case in "INT 130 interrupted by SIGINT" "TERM 143 terminated by SIGTERM" \
+    "HUP 129 hung up by SIGHUP"; do
+    read -r sig want word <<<"$signal_case"
+    rm -f "$tmp/sig.png" "$tmp/sig.json"
+    timeout --preserve-status -s "$sig" 1 "$bench" --screenshot "$tmp/sig.png" \
+        --results "$tmp/sig.json" --card banks=0xFF --bus-speed isa -- 99 >/dev/null 2>"$tmp/sig.err"
+    status=$?
+    [ "$status" -eq "$want" ] && grep -qF "exit $want ($word)" "$tmp/sig.err" &&
+        grep -qF "\"outcome\": \"$word\"" "$tmp/sig.json" && [ -s "$tmp/sig.png" ] ||
+        fail "SIG$sig: status $status, $(cat "$tmp/sig.err")"
+done
 
 expect 64 "'D000'" stderr -- --ram D000
 expect 64 "'ce-short:1:1'" stderr -- --card-fault ce-short:1:1

@@ -5,7 +5,7 @@
 # reaches the build tool. Usage: build_scripts_test.sh SOURCE_DIR
 set -u
 source_dir=$1
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 work=$tmp
 
 # A tree with the real tools/build.sh, a tools/deps.sh that ends with

@@ -70,8 +70,8 @@ TEST_F(FaultRecord, ACleanedFlagStartsTheRecordAfresh) {
     expect_record(bank_faults[0], 12, 0x0200, 0xAA, 0xA8, 0xA8, 0xA8, 0x02);
 }
 
-// Widening by the AND and OR of some bytes read and the OR of their wrong
-// bits leaves what noting each of them would have left.
+// Widening by a run of bytes gathered one by one leaves what noting each of
+// them would have left.
 TEST_F(FaultRecord, WideningEqualsNotingEachByte) {
     const struct {
         const char* name;
@@ -86,19 +86,17 @@ TEST_F(FaultRecord, WideningEqualsNotingEachByte) {
         SCOPED_TRACE(c.name);
         std::memset(bank_faults, 0, sizeof bank_faults);
         fault_note(4, 130, 0x0100, 0x55, 0x57);
-        uint8_t and_read = 0xFF, or_read = 0, bad = 0;
+        FaultGather run = FAULT_GATHER_NONE;
         for (const auto& b : c.later) {
             fault_note(6, 200, 0x0100, b.first, b.second);
-            and_read &= b.second;
-            or_read |= b.second;
-            bad |= (uint8_t)(b.first ^ b.second);
+            run = fault_gather(run, b.second, b.first);
         }
         fault_note(6, 199, 0x0100, 0x55, 0x57);  // bank 6 got its first fault later
         BankFault noted = bank_faults[6];
         bank_faults[6] = {};
         fault_note(6, 200, 0x0100, c.later[0].first, c.later[0].second);
-        fault_widen(6, and_read, or_read, bad);
-        fault_widen(6, 0xFF, 0x00, 0x00);  // nothing gathered: nothing changes
+        fault_widen(6, run);
+        fault_widen(6, FAULT_GATHER_NONE);  // nothing gathered: nothing changes
         fault_note(6, 199, 0x0100, 0x55, 0x57);
         expect_record(bank_faults[6], noted.first_page, noted.first_offset, noted.first_wrote,
                       noted.first_read, noted.and_acc, noted.or_acc, noted.bad_acc);

@@ -5,6 +5,7 @@
 // test equals the sum of the bank totals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
 #include "card/card.h"
+#include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
+#include "tests/bench_harness.h"
 #include "tests/random_card.h"
 
 namespace {
@@ -77,6 +80,17 @@ long check_report(const std::string& text) {
     EXPECT_TRUE(
         std::regex_match(next(), std::regex(R"(Card 0x[0-9A-F]+   HW v\d+\.\d+   FW v\d+\.\d+)")));
     EXPECT_EQ(next(), "");
+    // The card-level lines, when there are any: each finding and what to
+    // check, then an empty line.
+    int card_lines = 0;
+    while (i < lines.size() && lines[i].rfind("Card: ", 0) == 0) {
+        next();
+        card_lines++;
+        EXPECT_EQ(next().rfind("      Check ", 0), 0u);
+    }
+    if (card_lines) {
+        EXPECT_EQ(next(), "");
+    }
     static const std::regex bank_line(R"(Bank ([0-7])  U([2-9])  (\d\.\dM) : (\d+) errors)");
     static const std::regex first_line(
         R"(  first: page (\d+)  off 0x([0-9A-F]{4})  wrote 0x[0-9A-F]{2}  read 0x[0-9A-F]{2}   )"
@@ -106,7 +120,13 @@ long check_report(const std::string& text) {
             EXPECT_LT(std::stoul(f[2], nullptr, 16), 0x4000u);
         }
         std::string row = next();
-        if (row.rfind("  -> data bit(s) stuck:", 0) == 0) {
+        if (row == "  -> the shared lines of the card line above, not this chip.") {
+            EXPECT_GT(card_lines, 0);
+        } else if (std::regex_match(row, std::regex(R"(  -> .* on U[2-9] only\.)"))) {
+            EXPECT_EQ(next().rfind("     Check those ", 0), 0u);
+        } else if (row.rfind("  -> one bad cell: page ", 0) == 0) {
+            EXPECT_EQ(next().rfind("     The lines are good: replace U", 0), 0u);
+        } else if (row.rfind("  -> data bit(s) stuck:", 0) == 0) {
             EXPECT_TRUE(std::regex_match(row, stuck_line)) << row;
             EXPECT_EQ(next(), "     Check those data pins / traces / solder on this chip.");
         } else {
@@ -118,7 +138,12 @@ long check_report(const std::string& text) {
         }
         EXPECT_EQ(next(), "");
     }
-    EXPECT_GE(last_bank, 0) << "a failed test reports at least one bank";
+    EXPECT_TRUE(last_bank >= 0 || card_lines > 0)
+        << "a failed test reports at least one bank or a card-level finding";
+    if (last_bank < 0) {  // no bank block: no closing note either
+        EXPECT_EQ(lines.size(), i) << text;
+        return sum;
+    }
     EXPECT_EQ(next(), "Note: all banks share A/D/OE/WE; only CE is per-bank.");
     EXPECT_EQ(lines.size(), i + 4) << text;
     return sum;
@@ -151,7 +176,11 @@ TEST_P(RandomCardSeed, ProgramEndsWellFormed) {
                 long sum = check_report(text);
                 long all = 0;
                 for (int b = 0; b < 8; b++) {
-                    EXPECT_EQ(bank_faults[b].valid != 0, bank_errors[b] > 0) << "bank " << b;
+                    // A chip the mask hides counts one error and has no block.
+                    EXPECT_EQ(bank_faults[b].valid != 0 || bank_evidence[b].hidden != 0,
+                              bank_errors[b] > 0)
+                        << "bank " << b;
+                    if (bank_evidence[b].hidden) sum += bank_errors[b];
                     all += bank_errors[b];
                 }
                 EXPECT_EQ(sum, all);
@@ -168,9 +197,11 @@ TEST_P(RandomCardSeed, ProgramEndsWellFormed) {
         case 3:
             snprintf(line, sizeof line,
                      "Card at 0x%X: no page frame detected.\n"
-                     "Check DIP5/DIP6 setting and Bank 0 population.\n",
+                     "Check DIP5/DIP6 setting and Bank 0 population.\n"
+                     "Frame test: ",
                      random_card.base);
-            EXPECT_EQ(text, line);
+            EXPECT_EQ(text.substr(0, strlen(line)), line);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
             break;
         default:
             ADD_FAILURE() << "exit code " << code;
@@ -198,7 +229,8 @@ TEST_P(RandomCardSeed, GrandTotalIsTheSumOfBankTotals) {
                                                             : CHIP_EMPTY;
         EXPECT_EQ(chip_state[b], want) << "bank " << b;
     }
-    EXPECT_EQ(total, sum);
+    // A DIP switch that disagrees with the card is one error of no bank.
+    EXPECT_EQ(total, sum + (card_dip_disagreement() ? 1 : 0));
     EXPECT_EQ(steps_done, steps_total);
 }
 

@@ -1,5 +1,6 @@
-// Output files: which paths are refused before a run, and a write that
-// fails half way leaves the old file and no temporary file behind.
+// Output files: which paths are refused before a run, which two spellings
+// name one file, and a write that fails half way (or is killed) leaves the
+// old file and no temporary file behind.
 #include "bench/output_file.h"
 
 #include <dirent.h>
@@ -127,6 +128,94 @@ TEST_F(OutputFileTest, AFileThatIsNoLongerRegularIsNotWritten) {
     struct stat st;
     ASSERT_EQ(lstat(path("fifo.png").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
+    for (mode_t mode : {0600, 0640, 0755, 0444 | 0200}) {
+        SCOPED_TRACE(mode);
+        put("out.png", "old");
+        ASSERT_EQ(chmod(path("out.png").c_str(), mode), 0);
+        std::string error;
+        ASSERT_TRUE(bench_output_write(
+            path("out.png"), [](FILE* f, std::string&) { return fputs("new", f) >= 0; }, error))
+            << error;
+        struct stat st;
+        ASSERT_EQ(stat(path("out.png").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(get("out.png"), "new");
+        ASSERT_EQ(unlink(path("out.png").c_str()), 0);
+    }
+}
+
+// A name as long as the folder allows may be an output: its temporary
+// name is no longer.
+TEST_F(OutputFileTest, TheLongestNameAllowedIsWritten) {
+    long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 8);
+    std::string name = std::string((size_t)longest - 4, 'n') + ".png";
+    std::string error;
+    EXPECT_TRUE(bench_output_check(dir + "/" + name, error)) << error;
+    ASSERT_TRUE(bench_output_write(
+        dir + "/" + name, [](FILE* f, std::string&) { return fputs("picture", f) >= 0; }, error))
+        << error;
+    EXPECT_EQ(get(name.c_str()), "picture");
+    EXPECT_EQ(entries(), 1);
+}
+
+// While the file is written it has no name in the folder, so a bench killed
+// then leaves nothing behind.
+TEST_F(OutputFileTest, NoTemporaryNameIsInTheFolderWhileTheFileIsWritten) {
+    put("old.png", "old");
+    for (const char* name : {"new.png", "old.png"}) {
+        SCOPED_TRACE(name);
+        int before = entries(), during = -1;
+        std::string error;
+        ASSERT_TRUE(bench_output_write(
+            path(name),
+            [this, &during](FILE* f, std::string&) {
+                fputs("picture", f);
+                fflush(f);
+                during = entries();
+                return true;
+            },
+            error))
+            << error;
+        EXPECT_EQ(during, before);
+        EXPECT_EQ(get(name), "picture");
+    }
+    EXPECT_EQ(entries(), 2);
+}
+
+TEST_F(OutputFileTest, TwoSpellingsOfOneFileAreOneFile) {
+    put("old.png", "x");
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(dir.c_str(), path("sub/up").c_str()), 0);
+    ASSERT_EQ(link(path("old.png").c_str(), path("hard.png").c_str()), 0);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"a.png", "a.png", true},
+        {"a.png", "./a.png", true},
+        {"a.png", dir + "/a.png", true},
+        {"a.png", "sub/../a.png", true},
+        {"a.png", "sub/up/a.png", true},
+        {"old.png", "hard.png", true},
+        {"a.png", "b.png", false},
+        {"a.png", "sub/a.png", false},
+        {"a.png", "A.png", false},
+        {"old.png", "sub/up/hard.png", true},
+        {"missing/a.png", "missing/./a.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + " and " + c.b);
+        EXPECT_EQ(bench_output_same_file(c.a, c.b), c.same);
+        EXPECT_EQ(bench_output_same_file(c.b, c.a), c.same);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 }  // namespace

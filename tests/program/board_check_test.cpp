@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
 #include "card/card.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
 #include "simpc/card.h"
 #include "simpc/ram.h"
+#include "tests/bench_harness.h"
 #include "tests/board_model.h"
 #include "tests/param_names.h"
 
@@ -204,6 +204,15 @@ SimCycle poke(uint32_t addr, uint8_t value) { return SimCycle{SIM_MEM_WRITE, add
 
 // Every installed bank is written, failed or not; only banks not yet failed
 // are read; ascending first, then descending; one page select per cycle.
+// The ascending pass also walks the offsets 1, 2, 4, ... 0x2000 under each
+// bank's first page, right after that page's signature.
+std::vector<SimCycle> offset_walk(SimCycleKind kind) {
+    std::vector<SimCycle> cycles;
+    for (int n = 0; n < OFFSET_WALK_LINES; n++)
+        cycles.push_back(SimCycle{kind, 0xE0000u + (1u << n), OFFSET_SIGNATURES[n]});
+    return cycles;
+}
+
 TEST(BoardCheck, ExactCyclesWriteEveryBankReadOnlyThoseNotFailed) {
     setup_bench({"--card", "banks=0x21,frame=E000"});
     ASSERT_TRUE(card_identify(0x268));
@@ -211,20 +220,27 @@ TEST(BoardCheck, ExactCyclesWriteEveryBankReadOnlyThoseNotFailed) {
     chip_state[0] = CHIP_FAILED;
     chip_state[5] = CHIP_TESTING;
     const uint8_t bank0[] = {0, 1, 2, 4, 8, 16}, bank5[] = {160, 161, 162, 164, 168, 176};
-    std::vector<SimCycle> want;
-    for (int k = 0; k < 6; k++)
+    std::vector<SimCycle> want, writes = offset_walk(SIM_MEM_WRITE),
+                                reads = offset_walk(SIM_MEM_READ);
+    for (int k = 0; k < 6; k++) {
         want.insert(want.end(), {out(0x268, bank0[k]), poke(0xE0000, BOARD_SIGNATURES[0][k])});
-    for (int k = 0; k < 6; k++)
+        if (k == 0) want.insert(want.end(), writes.begin(), writes.end());
+    }
+    for (int k = 0; k < 6; k++) {
         want.insert(want.end(), {out(0x268, bank5[k]), poke(0xE0000, BOARD_SIGNATURES[5][k])});
-    for (int k = 0; k < 6; k++)
+        if (k == 0) want.insert(want.end(), writes.begin(), writes.end());
+    }
+    for (int k = 0; k < 6; k++) {
         want.insert(want.end(), {out(0x268, bank5[k]), peek(0xE0000, BOARD_SIGNATURES[5][k])});
+        if (k == 0) want.insert(want.end(), reads.begin(), reads.end());
+    }
     for (int k = 5; k >= 0; k--)
         want.insert(want.end(), {out(0x268, bank5[k]), poke(0xE0000, BOARD_SIGNATURES[5][k])});
     for (int k = 5; k >= 0; k--)
         want.insert(want.end(), {out(0x268, bank0[k]), poke(0xE0000, BOARD_SIGNATURES[0][k])});
     for (int k = 5; k >= 0; k--)
         want.insert(want.end(), {out(0x268, bank5[k]), peek(0xE0000, BOARD_SIGNATURES[5][k])});
-    simbus_log_start(200);
+    simbus_log_start(300);
     int32_t errors[8] = {};
     EXPECT_EQ(test_board_check(errors), 0);
     EXPECT_EQ(simbus.log, want);
@@ -308,8 +324,11 @@ TEST(BoardFaultOption, DelayedFaultStrikesInTheSecondRun) {
     EXPECT_EQ(bank_faults[0].board_check, 1);
     EXPECT_EQ(bank_faults[1].board_check, 1);
     // Run 3 tests no bank; its check still writes both failed banks' 12
-    // signatures and reads none back.
-    EXPECT_EQ(simcard.page_writes, 5u + 2 * (640 + 48) + 24);
+    // signatures and reads none back. Then the six banks the mask calls
+    // absent are probed, a page each, and, the test having failed, the walk
+    // is written and read once more over both banks and the data lines
+    // probed under one page of each.
+    EXPECT_EQ(simcard.page_writes, 5u + 2 * (640 + 48) + 24 + 6 + 24 + 2);
 }
 
 // Plain RAM in upper memory (another adapter's buffer, an upper memory
@@ -351,7 +370,8 @@ TEST(ForeignRam, NeverTakenForTheFrameAndLeftAsItWas) {
 
 // What the check costs on the bus in one run, from the bus counters: for n
 // installed banks of which m have not failed, 12n + 12m page-register
-// writes, 12n frame writes and 12m frame reads.
+// writes, 26n frame writes and 26m frame reads (12 signatures and the 14
+// walk offsets a bank).
 TEST(BoardCheck, BusCostPerRunFromTheCounters) {
     const struct {
         uint8_t banks, failed;
@@ -374,8 +394,8 @@ TEST(BoardCheck, BusCostPerRunFromTheCounters) {
         unsigned n = (unsigned)__builtin_popcount(c.banks);
         unsigned m = n - (unsigned)__builtin_popcount(c.failed);
         EXPECT_EQ(pages, 12u * n + 12u * m) << words;
-        EXPECT_EQ(writes, 12u * n) << words;
-        EXPECT_EQ(reads, 12u * m) << words;
+        EXPECT_EQ(writes, 26u * n) << words;
+        EXPECT_EQ(reads, 26u * m) << words;
         printf(
             "card-wide check, banks 0x%02X, failed 0x%02X: %llu page-register writes, "
             "%llu frame writes, %llu frame reads\n",

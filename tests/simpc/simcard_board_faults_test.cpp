@@ -1,8 +1,8 @@
 // The card's board faults as the bus shows them: which chip a frame cycle
 // reaches under a faulty page register or chip enable, the wired-AND of
-// chips driving together, stuck and bridged data lines, the hidden bank,
-// faults that switch on at a page-register write, and the direct storage
-// that healthy pages keep.
+// chips driving together, stuck and bridged data and frame-offset lines,
+// the hidden bank, faults that switch on (and off) at a page-register
+// write, and the direct storage that healthy pages keep.
 #include <gtest/gtest.h>
 
 #include "simpc/bus.h"
@@ -14,8 +14,8 @@ constexpr uint32_t FRAME = 0xD0000;
 constexpr uint32_t PROBE = 0x10;  // the byte of each page the cases use
 
 SimBoardFault board(SimBoardFaultKind kind, uint8_t a, uint8_t b = 0, bool high = false,
-                    uint32_t at_pages = 0) {
-    return SimBoardFault{kind, a, b, high, at_pages};
+                    uint32_t at_pages = 0, uint32_t until_pages = 0) {
+    return SimBoardFault{kind, a, b, high, at_pages, until_pages};
 }
 
 // Every fitted chip holds its own page number at PROBE of every page, so a
@@ -78,6 +78,11 @@ const BoardCase BOARD_CASES[] = {
     {"data bits 1,2 and",            {board(SIM_BOARD_DATA_BRIDGE, 1, 2)},              0xFF, 0x25, 0x21,        0xC3, 0x02, 5,  0xC1, false, 0xFF},
     {"data bits 1,2 or",             {board(SIM_BOARD_DATA_BRIDGE, 1, 2, true)},        0xFF, 0x25, 0x27,        0xC3, 0x02, 5,  0xC7, false, 0xFF},
     {"mask hides bank 2",            {board(SIM_BOARD_MASK_BIT, 2)},                    0xFF, 0x45, 0x45,        0xC3, 0x04, 5,  0xC3, true,  0xFB},
+    // a register's stuck bit changes what it reads, not where cycles go
+    {"mask register bit 2 low",      {board(SIM_BOARD_REG_BIT, SIMCARD_REG_BANK_MASK, 2)},
+                                                                                        0xFF, 0x45, 0x45,        0xC3, 0x04, 5,  0xC3, true,  0xFB},
+    {"mask register bit 6 high",     {board(SIM_BOARD_REG_BIT, SIMCARD_REG_BANK_MASK, 6, true)},
+                                                                                        0x0F, 0x85, 0xFF,        0xC3, 0x00, 5,  0xC3, false, 0x4F},
 };
 // clang-format on
 
@@ -106,6 +111,43 @@ TEST(CardBoardFaults, EachFaultReachesTheChipsTheHardwareWould) {
     }
 }
 
+// A stuck or bridged frame-offset line moves the cell of every chip alike,
+// the faults acting in the order given.
+TEST(CardBoardFaults, AFrameOffsetLineFaultMovesTheCellInEveryChip) {
+    const struct {
+        const char* name;
+        SimBoardFault faults[2];
+        uint16_t offset, cell;  // clear of PROBE, so both start 0
+    } cases[] = {
+        {"A0 high", {board(SIM_BOARD_ADDR_BIT, 0, 0, true)}, 0x0100, 0x0101},
+        {"A13 low", {board(SIM_BOARD_ADDR_BIT, 13)}, 0x2100, 0x0100},
+        {"A4,A5 and", {board(SIM_BOARD_ADDR_BRIDGE, 4, 5)}, 0x0110, 0x0100},
+        {"A4,A5 or", {board(SIM_BOARD_ADDR_BRIDGE, 4, 5, true)}, 0x0020, 0x0030},
+        {"A0 high, then A0,A1 and",
+         {board(SIM_BOARD_ADDR_BIT, 0, 0, true), board(SIM_BOARD_ADDR_BRIDGE, 0, 1)},
+         0x0002,
+         0x0003},
+        {"A0,A1 and, then A0 high",
+         {board(SIM_BOARD_ADDR_BRIDGE, 0, 1), board(SIM_BOARD_ADDR_BIT, 0, 0, true)},
+         0x0002,
+         0x0001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint8_t page : {0x05, 0x65}) {
+            attach(0xFF, c.faults, 2);
+            simbus_port_write(0x268, page);
+            EXPECT_EQ(simcard_plain_storage(), nullptr);
+            EXPECT_EQ(simbus.blocks[FRAME >> SIM_BLOCK_SHIFT].direct_read, nullptr);
+            simbus_mem_write(FRAME + c.offset, 0x5A);
+            uint32_t page_at = (uint32_t)(page & 31) * SIMCARD_PAGE_SIZE;
+            EXPECT_EQ(simcard_peek_bank(page >> 5, page_at + c.cell), 0x5A) << (int)page;
+            EXPECT_EQ(simcard_peek_bank(page >> 5, page_at + c.offset), 0x00) << (int)page;
+            EXPECT_EQ(simbus_mem_read(FRAME + c.offset), 0x5A);
+        }
+    }
+}
+
 // A chip with a bank fault drives its faulty byte into the wired-AND.
 TEST(CardBoardFaults, AFaultyChipSharesTheBusWithAHealthyOne) {
     SimBoardFault shorted = board(SIM_BOARD_CE_SHORT, 1, 2);
@@ -129,19 +171,31 @@ Seen after_writes(const SimCardConfig& cfg, int writes, uint8_t page) {
     simbus_reset();
     simcard_attach(cfg);
     for (int i = 0; i < writes; i++) simbus_port_write(0x268, page);
+    EXPECT_EQ(simbus.blocks[FRAME >> SIM_BLOCK_SHIFT].direct_read, simcard_plain_storage());
     simbus_mem_write(FRAME, 0x5A);
     uint32_t at = (uint32_t)(page & 31) * SIMCARD_PAGE_SIZE;
     return Seen{simcard_plain_storage() != nullptr, simcard_peek_bank(1, at),
                 simcard_peek_bank(2, at), simbus_mem_read(FRAME)};
 }
 
-TEST(CardBoardFaults, ADelayedFaultAppearsAtTheNthPageWrite) {
+// A fault given a window N-M is there for the pages selected by the Nth to
+// the Mth page-register write, and the page after is plain storage again.
+TEST(CardBoardFaults, ADelayedFaultAppearsAtTheNthPageWriteAndAWindowEndsAtTheMth) {
     SimCardConfig board_cfg = SIMCARD_DEFAULTS;
     board_cfg.board_faults[0] = board(SIM_BOARD_CE_SHORT, 1, 2, false, 3);
     SimCardConfig bank_cfg = SIMCARD_DEFAULTS;
     bank_cfg.faults[1] = SimFault{SIM_FAULT_DEAD, 0, 0, 0, 0, 0, 2};
     SimCardConfig data_cfg = SIMCARD_DEFAULTS;
     data_cfg.board_faults[0] = board(SIM_BOARD_DATA_BIT, 0, 0, true, 2);
+    SimCardConfig short_window = SIMCARD_DEFAULTS;
+    short_window.board_faults[0] = board(SIM_BOARD_CE_SHORT, 1, 2, false, 3, 3);
+    SimCardConfig dead_window = SIMCARD_DEFAULTS;
+    dead_window.faults[1] = SimFault{SIM_FAULT_DEAD, 0, 0, 0, 0, 0, 2};
+    dead_window.faults[1].until_pages = 3;
+    SimCardConfig data_window = SIMCARD_DEFAULTS;
+    data_window.board_faults[0] = board(SIM_BOARD_DATA_BIT, 0, 0, true, 2, 2);
+    SimCardConfig offset_window = SIMCARD_DEFAULTS;  // offset 0 stored at 1 meanwhile
+    offset_window.board_faults[0] = board(SIM_BOARD_ADDR_BIT, 0, 0, true, 2, 3);
     const struct {
         const char* name;
         const SimCardConfig* cfg;
@@ -155,6 +209,16 @@ TEST(CardBoardFaults, ADelayedFaultAppearsAtTheNthPageWrite) {
         {"dead bank, 2 writes", &bank_cfg, 2, {false, 0x00, 0x00, 0x00}},
         {"data line, 1 write", &data_cfg, 1, {true, 0x5A, 0x00, 0x5A}},
         {"data line, 2 writes", &data_cfg, 2, {false, 0x5B, 0x00, 0x5B}},
+        {"short 3-3, 2 writes", &short_window, 2, {true, 0x5A, 0x00, 0x5A}},
+        {"short 3-3, 3 writes", &short_window, 3, {false, 0x5A, 0x5A, 0x5A}},
+        {"short 3-3, 4 writes", &short_window, 4, {true, 0x5A, 0x00, 0x5A}},
+        {"dead 2-3, 1 write", &dead_window, 1, {true, 0x5A, 0x00, 0x5A}},
+        {"dead 2-3, 3 writes", &dead_window, 3, {false, 0x00, 0x00, 0x00}},
+        {"dead 2-3, 4 writes", &dead_window, 4, {true, 0x5A, 0x00, 0x5A}},
+        {"data line 2-2, 2 writes", &data_window, 2, {false, 0x5B, 0x00, 0x5B}},
+        {"data line 2-2, 3 writes", &data_window, 3, {true, 0x5A, 0x00, 0x5A}},
+        {"offset line 2-3, 2 writes", &offset_window, 2, {false, 0x00, 0x00, 0x5A}},
+        {"offset line 2-3, 4 writes", &offset_window, 4, {true, 0x5A, 0x00, 0x5A}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +227,16 @@ TEST(CardBoardFaults, ADelayedFaultAppearsAtTheNthPageWrite) {
         EXPECT_EQ(s.bank1, c.seen.bank1);
         EXPECT_EQ(s.bank2, c.seen.bank2);
         EXPECT_EQ(s.reads, c.seen.reads);
+    }
+    // A register's stuck bit, read between page-register writes.
+    SimCardConfig reg_window = SIMCARD_DEFAULTS;
+    reg_window.board_faults[0] = board(SIM_BOARD_REG_BIT, SIMCARD_REG_BUILD_ID, 7, true, 2, 3);
+    simbus_reset();
+    simcard_attach(reg_window);
+    const uint8_t build_after[] = {0x08, 0x08, 0x88, 0x88, 0x08};
+    for (int writes = 0; writes < 5; writes++) {
+        if (writes) simbus_port_write(0x268, 0);
+        EXPECT_EQ(simbus_port_read(0x268 + SIMCARD_REG_BUILD_ID), build_after[writes]) << writes;
     }
 }
 

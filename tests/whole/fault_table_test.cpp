@@ -25,17 +25,21 @@
 //   bit N (N < 8), bit N-8 of o >> 8 (N 8-13) or bit N-14 of the page (N 14-18).
 //   The bytes read there vary in every bit, except for N = 6 and 7: o >> 8 is
 //   below 64 and bits 6-7 of the page are the same all over a bank, so bit N
-//   of every wrong byte is 1 XOR that page bit, and the report names it stuck.
-// - flip:A:M: the one byte at A reads with M inverted, in all five tests.
+//   of every wrong byte is 1 XOR that page bit, so the masks alone would
+//   name it stuck; the card-wide check's walk, rerun over every bank once
+//   the test has failed, sees the two walk addresses that differ in bit N
+//   share a cell, and the report names the address line of that chip.
+// - flip:A:M: the one byte at A reads with M inverted, in all five tests:
+//   every wrong byte at one address, a bad cell of the chip.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
 #include "memtest/fault.h"
-#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
+#include "tests/bench_harness.h"
 #include "tests/param_names.h"
 
 namespace {
@@ -46,9 +50,6 @@ const char ROW_FLOAT[] =
 const char ROW_DEAD[] =
     "  -> reads always 0x00: bus held low / dead bank.\n"
     "     Check CE/OE/WE, chip solder, power at this position.\n";
-const char ROW_VARY[] =
-    "  -> mismatches vary, no stuck bit: likely an address line\n"
-    "     or marginal contact. Check address pins, reseat chip.\n";
 const char STUCK_CHECK[] = "     Check those data pins / traces / solder on this chip.\n";
 
 struct BankOutcome {
@@ -60,6 +61,26 @@ struct BankOutcome {
 
 std::string stuck(const char* listing) {
     return std::string("  -> data bit(s) stuck:") + listing + "\n" + STUCK_CHECK;
+}
+
+// The row of a chip's address line that the walk saw aliased.
+std::string address_row(int line, int u) {
+    char text[160];
+    snprintf(text, sizeof text,
+             "  -> A%d stuck or open on U%d only.\n"
+             "     Check those address pins / traces / solder on U%d, reseat it.\n",
+             line, u, u);
+    return text;
+}
+
+// The row of a bank whose wrong bytes all sat at one address.
+std::string cell_row(unsigned page, unsigned offset, const char* bits, int u) {
+    char text[160];
+    snprintf(text, sizeof text,
+             "  -> one bad cell: page %u  off 0x%04X  bit(s)%s.\n"
+             "     The lines are good: replace U%d.\n",
+             page, offset, bits, u);
+    return text;
 }
 
 struct Scenario {
@@ -134,31 +155,31 @@ const Scenario SCENARIOS[] = {
        stuck(" D6=stuck-low")}}},
     {"bank 1 address line 0 open",
      {"--card", "banks=0x03", "--fault", "1:addr:0"},
-     {{1, 262144, 32, 0, 0x20, 0x21, 0x00, 0xFF, 0x01, ROW_VARY}}},
+     {{1, 262144, 32, 0, 0x20, 0x21, 0x00, 0xFF, 0x01, address_row(0, 3)}}},
     {"bank 2 address line 9 open",
      {"--card", "banks=0x05", "--fault", "2:addr:9"},
-     {{2, 262144, 64, 0, 0x40, 0x42, 0x00, 0xFF, 0x02, ROW_VARY}}},
+     {{2, 262144, 64, 0, 0x40, 0x42, 0x00, 0xFF, 0x02, address_row(9, 4)}}},
     {"bank 3 address line 18 open",
      {"--card", "banks=0x09", "--fault", "3:addr:18"},
-     {{3, 262144, 96, 0, 0x60, 0x70, 0x00, 0xFF, 0x10, ROW_VARY}}},
+     {{3, 262144, 96, 0, 0x60, 0x70, 0x00, 0xFF, 0x10, address_row(18, 5)}}},
     {"bank 0 address line 13 open, frame test still passes",
      {"--card", "banks=0x01", "--fault", "0:addr:13"},
-     {{0, 262144, 0, 0, 0x00, 0x20, 0x00, 0xFF, 0x20, ROW_VARY}}},
-    {"bank 1 address line 7 open reads like D7 stuck high",
+     {{0, 262144, 0, 0, 0x00, 0x20, 0x00, 0xFF, 0x20, address_row(13, 2)}}},
+    {"bank 1 address line 7 open, though its wrong bytes all have D7 high",
      {"--card", "banks=0x03", "--fault", "1:addr:7"},
-     {{1, 262144, 32, 0, 0x20, 0xA0, 0x80, 0xFF, 0x80, stuck(" D7=stuck-high")}}},
-    {"bank 2 address line 6 open reads like D6 stuck low",
+     {{1, 262144, 32, 0, 0x20, 0xA0, 0x80, 0xFF, 0x80, address_row(7, 3)}}},
+    {"bank 2 address line 6 open, though its wrong bytes all have D6 low",
      {"--card", "banks=0x05", "--fault", "2:addr:6"},
-     {{2, 262144, 64, 0, 0x40, 0x00, 0x00, 0xBF, 0x40, stuck(" D6=stuck-low")}}},
+     {{2, 262144, 64, 0, 0x40, 0x00, 0x00, 0xBF, 0x40, address_row(6, 4)}}},
     {"bank 1 one flipped bit",
      {"--card", "banks=0x03", "--fault", "1:flip:0x4123:0x01"},
-     {{1, 5, 33, 0x0123, 0x00, 0x01, 0x00, 0xFF, 0x01, ROW_VARY}}},
+     {{1, 5, 33, 0x0123, 0x00, 0x01, 0x00, 0xFF, 0x01, cell_row(33, 0x0123, " D0", 3)}}},
     {"bank 3 last byte flips D7",
      {"--card", "banks=0x09", "--fault", "3:flip:0x7FFFF:0x80"},
-     {{3, 5, 127, 0x3FFF, 0x00, 0x80, 0x00, 0xFF, 0x80, ROW_VARY}}},
+     {{3, 5, 127, 0x3FFF, 0x00, 0x80, 0x00, 0xFF, 0x80, cell_row(127, 0x3FFF, " D7", 5)}}},
     {"faults on three banks together",
      {"--fault", "2:float", "--fault", "3:stuck-low:0x08", "--fault", "1:flip:0x4123:0x01"},
-     {{1, 5, 33, 0x0123, 0x00, 0x01, 0x00, 0xFF, 0x01, ROW_VARY},
+     {{1, 5, 33, 0x0123, 0x00, 0x01, 0x00, 0xFF, 0x01, cell_row(33, 0x0123, " D0", 3)},
       {2, WHOLE_BANK_FAIL, 64, 0, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, ROW_FLOAT},
       {3, ONE_PATTERN_PAIR_AND_ONE_BIT, 96, 0, 0xFF, 0xF7, 0x00, 0xF7, 0x08,
        stuck(" D3=stuck-low")}}},

@@ -101,6 +101,12 @@ SimFault chip_fault(SimFaultKind kind, uint8_t mask, uint32_t addr = 0, uint32_t
     return f;
 }
 
+SimFault bridge(SimFaultKind kind, uint8_t line, uint8_t line2) {
+    SimFault f = chip_fault(kind, 0, 0, line);
+    f.line2 = line2;
+    return f;
+}
+
 struct FaultCase {
     const char* name;
     SimFault fault;
@@ -123,6 +129,13 @@ TEST(CardDevice, FaultsShowOnTheDataBus) {
         // line 16 is a page-select line: page 4 of the bank reads page 0
         {"addr 16 across pages", chip_fault(SIM_FAULT_ADDR, 0, 0, 16), 0, 0x0123, 0x66, 0x10123,
          0x66},
+        // address line 4 stuck high: 0x1000 is stored at 0x1010
+        {"addr-high 4 aliases", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 4), 0, 0x1000, 0x33, 0x1010,
+         0x33},
+        {"addr-high 4 reads alias", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 4), 0, 0x1010, 0x44,
+         0x1000, 0x44},
+        {"addr-high 17 across pages", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 17), 0, 0x0123, 0x66,
+         0x20123, 0x66},
         {"flip at its byte", chip_fault(SIM_FAULT_FLIP, 0x01, 0x4123), 0, 0x4123, 0x55, 0x4123,
          0x54},
         {"flip elsewhere", chip_fault(SIM_FAULT_FLIP, 0x01, 0x4123), 0, 0x4124, 0x55, 0x4124, 0x55},
@@ -181,6 +194,92 @@ TEST(CardDevice, ARetentionFaultCountsEveryCycleOfItsBankOnly) {
     EXPECT_EQ(simbus_mem_read(0xD0300), 0xA5);  // and it stays so until written again
     simbus_mem_write(0xD0300, 0x11);
     EXPECT_EQ(simbus_mem_read(0xD0300), 0x11);
+}
+
+// Where a write through the frame lands in a chip whose address line is
+// stuck or bridged to another: the chip reads back the same cell.
+TEST(CardDevice, AnAddressLineFaultMovesTheCellAChipReaches) {
+    const struct {
+        const char* name;
+        SimFault fault;
+        uint32_t addr;  // inside bank 1
+        uint32_t cell;  // the cell it reaches
+    } cases[] = {
+        {"open 4", chip_fault(SIM_FAULT_ADDR, 0, 0, 4), 0x1010, 0x1000},
+        {"high 4", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 4), 0x1000, 0x1010},
+        {"high 18", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 18), 0x0123, 0x40123},
+        {"high 4, already set", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 4), 0x1010, 0x1010},
+        {"3,5 and, 3 set", bridge(SIM_FAULT_ADDR_AND, 3, 5), 0x08, 0x00},
+        {"3,5 and, 5 set", bridge(SIM_FAULT_ADDR_AND, 3, 5), 0x20, 0x00},
+        {"3,5 and, both set", bridge(SIM_FAULT_ADDR_AND, 3, 5), 0x28, 0x28},
+        {"3,5 or, 3 set", bridge(SIM_FAULT_ADDR_OR, 3, 5), 0x08, 0x28},
+        {"3,5 or, 5 set", bridge(SIM_FAULT_ADDR_OR, 5, 3), 0x20, 0x28},
+        {"3,5 or, neither set", bridge(SIM_FAULT_ADDR_OR, 3, 5), 0x01, 0x01},
+        // a frame-offset line bridged to a page line of the chip
+        {"13,14 and", bridge(SIM_FAULT_ADDR_AND, 13, 14), 0x4000, 0x0000},
+        {"13,14 or", bridge(SIM_FAULT_ADDR_OR, 14, 13), 0x2000, 0x6000},
+        {"0,18 or", bridge(SIM_FAULT_ADDR_OR, 0, 18), 0x40000, 0x40001},
+        // a record naming a line the chip does not have stays inside the chip
+        {"high 19", chip_fault(SIM_FAULT_ADDR_HIGH, 0, 0, 19), 0x0123, 0x0123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimCardConfig cfg = SIMCARD_DEFAULTS;
+        cfg.faults[1] = c.fault;
+        attach(cfg);
+        select(0x268, (uint8_t)(32 + (c.addr >> 14)));
+        EXPECT_EQ(simcard_plain_storage(), nullptr);
+        simbus_mem_write(0xD0000 + (c.addr & 0x3FFF), 0x5A);
+        EXPECT_EQ(simcard_peek_bank(1, c.cell), 0x5A);
+        if (c.cell != c.addr) {
+            EXPECT_EQ(simcard_peek_bank(1, c.addr), 0x00);
+        }
+        EXPECT_EQ(simbus_mem_read(0xD0000 + (c.addr & 0x3FFF)), 0x5A);
+        // the other banks' chips reach the cell they are given
+        select(0x268, (uint8_t)(c.addr >> 14));
+        simbus_mem_write(0xD0000 + (c.addr & 0x3FFF), 0xC3);
+        EXPECT_EQ(simcard_peek_bank(0, c.addr), 0xC3);
+    }
+}
+
+// A stuck bit of an identification register: that register alone, reads
+// only, and the switch registers' undriven bits stay undriven.
+TEST(CardDevice, RegisterBitFaultsStickOneBitOfOneRegister) {
+    const struct {
+        const char* name;
+        uint8_t reg, bit;
+        bool high;
+        uint8_t reads;  // the register's driven bits
+    } cases[] = {
+        {"build bit 3 low", SIMCARD_REG_BUILD_ID, 3, false, 0x00},
+        {"build bit 0 high", SIMCARD_REG_BUILD_ID, 0, true, 0x09},
+        {"hw bit 7 high", SIMCARD_REG_HW_VERSION, 7, true, 0x91},
+        {"mask bit 1 low", SIMCARD_REG_BANK_MASK, 1, false, 0x0D},
+        {"mask bit 4 high", SIMCARD_REG_BANK_MASK, 4, true, 0x1F},
+        {"dip bit 3 high", SIMCARD_REG_DIP_LOW, 3, true, 0x09},
+        {"dip bit 0 low", SIMCARD_REG_DIP_LOW, 0, false, 0x00},
+        {"dip-high bit 0 high", SIMCARD_REG_DIP_HIGH, 0, true, 0x03},
+    };
+    const uint8_t driven[SIMCARD_REGS] = {0x0F, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    uint8_t healthy[SIMCARD_REGS];
+    attach(SIMCARD_DEFAULTS);
+    for (int r = 0; r < SIMCARD_REGS; r++) healthy[r] = simbus_port_read(0x268 + r) & driven[r];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimCardConfig cfg = SIMCARD_DEFAULTS;
+        cfg.board_faults[0] = SimBoardFault{SIM_BOARD_REG_BIT, c.reg, c.bit, c.high, 0};
+        attach(cfg);
+        for (int r = 0; r < SIMCARD_REGS; r++)
+            EXPECT_EQ(simbus_port_read(0x268 + r) & driven[r], r == c.reg ? c.reads : healthy[r])
+                << "register " << r;
+        std::set<uint8_t> undriven;
+        for (int i = 0; i < 16; i++)
+            undriven.insert(simbus_port_read(0x268 + c.reg) & ~driven[c.reg]);
+        EXPECT_EQ(undriven.size() > 1, driven[c.reg] != 0xFF);
+        select(0x268, 0x21);  // the page register is unaffected
+        simbus_mem_write(0xD0000, 0x5A);
+        EXPECT_EQ(simcard_peek_bank(1, 0x4000), 0x5A);
+    }
 }
 
 TEST(CardDevice, SwitchesFollowBaseAndFrame) {

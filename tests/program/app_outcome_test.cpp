@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_harness.h"
 #include "simpc/bios_video.h"
+#include "tests/bench_harness.h"
 #include "tests/param_names.h"
 
 namespace {
