@@ -13,18 +13,21 @@ fixtures="$2"
 expect() {
     local want=$1 pattern=$2 stream=$3
     shift 4
-    local out err status
-    out=$(mktemp) err=$(mktemp)
+    # Files of the test's own folder and bash's own reading and matching:
+    # no process for a check but the bench and its time limit.
+    local out="$tmp/expect.out" err="$tmp/expect.err" status
     timeout 60 "$bench" "$@" >"$out" 2>"$err"
     status=$?
     local text
-    if [ "$stream" = stdout ]; then text=$(cat "$out"); else text=$(cat "$err"); fi
-    if [ "$status" -ne "$want" ] || ! grep -qF -- "$pattern" <<<"$text"; then
+    if [ "$stream" = stdout ]; then text=$(<"$out"); else text=$(<"$err"); fi
+    if [ "$status" -ne "$want" ] || [[ "$text" != *"$pattern"* ]]; then
         fail "bench $* -> status $status (want $want), $stream lacks '$pattern'"
-        echo "  stdout: $(head -c 300 "$out")"
-        echo "  stderr: $(head -c 300 "$err")"
+        local shown
+        shown=$(<"$out")
+        echo "  stdout: ${shown:0:300}"
+        shown=$(<"$err")
+        echo "  stderr: ${shown:0:300}"
     fi
-    rm -f "$out" "$err"
 }
 
 # Malformed and contradictory options: 64, with the word named.
