@@ -10,6 +10,7 @@
 
 #include "bench/dos_runner.h"
 #include "bench/machine.h"
+#include "bench/modules/load.h"
 #include "bench/option_text.h"
 #include "bench/options.h"
 #include "bench/results.h"
@@ -28,9 +29,10 @@ static void print_phase(const char* name, const DosPhaseCounts& p) {
 }
 
 static void print_instruction_counts() {
-    fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)dos_stats.instructions);
-    print_phase("write", dos_stats.write_phase);
-    print_phase("verify", dos_stats.verify_phase);
+    const DosRunStats& stats = bench_dos_loaded_stats();
+    fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)stats.instructions);
+    print_phase("write", stats.write_phase);
+    print_phase("verify", stats.verify_phase);
 }
 
 // A closed standard stream would be the first free descriptor, and the next

@@ -235,6 +235,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     } catch (const SimStop& stop) {
         out.exit_status = stop.exit_status;
         out.outcome = stop.reason;
+        if (stop.detail) out.detail = stop.detail;
     } catch (const SimError& e) {
         // A run past a limit of the bench is cut short, not a bench error.
         bool limit = dynamic_cast<const DosLimit*>(&e) != nullptr;
