@@ -2,7 +2,8 @@
 // real BANKTEST.COM through the CPU emulator, both as the bench executable,
 // and must give the same standard output (CR LF read as LF), the same exit
 // code, the same picture at the final key wait and the same picture in the
-// middle of the test, pixel for pixel.
+// middle of the test, pixel for pixel, and the same bus cycles of every
+// kind in their results files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -136,17 +137,28 @@ typedef ProcessOutcome Outcome;
 // Runs the bench executable headless with the scenario's words and the two
 // screenshots; standard output as the program wrote it.
 Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
-                  const std::string& mid_png, const std::string& err_file) {
+                  const std::string& mid_png, const std::string& err_file,
+                  const std::string& results) {
     std::vector<std::string> argv = {BANKTEST_BENCH, "--headless"};
     if (dos) argv.push_back("--dos");
-    argv.push_back("--screenshot");
-    argv.push_back(final_png);
+    for (const std::string& w :
+         {std::string("--results"), results, std::string("--screenshot"), final_png})
+        argv.push_back(w);
     if (s.mid_pages) {
         argv.push_back("--screenshot");
         argv.push_back(mid_png + "@pages=" + std::to_string(s.mid_pages));
     }
     argv.insert(argv.end(), s.words.begin(), s.words.end());
     return run_program(argv, err_file);
+}
+
+// The results file's line of bus cycle counts and the page writes after it.
+std::string bus_counts(const std::string& results_path) {
+    std::string json = read_text(results_path);
+    size_t start = json.find("\"bus_cycles\"");
+    if (start == std::string::npos) return "no bus_cycles in " + results_path;
+    size_t end = json.find('\n', json.find("\"page_writes\"", start));
+    return json.substr(start, end - start);
 }
 
 // Where the first differing pixel is, or "" when the pictures agree.
@@ -177,9 +189,10 @@ TEST_P(Agreement, NativeAndDosBuildsAgree) {
     // same machine from taking each other's files.
     std::string dir =
         testing::TempDir() + "agreement_" + std::to_string(getpid()) + "_" + s.name + "_";
-    Outcome native =
-        run_bench(s, false, dir + "native_final.png", dir + "native_mid.png", dir + "native.err");
-    Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png", dir + "dos.err");
+    Outcome native = run_bench(s, false, dir + "native_final.png", dir + "native_mid.png",
+                               dir + "native.err", dir + "native.json");
+    Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png", dir + "dos.err",
+                            dir + "dos.json");
     EXPECT_EQ(native.exit_code, s.exit_code) << read_text(dir + "native.err");
     EXPECT_EQ(dos.exit_code, native.exit_code) << read_text(dir + "dos.err");
     EXPECT_EQ(lf_lines(dos.output), lf_lines(native.output));
@@ -189,8 +202,11 @@ TEST_P(Agreement, NativeAndDosBuildsAgree) {
         EXPECT_EQ(compare_pictures(dir + "native_mid.png", dir + "dos_mid.png"), "")
             << "picture at " << s.mid_pages << " page writes";
     }
+    // Every access to the card, the frame and video memory is a bus cycle on
+    // either build.
+    EXPECT_EQ(bus_counts(dir + "dos.json"), bus_counts(dir + "native.json"));
     for (const char* f : {"native_final.png", "dos_final.png", "native_mid.png", "dos_mid.png",
-                          "native.err", "dos.err"})
+                          "native.err", "dos.err", "native.json", "dos.json"})
         remove((dir + f).c_str());
 }
 
