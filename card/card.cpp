@@ -44,17 +44,18 @@ int card_identify(uint16_t base) {
 // cannot make them read alike either. The two saved bytes go back in the
 // reverse order of their saving, so memory where both pages are one byte
 // ends with the first saved value.
-static int frame_follows_page(uint16_t seg, uint8_t back, FrameProbe* probe) {
+static int frame_follows_page(uint16_t seg, uint8_t first_page, uint8_t back, FrameProbe* probe) {
+    uint8_t other_page = (uint8_t)(first_page + FRAME_OTHER_PAGE);
     plat_poke(seg, 0, FRAME_TEST_BYTE);
-    card_select_page(FRAME_OTHER_PAGE);
+    card_select_page(other_page);
     uint8_t saved_other = plat_peek(seg, 0);
     plat_poke(seg, 0, FRAME_OTHER_BYTE);
     uint8_t other = plat_peek(seg, 0);
-    card_select_page(0);
+    card_select_page(first_page);
     uint8_t first = plat_peek(seg, 0);
-    card_select_page(FRAME_OTHER_PAGE);
+    card_select_page(other_page);
     plat_poke(seg, 0, saved_other);
-    card_select_page(0);
+    card_select_page(first_page);
     probe->byte = back;
     probe->other = other;
     int follows = first == back && other != back;
@@ -67,10 +68,10 @@ static int frame_follows_page(uint16_t seg, uint8_t back, FrameProbe* probe) {
 
 // The frame test of one segment: 0xA5 written and read back, the byte found
 // restored; a segment where 0xA5 reads back is then tried with the page
-// register. 1 when the segment is the card's frame with right bytes.
-static int frame_reads_back(int i) {
+// register from `first_page` (selected) on. 1 when the segment is the
+// card's frame with right bytes.
+static int frame_reads_back(int i, uint8_t first_page, FrameProbe* probe) {
     uint16_t seg = FRAME_SEGMENTS[i];
-    FrameProbe* probe = &frame_probes[i];
     uint8_t saved = plat_peek(seg, 0);
     plat_poke(seg, 0, FRAME_TEST_BYTE);
     uint8_t back = plat_peek(seg, 0);
@@ -81,7 +82,7 @@ static int frame_reads_back(int i) {
         probe->seen = saved == 0xFF && back == 0xFF ? FRAME_NOTHING_ANSWERS : FRAME_CONSTANT;
         return 0;
     }
-    int follows = frame_follows_page(seg, back, probe);
+    int follows = frame_follows_page(seg, first_page, back, probe);
     plat_poke(seg, 0, saved);
     return follows;
 }
@@ -93,7 +94,7 @@ static int frame_follows_with_wrong_bits(int i) {
     uint16_t seg = FRAME_SEGMENTS[i];
     FrameProbe* probe = &frame_probes[i];
     uint8_t saved = plat_peek(seg, 0);
-    int follows = frame_follows_page(seg, probe->byte, probe);
+    int follows = frame_follows_page(seg, 0, probe->byte, probe);
     plat_poke(seg, 0, saved);
     return follows;
 }
@@ -104,7 +105,7 @@ uint16_t card_find_frame(void) {
     if (!(card_info.bank_mask & 0x01)) return 0;
     card_select_page(0);
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
-        if (frame_reads_back(i)) return FRAME_SEGMENTS[i];
+        if (frame_reads_back(i, 0, &frame_probes[i])) return FRAME_SEGMENTS[i];
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
         uint8_t seen = frame_probes[i].seen;
         if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i)) return FRAME_SEGMENTS[i];
