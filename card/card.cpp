@@ -11,6 +11,8 @@ const uint16_t FRAME_SEGMENTS[FRAME_SEGMENT_COUNT] = {0xD000, 0xE000};
 
 CardInfo card_info;
 FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
+int8_t frame_other_bank;
+FrameProbe frame_other_probes[FRAME_SEGMENT_COUNT];
 
 int card_probe(uint16_t base) {
     if (plat_inb((uint16_t)(base + CARD_REG_SIG_0)) != CARD_SIG_0) return 0;
@@ -99,9 +101,44 @@ static int frame_follows_with_wrong_bits(int i) {
     return follows;
 }
 
+// No segment held a byte under page 0: none is memory of any kind, so
+// trying it under another page writes nothing that is not restored.
+static int nothing_answered(void) {
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
+        uint8_t seen = frame_probes[i].seen;
+        if (seen != FRAME_NOTHING_ANSWERS && seen != FRAME_CONSTANT) return 0;
+    }
+    return 1;
+}
+
+// The lowest installed bank above bank 0, or -1.
+static int lowest_other_bank(void) {
+    for (int bank = 1; bank < BANK_COUNT; bank++)
+        if ((card_info.bank_mask >> bank) & 1) return bank;
+    return -1;
+}
+
+// A frame that answers under another bank's first page but not under page
+// 0 is the card's: bank 0's chip does not drive the bus, or holds it.
+static uint16_t frame_under_other_bank(void) {
+    int bank = lowest_other_bank();
+    if (bank < 0) return 0;
+    frame_other_bank = (int8_t)bank;
+    uint8_t first_page = (uint8_t)(bank * BANK_PAGES);
+    card_select_page(first_page);
+    uint16_t found = 0;
+    for (int i = 0; i < FRAME_SEGMENT_COUNT && !found; i++)
+        if (frame_reads_back(i, first_page, &frame_other_probes[i])) found = FRAME_SEGMENTS[i];
+    card_select_page(0);
+    return found;
+}
+
 uint16_t card_find_frame(void) {
-    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+    frame_other_bank = -1;
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
         frame_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
+        frame_other_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
+    }
     if (!(card_info.bank_mask & 0x01)) return 0;
     card_select_page(0);
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
@@ -110,7 +147,7 @@ uint16_t card_find_frame(void) {
         uint8_t seen = frame_probes[i].seen;
         if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i)) return FRAME_SEGMENTS[i];
     }
-    return 0;
+    return nothing_answered() ? frame_under_other_bank() : 0;
 }
 
 // Switch n of 1-4 is labelled with the nth candidate base, switch 5 with
