@@ -4,13 +4,7 @@
 
 #include <stdint.h>
 
-enum {
-    EXIT_PASS = 0,
-    EXIT_FAIL = 1,
-    EXIT_OLD_FIRMWARE = 2,
-    EXIT_NO_FRAME = 3,
-    EXIT_ABORTED = 4
-};
+enum { EXIT_PASS = 0, EXIT_FAIL = 1, EXIT_OLD_FIRMWARE = 2, EXIT_NO_FRAME = 3, EXIT_ABORTED = 4 };
 
 enum { DEFAULT_RUNS = 3, MIN_RUNS = 1, MAX_RUNS = 99, FAIL_COUNT_CAP = 32000 };
 

@@ -34,7 +34,8 @@ struct DosPhaseCounts {
 };
 
 struct DosRunStats {
-    uint64_t instructions;  // counted only with options.count_instructions
+    uint64_t instructions;       // counted only with options.count_instructions
+    bool frame_reads_uncounted;  // some frame reads were plain loads, no bus cycles
     DosPhaseCounts write_phase, verify_phase;
 };
 

@@ -2,14 +2,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "bench/com_file.h"
 #include "bench/dos_runner.h"
 #include "bench/machine.h"
+#include "bench/modules/load.h"
 #include "bench/option_text.h"
 #include "bench/options.h"
 #include "bench/results.h"
@@ -28,9 +28,10 @@ static void print_phase(const char* name, const DosPhaseCounts& p) {
 }
 
 static void print_instruction_counts() {
-    fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)dos_stats.instructions);
-    print_phase("write", dos_stats.write_phase);
-    print_phase("verify", dos_stats.verify_phase);
+    const DosRunStats& stats = bench_dos_loaded_stats();
+    fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)stats.instructions);
+    print_phase("write", stats.write_phase);
+    print_phase("verify", stats.verify_phase);
 }
 
 // A closed standard stream would be the first free descriptor, and the next
@@ -57,6 +58,9 @@ static void print_summary(const BenchOutcome& out) {
         line += (out.detail.empty() ? ": " : "; ") + std::to_string(out.total_errors) +
                 " errors in all";
     std::string tail;
+    if (!out.counts.exact)
+        tail +=
+            "; frame reads of healthy pages not counted as bus cycles (--uncounted-frame-reads)";
     if (!out.shots.empty()) tail += "; " + out.shots;
     if (!out.keys_not_pressed.empty()) {
         tail += "; keys not pressed:";
@@ -82,14 +86,19 @@ int main(int argc, char** argv) {
     if (options.help) return print_text(bench_usage()) ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.version)
         return print_text("banktest-bench " BENCH_VERSION "\n") ? 0 : BENCH_EXIT_SOFTWARE;
-    if (options.dos && access(options.dos_file.c_str(), R_OK) != 0) {
+    if (options.dos && !bench_com_file_check(options.dos_file, error)) {
         fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n",
-                bench_printable(options.dos_file).c_str(), strerror(errno));
+                bench_printable(options.dos_file).c_str(), error.c_str());
         return BENCH_EXIT_USAGE;
     }
     BenchOutcome out = bench_session_run(options);
+    // Only the runner knows whether it read some frame pages as plain memory.
+    if (options.dos && bench_dos_loaded_stats().frame_reads_uncounted) out.counts.exact = false;
     if (options.dos && options.count_instructions) print_instruction_counts();
-    if (out.exit_status != BENCH_EXIT_USAGE && !options.results_path.empty() &&
+    // A refused output path is the one 64 of the bench's own that gets here;
+    // a program's own 64 has its results file.
+    bool refused = out.exit_status == BENCH_EXIT_USAGE && out.program_status < 0;
+    if (!refused && !options.results_path.empty() &&
         !bench_results_write(options.results_path, options, out, error)) {
         fprintf(stderr, "bench: cannot write the results: %s\n", error.c_str());
         if (out.program_status >= 0)

@@ -248,6 +248,10 @@ bool take_exact_cycles(Parse& p, const OptionWord&) {
     p.out->dos_exact_cycles = true;
     return true;
 }
+bool take_uncounted_frame_reads(Parse& p, const OptionWord&) {
+    p.out->dos_uncounted_frame_reads = true;
+    return true;
+}
 bool take_count_instructions(Parse& p, const OptionWord&) {
     p.out->count_instructions = true;
     return true;
@@ -319,8 +323,7 @@ const OptionRow OPTIONS[] = {
     {"--fault", nullptr, VALUE_NEEDED, "BANK:KIND[:ARGS][@pages=N[-M]]", false, take_fault,
      "make an installed bank's chip\n"
      "faulty (one per bank); ADDR is inside the bank, 0-0x7FFFF:",
-     &CHIP_FAULT_KINDS,
-     "e.g. --fault 2:float --fault 3:stuck-low:0x08 --fault 1:flip:0x4123:0x01"},
+     &CHIP_FAULT_KINDS, "e.g. --fault 2:float --fault 3:stuck-low:0x08 --fault 1:flip:0x4123:0x01"},
     {"--card-fault", nullptr, VALUE_NEEDED, "KIND[:ARGS][@pages=N[-M]]", false, take_card_fault,
      "a fault of the board (repeatable,\n"
      "up to 8):",
@@ -349,9 +352,13 @@ const OptionRow OPTIONS[] = {
      "past N instructions (no limit unless given) or S seconds (default\n"
      "600; the largest real run, eight banks at 99 runs, took about 200 s)"},
     {"--max-seconds", nullptr, VALUE_NEEDED, "S", true, take_max_seconds, nullptr},
+    {"--uncounted-frame-reads", nullptr, VALUE_NONE, nullptr, true, take_uncounted_frame_reads,
+     "with --dos: map a healthy page that is\n"
+     "being read back as plain memory (about a quarter faster): those reads\n"
+     "are no bus cycles, and the results file and the summary say so"},
     {"--exact-cycles", nullptr, VALUE_NONE, nullptr, true, take_exact_cycles,
-     "with --dos: make every read of a healthy\n"
-     "page a counted bus cycle too (slower; always so while logging)"},
+     "with --dos: every access a counted bus\n"
+     "cycle (the default; overrides --uncounted-frame-reads)"},
     {"--count-instructions", nullptr, VALUE_NONE, nullptr, true, take_count_instructions,
      "with --dos: count the instructions per\n"
      "tested byte of healthy page steps (slower)"},
@@ -536,6 +543,9 @@ const char* bench_usage() {
         "75 a DOS run cut short by its time or instruction limit, 129 SIGHUP (a\n"
         "closed terminal), 130 the window closed or SIGINT, 143 SIGTERM; each of\n"
         "the three signals still ends with the summary, screenshots and results.\n"
-        "./run and ./test give 69 when the build or set-up fails.\n";
+        "./run and ./test give 69 when the build or set-up fails. A --dos program\n"
+        "other than the build's BANKTEST.COM may end with any code: the summary\n"
+        "then says \"the DOS program's exit code\" (never PASS), and the results\n"
+        "file's program_exit_code holds it (null when the code is the bench's).\n";
     return text.c_str();
 }

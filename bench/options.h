@@ -65,9 +65,10 @@ struct BenchOptions {
     // Run a DOS .COM through the CPU emulator instead of the native program.
     bool dos;
     std::string dos_file;
-    bool count_instructions;        // count every instruction of the DOS program
-    bool dos_exact_cycles;          // every frame read a bus cycle too, at MMIO speed
-    uint64_t dos_max_instructions;  // 0: no limit
+    bool count_instructions;         // count every instruction of the DOS program
+    bool dos_exact_cycles;           // every access a bus cycle (the default), whatever else
+    bool dos_uncounted_frame_reads;  // a healthy page's read-back as plain memory, uncounted
+    uint64_t dos_max_instructions;   // 0: no limit
     double dos_max_seconds;
 };
 

@@ -9,6 +9,8 @@ bool printed(const std::string& output, const char* text) {
 
 }  // namespace
 
+const char BENCH_OUTCOME_DOS_PROGRAM[] = "the DOS program's exit code";
+
 const char* bench_outcome_name(int code, const std::string& output) {
     switch (code) {
         case 0:

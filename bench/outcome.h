@@ -12,4 +12,8 @@
 // "not enough memory", or "unknown".
 const char* bench_outcome_name(int code, const std::string& output);
 
+// The outcome of a --dos program other than BANKTEST, whatever its code:
+// the names above are BANKTEST's and say nothing about another program.
+extern const char BENCH_OUTCOME_DOS_PROGRAM[];
+
 #endif

@@ -174,8 +174,9 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"keys_not_pressed\": " + strings(o.keys_not_pressed) + ",\n";
     j += "  \"screenshots\": " + shots_json() + ",\n";
     j += "  \"seconds\": " + std::string(seconds) + ",\n";
-    j += "  \"bus_cycles\": {\"total\": " + number(c.bus_cycles) +
-         ", \"ports\": " + number(c.port_cycles) + ", \"frame_reads\": " + number(c.frame_reads) +
+    j += "  \"bus_cycles\": {\"exact\": " + std::string(c.exact ? "true" : "false") +
+         ", \"total\": " + number(c.bus_cycles) + ", \"ports\": " + number(c.port_cycles) +
+         ", \"frame_reads\": " + number(c.frame_reads) +
          ", \"frame_writes\": " + number(c.frame_writes) +
          ", \"video_reads\": " + number(c.video_reads) +
          ", \"video_writes\": " + number(c.video_writes) + "},\n";

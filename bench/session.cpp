@@ -5,6 +5,7 @@
 #include "bench/session.h"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,10 @@
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
+
+#ifndef BANKTEST_COM_PATH
+#define BANKTEST_COM_PATH "BANKTEST.COM"
+#endif
 
 namespace {
 
@@ -67,9 +72,20 @@ bool open_window() {
     return false;
 }
 
+const char OUTPUT_ERROR[] = "cannot write standard output: ";
+
+// A write error of standard output ends the run. A DOS program's output
+// comes through int 21h, where the runner turns the error into the end of
+// the run at the program's address; the native program's comes through the
+// C library's stream, which no exception may cross, so its run ends at the
+// program's next key poll.
+bool stop_at_output_error;
+
 void pass_output_on(const char* data, size_t length) {
     if (fwrite(data, 1, length, host_stdout) != length && !stdout_errno)
         stdout_errno = errno ? errno : EIO;
+    if (stdout_errno && stop_at_output_error)
+        throw SimError(OUTPUT_ERROR + std::string(strerror(stdout_errno)));
 }
 
 // The native program prints through the C library's stdout: for the run it
@@ -86,7 +102,8 @@ void press_result_keys() {
         for (int i = 0; i < k.count; i++) simcon_push_key(k.codes[i]);
 }
 
-void wire_hooks(bool windowed) {
+void wire_hooks(bool windowed, bool dos) {
+    stop_at_output_error = dos;
     if (bench_shots_want_pages()) simcard.on_page_write = bench_shots_at_pages;
     simcon.on_output = pass_output_on;
     first_poll_seen = hold_scripted_keys = false;
@@ -99,6 +116,7 @@ void wire_hooks(bool windowed) {
         hold_scripted_keys = !first_poll_seen;
         first_poll_seen = true;
         bench_signals_check();
+        if (stdout_errno) throw SimError(OUTPUT_ERROR + std::string(strerror(stdout_errno)));
         bench_activity_tick();
         if (windowed) bench_window_pump();
     };
@@ -157,6 +175,7 @@ int run_program(const BenchOptions& options) {
 
 BenchCounts count_cycles() {
     BenchCounts c = {};
+    c.exact = true;  // the bench's main says otherwise after a DOS run that counted less
     c.bus_cycles = simbus.cycles;
     c.port_cycles = simbus.port_cycles;
     if (simcard.cfg.present && simcard.cfg.frame_seg) {
@@ -169,6 +188,15 @@ BenchCounts count_cycles() {
     }
     c.page_writes = simcard.page_writes;
     return c;
+}
+
+// Whether the program is BANKTEST: the native build, or the build's own
+// BANKTEST.COM by whatever path.
+bool runs_banktest(const BenchOptions& options) {
+    if (!options.dos) return true;
+    struct stat given, built;
+    return stat(options.dos_file.c_str(), &given) == 0 && stat(BANKTEST_COM_PATH, &built) == 0 &&
+           given.st_dev == built.st_dev && given.st_ino == built.st_ino;
 }
 
 std::vector<std::string> keys_not_pressed(const BenchOptions& options) {
@@ -228,13 +256,15 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
         if (speed == BENCH_BUS_DEFAULT) speed = out.windowed ? BENCH_BUS_ISA : BENCH_BUS_MAX;
         out.bus_speed = speed;
         bench_bus_speed_apply(speed);
-        wire_hooks(out.windowed);
+        wire_hooks(out.windowed, options.dos);
         bench_activity_start();
         out.program_status = out.exit_status = run_program(options);
-        out.outcome = bench_outcome_name(out.exit_status, simcon.output);
+        out.outcome = runs_banktest(options) ? bench_outcome_name(out.exit_status, simcon.output)
+                                             : BENCH_OUTCOME_DOS_PROGRAM;
     } catch (const SimStop& stop) {
         out.exit_status = stop.exit_status;
         out.outcome = stop.reason;
+        if (stop.detail) out.detail = stop.detail;
     } catch (const SimError& e) {
         // A run past a limit of the bench is cut short, not a bench error.
         bool limit = dynamic_cast<const DosLimit*>(&e) != nullptr;
@@ -261,8 +291,9 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     std::string lost = stdout_errno ? "standard output not written"
                        : !shots_ok  ? "a screenshot not written"
                                     : "";
-    if (stdout_errno)
-        fprintf(stderr, "bench: cannot write standard output: %s\n", strerror(stdout_errno));
+    // Said once: a run that the error ended has it in its detail already.
+    if (stdout_errno && out.detail.rfind(OUTPUT_ERROR, 0) != 0)
+        fprintf(stderr, "bench: %s%s\n", OUTPUT_ERROR, strerror(stdout_errno));
     if (!lost.empty()) out.detail = out.detail.empty() ? lost : out.detail + "; " + lost;
     if (stdout_errno || !shots_ok) {
         if (out.program_status >= 0)

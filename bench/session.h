@@ -19,6 +19,8 @@ struct BenchCounts {
     uint64_t video_reads;  // VGA memory cycles at A0000h-BFFFFh
     uint64_t video_writes;
     uint64_t page_writes;  // writes of the card's page register
+    bool exact;            // false when some frame reads were no bus cycles (a --dos run
+                           // with --uncounted-frame-reads): the counts are lower then
 };
 
 struct BenchOutcome {

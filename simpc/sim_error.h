@@ -16,6 +16,7 @@ struct SimError : std::runtime_error {
 struct SimStop {
     int exit_status;
     const char* reason;
+    const char* detail = nullptr;  // more on what happened, for the summary and the results
 };
 
 // Registers handed to the BIOS and DOS services, as a real-mode caller sets them.

@@ -2,16 +2,17 @@
 # Installs the Debian packages one use of the tree needs, when missing:
 #   tools/deps.sh run    building and running the program on the bench
 #   tools/deps.sh test   that and what the tests need (DOSBox, GoogleTest,
-#                        nasm, clang for the fuzzer, python3)
+#                        nasm, clang for the fuzzer, python3, a virtual X
+#                        server and xdotool for the window's tests)
 # Exit status 69 (EX_UNAVAILABLE) when a package is missing and cannot be
 # installed. Once every package was found, a stamp in build/ records the
 # list; while the package database is not newer than the stamp, nothing is
 # asked again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-run_packages=(cmake ninja-build g++ binutils pkg-config libpng-dev libsdl2-dev zlib1g-dev
+run_packages=(cmake ninja-build g++ binutils pkg-config libpng-dev libsdl2-dev libx11-dev zlib1g-dev
               libunicorn-dev console-setup-linux)
-test_packages=(clang libclang-rt-14-dev libgtest-dev nasm python3 dosbox)
+test_packages=(clang libclang-rt-14-dev libgtest-dev nasm python3 dosbox xvfb xauth xdotool)
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;

@@ -1,9 +1,9 @@
 // The differential fuzzer: random command lines on random small machines,
 // each run by the bench executable natively and as the real BANKTEST.COM on
-// the emulated CPU. Standard output (CR LF read as LF), the exit status and
-// a hash of the final picture must be the same; for a refused bench option
-// (64) the message too. Every case follows from its seed, so a failure
-// prints that seed and the ./run command of both sides.
+// the emulated CPU. Standard output (CR LF read as LF), the exit status, a
+// hash of the final picture and the bus cycle counts of the results file
+// must be the same; for a refused bench option (64) the message too. Every case follows from its
+// seed, so a failure prints that seed and the ./run command of both sides.
 //
 //   banktest_agreement_fuzz [--seed N] [--cases N | --seconds S] [--jobs J]
 //   banktest_agreement_fuzz --case-seed X     (one case again)
@@ -35,7 +35,17 @@ struct Side {
     ProcessOutcome run;
     std::string first_error_line;
     std::string picture;  // hash of the final picture, or why there is none
+    std::string cycles;   // the results file's bus cycle counts, or why there are none
 };
+
+// The results file's line of bus cycle counts and the page writes after it.
+std::string bus_counts(const std::string& path) {
+    std::string json = read_text(path);
+    size_t start = json.find("\"bus_cycles\"");
+    if (start == std::string::npos) return "no results file";
+    size_t end = json.find('\n', json.find("\"page_writes\"", start));
+    return json.substr(start, end - start);
+}
 
 struct Case {
     uint64_t seed;
@@ -78,15 +88,19 @@ std::string picture_hash(const std::string& path) {
 Side run_side(const Settings& s, const Case& c, bool dos, const std::string& stem) {
     std::string png = stem + (dos ? "dos.png" : "native.png");
     std::string err = stem + (dos ? "dos.err" : "native.err");
+    std::string results = stem + (dos ? "dos.json" : "native.json");
     remove(png.c_str());
+    remove(results.c_str());
     Side side;
-    side.run =
-        run_command(shell_quote(s.bench) + bench_words(c, dos, png) + " 2>" + shell_quote(err));
+    side.run = run_command(shell_quote(s.bench) + " --results " + shell_quote(results) +
+                           bench_words(c, dos, png) + " 2>" + shell_quote(err));
     side.run.output = lf_lines(side.run.output);
     std::string errors = read_text(err);
     side.first_error_line = errors.substr(0, errors.find('\n'));
     side.picture = picture_hash(png);
+    side.cycles = bus_counts(results);
     remove(png.c_str());
+    remove(results.c_str());
     remove(err.c_str());
     return side;
 }
@@ -113,6 +127,9 @@ std::string compare(const Side& native, const Side& dos) {
     }
     if (native.picture != dos.picture)
         diff += "  final picture: native " + native.picture + ", DOS " + dos.picture + "\n";
+    if (native.cycles != dos.cycles)
+        diff +=
+            "  bus cycles: native " + native.cycles + "\n             DOS    " + dos.cycles + "\n";
     if (native.run.exit_code == 64 && native.first_error_line != dos.first_error_line)
         diff += "  refusal: native [" + native.first_error_line + "], DOS [" +
                 dos.first_error_line + "]\n";

@@ -2,7 +2,8 @@
 // real BANKTEST.COM through the CPU emulator, both as the bench executable,
 // and must give the same standard output (CR LF read as LF), the same exit
 // code, the same picture at the final key wait and the same picture in the
-// middle of the test, pixel for pixel.
+// middle of the test, pixel for pixel, and the same bus cycles of every
+// kind in their results files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -145,9 +146,11 @@ typedef ProcessOutcome Outcome;
 // Runs the bench executable headless with the scenario's words and the two
 // screenshots; standard output as the program wrote it.
 Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
-                  const std::string& mid_png, const std::string& err_file) {
+                  const std::string& mid_png, const std::string& err_file,
+                  const std::string& results) {
     std::string command = shell_quote(BANKTEST_BENCH) + " --headless";
     if (dos) command += " --dos";
+    command += " --results " + shell_quote(results);
     command += " --screenshot " + shell_quote(final_png);
     if (s.mid_pages)
         command +=
@@ -155,6 +158,15 @@ Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
     for (const std::string& w : s.words) command += " " + shell_quote(w);
     command += " 2>" + shell_quote(err_file);
     return run_command(command);
+}
+
+// The results file's line of bus cycle counts and the page writes after it.
+std::string bus_counts(const std::string& results_path) {
+    std::string json = read_text(results_path);
+    size_t start = json.find("\"bus_cycles\"");
+    if (start == std::string::npos) return "no bus_cycles in " + results_path;
+    size_t end = json.find('\n', json.find("\"page_writes\"", start));
+    return json.substr(start, end - start);
 }
 
 // Where the first differing pixel is, or "" when the pictures agree.
@@ -185,9 +197,10 @@ TEST_P(Agreement, NativeAndDosBuildsAgree) {
     // same machine from taking each other's files.
     std::string dir =
         testing::TempDir() + "agreement_" + std::to_string(getpid()) + "_" + s.name + "_";
-    Outcome native =
-        run_bench(s, false, dir + "native_final.png", dir + "native_mid.png", dir + "native.err");
-    Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png", dir + "dos.err");
+    Outcome native = run_bench(s, false, dir + "native_final.png", dir + "native_mid.png",
+                               dir + "native.err", dir + "native.json");
+    Outcome dos = run_bench(s, true, dir + "dos_final.png", dir + "dos_mid.png", dir + "dos.err",
+                            dir + "dos.json");
     EXPECT_EQ(native.exit_code, s.exit_code) << read_text(dir + "native.err");
     EXPECT_EQ(dos.exit_code, native.exit_code) << read_text(dir + "dos.err");
     EXPECT_EQ(lf_lines(dos.output), lf_lines(native.output));
@@ -197,8 +210,11 @@ TEST_P(Agreement, NativeAndDosBuildsAgree) {
         EXPECT_EQ(compare_pictures(dir + "native_mid.png", dir + "dos_mid.png"), "")
             << "picture at " << s.mid_pages << " page writes";
     }
+    // Every access to the card, the frame and video memory is a bus cycle on
+    // either build.
+    EXPECT_EQ(bus_counts(dir + "dos.json"), bus_counts(dir + "native.json"));
     for (const char* f : {"native_final.png", "dos_final.png", "native_mid.png", "dos_mid.png",
-                          "native.err", "dos.err"})
+                          "native.err", "dos.err", "native.json", "dos.json"})
         remove((dir + f).c_str());
 }
 

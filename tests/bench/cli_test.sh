@@ -40,6 +40,14 @@ expect 64 "--screenshot a.png is given too" stderr -- --screenshot a.png --scree
 expect 64 "'--max-seconds': expected --dos" stderr -- --max-seconds 5
 expect 64 "'--exact-cycles'" stderr -- --exact-cycles
 expect 64 "'no/such.COM': cannot read the DOS program" stderr -- --dos no/such.COM
+# A DOS program that cannot be one is a bad input, like a missing one.
+: >"$tmp/empty.COM"
+head -c 65281 /dev/zero >"$tmp/large.COM"
+expect 64 "cannot read the DOS program (a directory)" stderr -- --dos="$tmp"
+expect 64 "cannot read the DOS program (not a regular file)" stderr -- --dos=/dev/null
+expect 64 "cannot read the DOS program (empty)" stderr -- --dos "$tmp/empty.COM"
+expect 64 "cannot read the DOS program (65281 bytes, more than the 65280 a .COM can have)" \
+    stderr -- --dos "$tmp/large.COM"
 # A refused word's control characters are written out, not sent to the
 # terminal.
 "$bench" --card-fault $'\e[2J\rx' 2>"$tmp/escaped.err"
@@ -73,11 +81,30 @@ expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys es
 expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
 expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
 expect 1 "exit 1 (errors found: 5 errors in all)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
-expect 5 "exit 5 (needs a 386)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 5
-expect 6 "exit 6 (not enough memory)" stderr -- --screenshot none --dos="$fixtures/exitcode.COM" -- 6
+# Another DOS program's code is passed on and said to be its own, the
+# bench's codes too; it is never a PASS.
+for code in 0 5 64 70 75 129 130 143; do
+    expect $code "exit $code (the DOS program's exit code)" stderr -- \
+        --screenshot none --dos="$fixtures/exitcode.COM" -- $code
+done
 expect 75 "exit 75 (cut short by the bench's limit: the program ran past the limit of 100000 instructions" \
     stderr -- --screenshot none --dos="$fixtures/faults.COM" --max-instructions 100000 -- l
 expect 70 "exit 70 (bench error: CPU fault: divide error" stderr -- --dos="$fixtures/faults.COM" -- d
+# A program's own 64 gets its results file, which says whose code it is.
+expect 64 "exit 64 (the DOS program's exit code)" stderr -- --screenshot none \
+    --results "$tmp/own64.json" --dos="$fixtures/exitcode.COM" -- 64
+grep -q '"program_exit_code": 64,' "$tmp/own64.json" 2>/dev/null ||
+    fail "a program's exit code 64 left no results file saying so"
+# A standard output that cannot be written ends a DOS program that writes
+# for ever at once, not at its time limit.
+timeout 60 "$bench" --screenshot none --max-seconds 30 --dos="$fixtures/endless_output.COM" \
+    >/dev/full 2>"$tmp/full.err"
+status=$?
+[ $status -eq 70 ] && grep -qF "bench error: cannot write standard output: No space left on device at 1000:" "$tmp/full.err" ||
+    fail "a program writing to a full disk: status $status, $(head -c 300 "$tmp/full.err")"
+# A run that counts less than every bus cycle says so.
+expect 0 "; frame reads of healthy pages not counted as bus cycles (--uncounted-frame-reads)" \
+    stderr -- --screenshot none --card banks=1 --dos --uncounted-frame-reads -- /R:1
 
 # Keys given out of order are pressed in page order; a key that never came
 # is named in the summary.

@@ -4,11 +4,13 @@
 #include "bench/dos_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/com_file.h"
 #include "bench/machine.h"
 #include "bench/options.h"
 #include "simpc/bios_video.h"
@@ -152,36 +154,43 @@ TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
     EXPECT_EQ(simbus.log, expected);
 }
 
-TEST(DosRunner, FrameWritesAreCountedWhicheverWayThePageIsMapped) {
+TEST(DosRunner, FrameCyclesAreAllCountedUnlessUncountedReadsAreAsked) {
     // Whole pages 1-5 are written, written, read, read, written; page 32
-    // (a bank's first) is read and page 33 gets one dword at offset 1. The
-    // frame is plain storage where a read-back step is expected: page 4
-    // (after a read), page 5 (wrongly: its writes are trapped), page 32 (a
-    // bank's first page after a write) and page 33 (after a read). Either
-    // way every write is one counted cycle that lands, the unaligned dword
-    // four of them.
+    // (a bank's first) is read and page 33 gets one dword at offset 1. With
+    // --uncounted-frame-reads the frame is plain storage where a read-back
+    // step is expected: page 4 (after a read), page 5 (wrongly: its writes
+    // are trapped), page 32 (a bank's first page after a write) and page 33
+    // (after a read). Every write is one counted cycle that lands, the
+    // unaligned dword four of them; the reads are all counted unless the
+    // run asked for uncounted ones.
     const uint64_t page = SIMCARD_PAGE_SIZE;
     struct Mode {
-        const char* word;
+        std::vector<std::string> words;
         uint64_t reads;  // the reads that are bus cycles
+        bool uncounted;  // the run says that some were not
     } modes[] = {
-        {"--exact-cycles", 3 * page}, {"", page},  // pages 4 and 32 are read as plain loads
+        {{}, 3 * page, false},
+        {{"--exact-cycles"}, 3 * page, false},
+        {{"--uncounted-frame-reads"}, page, true},  // pages 4 and 32 are read as plain loads
+        {{"--uncounted-frame-reads", "--exact-cycles"}, 3 * page, false},
+        {{"--uncounted-frame-reads", "--count-instructions"}, 3 * page, false},
     };
     for (const Mode& m : modes) {
-        std::vector<std::string> words;
-        if (*m.word) words.push_back(m.word);
-        DosRun run = run_fixture("frame_steps", words);
-        ASSERT_EQ(run.error, "") << m.word;
-        EXPECT_EQ(run.code, 0) << m.word;
-        EXPECT_EQ(simbus_seg_writes(0xD000), 3 * page + 4) << m.word;
-        EXPECT_EQ(simbus_seg_reads(0xD000), m.reads) << m.word;
+        std::string name = m.words.empty() ? "default" : m.words[0];
+        if (m.words.size() > 1) name += " " + m.words[1];
+        DosRun run = run_fixture("frame_steps", m.words);
+        ASSERT_EQ(run.error, "") << name;
+        EXPECT_EQ(run.code, 0) << name;
+        EXPECT_EQ(simbus_seg_writes(0xD000), 3 * page + 4) << name;
+        EXPECT_EQ(simbus_seg_reads(0xD000), m.reads) << name;
+        EXPECT_EQ(dos_stats.frame_reads_uncounted, m.uncounted) << name;
         for (uint32_t p : {1, 2, 5})
             for (uint32_t i = 0; i < page; i += 0x7FF)
                 EXPECT_EQ(simcard_peek_bank(0, p * page + i), (uint8_t)(p * 0x10 + i))
-                    << m.word << " page " << p << " byte " << i;
+                    << name << " page " << p << " byte " << i;
         const uint8_t wide[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x00};
         for (uint32_t i = 0; i < sizeof wide; i++)
-            EXPECT_EQ(simcard_peek_bank(1, page + i), wide[i]) << m.word << " byte " << i;
+            EXPECT_EQ(simcard_peek_bank(1, page + i), wide[i]) << name << " byte " << i;
     }
 }
 
@@ -215,7 +224,6 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
          "the program ran past the limit of 100000 instructions at 1000:0250"},
         {"l", {"--max-seconds", "1"}, "the program ran past the time limit of 1 s at 1000:0250"},
         {"h", {}, "the program halted (HLT) at 1000:0261"},
-        {"n", {}, "unhandled interrupt int 20h at 1000:0000"},
         // Inside a translated block, at the instruction itself.
         {"r", {}, "CPU fault: read of 1 byte(s) at 210000h, outside memory, at 1000:0288"},
         {"w", {}, "CPU fault: write of 2 byte(s) at 310000h, outside memory, at 1000:0299"},
@@ -232,6 +240,72 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
         EXPECT_EQ(run.error, c.error) << c.letter;
         EXPECT_EQ(run.limit, c.error.find("limit") != std::string::npos) << c.letter;
     }
+}
+
+TEST(DosRunner, EndsWithTheProgramsExitCodeOnEveryWayOut) {
+    struct Case {
+        const char* fixture;
+        const char* word;
+        int code;
+    } cases[] = {
+        {"com_exits", "r", 0},  // ret to the int 20h at PSP:0000h
+        {"com_exits", "i", 0},  // int 20h
+        {"com_exits", "z", 9},  // int 21h AH=4Ch, to show the letter is read
+        // The bench's own codes, from the program: the bench passes them on.
+        {"exitcode", "64", 64},
+        {"exitcode", "70", 70},
+        {"exitcode", "75", 75},
+        {"exitcode", "130", 130},
+        {"exitcode", "143", 143},
+    };
+    for (const Case& c : cases) {
+        DosRun run = run_fixture(c.fixture, {"--", c.word});
+        EXPECT_EQ(run.error, "") << c.fixture << " " << c.word;
+        EXPECT_EQ(run.code, c.code) << c.fixture << " " << c.word;
+    }
+}
+
+TEST(DosRunner, StopsAProgramThatRunsOffTheEndOfItsSegment) {
+    // 65,280 bytes of NOPs from 100h to FFFFh: IP would go on at 10000h.
+    DosRun run = run_fixture("segment_end", {});
+    EXPECT_EQ(run.code, -1);
+    EXPECT_EQ(run.error,
+              "the program ran off the end of its 64 KB code segment 1000h, into 20000h");
+}
+
+TEST(DosRunner, ChecksTheProgramFileBeforeARun) {
+    std::string dir = testing::TempDir() + std::to_string(getpid()) + "_program_check";
+    mkdir(dir.c_str(), 0700);
+    auto write_file = [&](const std::string& name, size_t size) {
+        std::string path = dir + "/" + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        std::vector<char> image(size, (char)0x90);
+        if (f) {
+            fwrite(image.data(), 1, image.size(), f);
+            fclose(f);
+        }
+        return path;
+    };
+    struct Case {
+        std::string path;
+        std::string error;  // "" for a file the runner can load
+    } cases[] = {
+        {write_file("largest.COM", 0xFF00), ""},
+        {write_file("one.COM", 1), ""},
+        {write_file("oversized.COM", 0xFF01), "65281 bytes, more than the 65280 a .COM can have"},
+        {write_file("empty.COM", 0), "empty"},
+        {dir, "a directory"},
+        {"/dev/null", "not a regular file"},
+        {dir + "/missing.COM", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(bench_com_file_check(c.path, error), c.error.empty()) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+    for (const char* name : {"largest.COM", "one.COM", "oversized.COM", "empty.COM"})
+        remove((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(DosRunner, CountsTheInstructionsPerByteOfEachPageStep) {

@@ -1,9 +1,9 @@
 // Keys typed in the window reach the program as the codes DOS gives them.
+#include "bench/keymap.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "bench/keymap.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The bench's one number parser: what every option's numbers accept and refuse.
+#include "bench/number.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "bench/number.h"
 
 namespace {
 

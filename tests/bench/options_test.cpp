@@ -478,6 +478,7 @@ const BadWord BAD_WORDS[] = {
     {{"--max-instructions", "10"}, "'--max-instructions': expected --dos"},
     {{"--max-seconds=10"}, "'--max-seconds=10'"},
     {{"--exact-cycles"}, "'--exact-cycles'"},
+    {{"--uncounted-frame-reads"}, "'--uncounted-frame-reads'"},
     {{"--count-instructions", "--", "--dos"}, "'--count-instructions'"},
 };
 

@@ -4,7 +4,9 @@ every bank block of the report is a failed bank in the file with the same
 totals, first fault, masks and diagnosis; a card-level line that names a
 fitted chip the bank mask hides is a failed bank with that line's errors;
 the true total of the banks and of the card-level lines' counts is in the
-file and the summary line; every other installed bank has passed; the inputs are the words given; the exit code is the bench's.
+file and the summary line; every other installed bank has passed; the
+inputs are the words given; the exit code is the bench's; the bus counts
+say whether they are every cycle.
 Arguments: the bench executable."""
 import json
 import os
@@ -27,6 +29,7 @@ RUNS = [
     (["--dos", "--card", "banks=0x0B", "--fault", "1:flip:0x4123:0x01", "--fault", "3:dead",
       "--", "/R:2"], 0x0B),
     (["--card", "banks=3", "--", "/R:1"], 0x03),
+    (["--dos", "--uncounted-frame-reads", "--card", "banks=1", "--", "/R:1"], 0x01),
     (["--card", "banks=3", "--card-fault", "data-bit:3:low", "--", "/R:1"], 0x03),
     (["--card", "banks=0x0F", "--card-fault", "ce-active:2", "--", "/R:1"], 0x0F),
     (["--dos", "--card", "banks=0x0F", "--card-fault", "mask-bit:1", "--", "/R:1"], 0x0F),
@@ -162,6 +165,10 @@ def check(bench, words, banks, folder):
         elif not installed and entry["state"] != "empty":
             problems.append("bank %d is not installed but %r" % (bank, entry))
     c = results["bus_cycles"]
+    # Only a DOS run that asked for uncounted reads of healthy pages (and had
+    # some) counts less than every cycle, and says so.
+    if c["exact"] != ("--uncounted-frame-reads" not in words):
+        problems.append("bus cycles exact is %r" % c["exact"])
     if c["total"] < c["ports"] + c["frame_reads"] + c["frame_writes"] + c["video_writes"]:
         problems.append("bus cycle total %r is less than its parts" % c)
     if results["page_writes"] == 0 and banks:

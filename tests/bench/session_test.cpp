@@ -1,5 +1,7 @@
 // A whole headless bench run: the screenshots it was asked for land at
 // their moments, and `none` leaves no default picture behind.
+#include "bench/session.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -8,7 +10,7 @@
 #include <vector>
 
 #include "bench/options.h"
-#include "bench/session.h"
+#include "bench/outcome.h"
 #include "gfx/vga.h"
 #include "simpc/card.h"
 #include "simpc/vga.h"
@@ -105,6 +107,59 @@ TEST(BenchSession, KeysThatNeverCameAreNamed) {
     BenchOutcome none = run({"--headless", "--no-card", "--keys", "enter@result"});
     EXPECT_EQ(none.outcome, "no card");
     EXPECT_EQ(none.keys_not_pressed, std::vector<std::string>{"enter@result"});
+}
+
+// BANKTEST's outcome names are given to BANKTEST only, natively or as the
+// build's BANKTEST.COM by any path; any other DOS program's code, the
+// bench's own codes among them, is said to be that program's.
+TEST(BenchSession, OutcomeNamesAreBanktestsOnly) {
+    std::string link = testing::TempDir() + std::to_string(getpid()) + "_LINKED.COM";
+    ASSERT_EQ(symlink(BANKTEST_COM_FOR_TESTS, link.c_str()), 0);
+    const std::string exitcode = "--dos=" DOS_FIXTURE_DIR "/exitcode.COM";
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        const char* outcome;
+    } cases[] = {
+        {{"--", "/?"}, 0, "usage"},
+        {{"--dos=" BANKTEST_COM_FOR_TESTS, "--", "/?"}, 0, "usage"},
+        {{"--dos=" + link, "--", "/?"}, 0, "usage"},
+        {{"--dos=" + link, "--no-card"}, 1, "no card"},
+        {{exitcode, "--", "0"}, 0, "the DOS program's exit code"},
+        {{exitcode, "--", "5"}, 5, "the DOS program's exit code"},
+        {{exitcode, "--", "64"}, 64, "the DOS program's exit code"},
+        {{exitcode, "--", "143"}, 143, "the DOS program's exit code"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"--headless", "--screenshot", "none"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        BenchOutcome out = run(words);
+        EXPECT_EQ(out.exit_status, c.status) << c.words[0] << " " << out.detail;
+        EXPECT_EQ(out.program_status, c.status) << c.words[0];
+        EXPECT_EQ(out.outcome, c.outcome) << c.words[0];
+    }
+    remove(link.c_str());
+}
+
+TEST(BenchOutcome, NamesEachOfBanktestsCodes) {
+    struct Case {
+        int code;
+        const char* output;
+        const char* name;
+    } cases[] = {
+        {0, "", "PASS"},
+        {0, "Usage: BANKTEST [/Bxxx] [/R:n | n]\n", "usage"},
+        {1, "No KX77 MEMORIX card found in system.\n", "no card"},
+        {1, "Bank 1  U3  1.0M : 5 errors\n", "errors found"},
+        {2, "", "legacy firmware"},
+        {3, "", "no page frame"},
+        {4, "", "aborted"},
+        {5, "", "needs a 386"},
+        {6, "", "not enough memory"},
+        {7, "", "unknown"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(bench_outcome_name(c.code, c.output), c.name) << c.code;
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 # The bench's window under a virtual X server (run through xvfb-run): a
 # --keys KEY@result ends the result screen by itself, Ctrl+Alt+S saves a
 # screenshot and Ctrl+Alt+B switches the bus speed, SIGINT at the result
-# screen ends the run with 130. Argument: the bench.
+# screen ends the run with 130; a display that does not answer is a
+# headless run; a window that goes away ends the run cleanly. Arguments: the
+# bench, the helper that asks a window to close.
 set -u
 bench="$1"
+close_request="$2"
 . "$(dirname "$0")/../checks.sh"
 
 # Waits until FILE holds TEXT (or 60 s have passed).
@@ -17,6 +20,20 @@ wait_for() {
     return 1
 }
 
+# A display set but not answering: headless at full speed, with the
+# picture saved, never the graphics library's invisible window.
+dead_x=77
+while [ -e "/tmp/.X11-unix/X$dead_x" ]; do dead_x=$((dead_x + 1)); done
+for display in "DISPLAY=:$dead_x" "WAYLAND_DISPLAY=$tmp/no-compositor"; do
+    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$tmp" "$display" timeout 60 "$bench" \
+        --screenshot "$tmp/dead.png" -- /R:1 >/dev/null 2>"$tmp/dead.err"
+    status=$?
+    [ "$status" -eq 0 ] && grep -qF "running headless" "$tmp/dead.err" && [ -s "$tmp/dead.png" ] ||
+        fail "$display: status $status, $(cat "$tmp/dead.err")"
+    grep -qF "press a key" "$tmp/dead.err" && fail "$display: a wait for a key in no window"
+    rm -f "$tmp/dead.png"
+done
+
 # A windowed run with its report redirected ends by itself with a result key.
 timeout 60 "$bench" --bus-speed max --keys enter@result --fault 2:float -- /R:1 \
     >"$tmp/report.txt" 2>"$tmp/result.err"
@@ -25,6 +42,15 @@ status=$?
     fail "--keys enter@result in a window: status $status, $(cat "$tmp/result.err")"
 grep -qF "press a key in the window" "$tmp/result.err" &&
     fail "the window waited for a key although --keys enter@result was given"
+
+# A native run in a window loads the window's module and the graphics
+# library, and not the CPU emulator.
+libraries=$(LD_DEBUG=libs timeout 60 "$bench" --bus-speed max --keys enter@result --card banks=1 \
+    -- /R:1 2>&1 >/dev/null |
+    sed -n 's%.*calling init: .*/\(libunicorn\|libSDL2\|banktest-[a-z]*\).*%\1%p' | sort -u |
+    tr '\n' ' ')
+[ "$libraries" = "banktest-window libSDL2 " ] ||
+    fail "a run in a window started '$libraries', want the window's module and libSDL2"
 
 # The bench's keys in the window, while a long test runs.
 "$bench" --card banks=0xFF -- 99 >/dev/null 2>"$tmp/keys.err" &
@@ -55,5 +81,71 @@ wait "$pid"
 status=$?
 [ "$status" -eq 130 ] && grep -qF "exit 130 (interrupted by SIGINT)" "$tmp/int.err" ||
     fail "SIGINT at the result screen: status $status, $(cat "$tmp/int.err")"
+
+# A private X server for the runs that lose theirs; sets xpid and xdisplay.
+start_x() {
+    rm -f "$tmp/xdisplay"
+    Xvfb -displayfd 5 -nolisten tcp 5>"$tmp/xdisplay" 2>/dev/null &
+    xpid=$!
+    for _ in $(seq 600); do
+        [ -s "$tmp/xdisplay" ] && break
+        sleep 0.1
+    done
+    xdisplay=":$(cat "$tmp/xdisplay")"
+}
+
+# make_go WAY: the window goes away: the user closes it, another client
+# destroys it, the window manager kills its connection, the server dies.
+make_go() {
+    local window
+    window=$(DISPLAY=$xdisplay timeout 60 xdotool search --sync --name "BANKTEST on the bench" |
+             head -1)
+    case $1 in
+        close) DISPLAY=$xdisplay "$close_request" "$window" ;;
+        destroy) DISPLAY=$xdisplay xdotool windowclose "$window" ;;
+        kill) DISPLAY=$xdisplay xdotool windowkill "$window" ;;
+        server) kill "$xpid" ;;
+    esac
+}
+
+# In the middle of the test the run ends with 130, the summary and the
+# results file saying so; at the result screen of a failed run the wait
+# ends, and the report and the banks' states are kept.
+while read -r way how; do
+    start_x
+    DISPLAY=$xdisplay "$bench" --card banks=0xFF --results "$tmp/mid.json" -- 99 \
+        >/dev/null 2>"$tmp/mid.err" &
+    pid=$!
+    make_go "$way"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 130 ] &&
+        grep -qF "exit 130 (window closed before the end: $how)" "$tmp/mid.err" &&
+        grep -qF '"outcome": "window closed before the end"' "$tmp/mid.json" ||
+        fail "$way in the middle of the test: status $status, $(cat "$tmp/mid.err")"
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+
+    start_x
+    DISPLAY=$xdisplay "$bench" --bus-speed max --fault 2:float --results "$tmp/end.json" -- /R:1 \
+        >"$tmp/end.txt" 2>"$tmp/end.err" &
+    pid=$!
+    wait_for "$tmp/end.err" "press a key in the window" || fail "$way: no wait at the result screen"
+    make_go "$way"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 1 ] && grep -qF "$how at a key wait" "$tmp/end.err" &&
+        grep -qF "Bank 2  U4  1.5M : 2095104 errors" "$tmp/end.txt" &&
+        grep -qF '"bank": 2, "installed": true, "state": "failed"' "$tmp/end.json" ||
+        fail "$way at the result screen: status $status, $(cat "$tmp/end.err")"
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    rm -f "$tmp"/mid.* "$tmp"/end.*
+done <<'END'
+close the window was closed
+destroy the window was destroyed
+kill the display connection was lost
+server the display connection was lost
+END
 
 finish "window"

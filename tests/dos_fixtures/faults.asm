@@ -3,7 +3,7 @@
 ; error can be checked for its CS:IP.
 ;   d 0200h divide error        u 0210h invalid opcode   i 0220h int 33h
 ;   f 0230h unknown DOS AH=99h  v 0240h unknown int 10h AX=7700h
-;   l 0250h endless loop        h 0260h HLT               n 0270h no exit (ret)
+;   l 0250h endless loop        h 0260h HLT
 ;   r 0280h a read past 1 MB    w 0290h a write past 1 MB, each inside a block
 ;   x 02A0h a jump into the stack's page, where no code may run
         org 100h
@@ -32,8 +32,6 @@ cases:  db 'd'
         dw endless
         db 'h'
         dw halt
-        db 'n'
-        dw no_exit
         db 'r'
         dw read_past
         db 'w'
@@ -59,8 +57,6 @@ unknown_video: mov ax, 7700h    ; the int below is at 0243h
 endless: jmp endless
         times 0260h - 100h - ($ - $$) nop
 halt:   hlt                     ; IP stays past it, at 0261h
-        times 0270h - 100h - ($ - $$) nop
-no_exit: ret                    ; to PSP:0000h, the int 20h there
         times 0280h - 100h - ($ - $$) nop
 read_past: mov ebx, 200000h     ; 0280h: the load below is at 0288h
         inc cx

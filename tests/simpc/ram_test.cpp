@@ -1,12 +1,13 @@
 // Plain RAM in upper memory: its recognisable fill, every cycle reaching
 // its storage and counted, and the peek that reads it without a cycle.
+#include "simpc/ram.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "simpc/bus.h"
 #include "simpc/card.h"
-#include "simpc/ram.h"
 
 namespace {
 
