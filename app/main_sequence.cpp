@@ -26,7 +26,7 @@ static void print_probes(const FrameProbe probes[FRAME_SEGMENT_COUNT], const cha
             printf("stuck at 0x%02X (a chip holds the bus)", p.byte);
         else
             printf("ignores the page register (another adapter, or no latch)");
-        printf(i + 1 < FRAME_SEGMENT_COUNT ? ";" : end);
+        printf("%s", i + 1 < FRAME_SEGMENT_COUNT ? ";" : end);
     }
 }
 
