@@ -26,7 +26,6 @@ struct CardFindings {
     int pairs;              // the pairs of banks that met in the card-wide check
     int pair_a, pair_b;     // the one pair, when there is only one
     int pair_page_bit;      // a within-bank page bit one of that pair saw aliased, or -1
-    int unfitted;           // the top bank, never driven, above a bank the mask calls absent
 };
 
 static CardFindings found;
@@ -141,22 +140,6 @@ static void find_chip_enables(void) {
     if (count_bits(page_lines) == 1) found.pair_page_bit = lowest_bit(page_lines);
 }
 
-// The highest bank the mask calls fitted reads 0xFF from its very first
-// byte on, as an empty socket does, above a bank the mask calls absent: a
-// bank-mask bit stuck high adds a bank above those fitted, so only the top
-// one can be an empty socket.
-static void find_unfitted_top_bank(void) {
-    found.unfitted = -1;
-    int top = -1;
-    for (int bank = 0; bank < 8; bank++)
-        if ((card_info.bank_mask >> bank) & 1) top = bank;
-    if (top <= 0) return;
-    const BankFault& f = bank_faults[top];
-    if (!f.valid || f.board_check || f.and_acc != 0xFF || f.or_acc != 0xFF) return;
-    if (f.first_page != top * BANK_PAGES || f.first_offset != 0) return;
-    if ((card_info.bank_mask & ((1u << top) - 1)) != (1u << top) - 1) found.unfitted = top;
-}
-
 void diagnosis_prepare(void) {
     found = CardFindings{};
     for (int bank = 0; bank < 8; bank++)
@@ -165,7 +148,6 @@ void diagnosis_prepare(void) {
     find_shared_data();
     find_shared_lines();
     find_chip_enables();
-    find_unfitted_top_bank();
 }
 
 // "D3", "D0 and D1 bridged (AND)", ...: the data-line fault of one bank's
@@ -288,24 +270,6 @@ static void print_chip_enables(void) {
     }
 }
 
-// Cards are built with their banks fitted from bank 0 up: a fitted bank
-// above one the mask calls absent is no population the line builds, so
-// there a mask bit that reads 1 for an empty socket is the likelier part,
-// and the chip, which the bank row below names, the second. Above a full
-// run of banks the chip is the likelier (a chip that does not drive the bus,
-// with a CE, OE or power pin open or a bad joint, is a commoner fault than
-// one register bit of the CPLD stuck): its bank row names it first already,
-// and no card line is added there.
-static void print_unfitted_top_bank(void) {
-    int bank = found.unfitted, u = u_of(bank);
-    printf("Card: bank-mask bit %d stuck high (U%d's socket empty), or U%d not driven.\n", bank, u,
-           u);
-    printf(
-        "      A bank below is not fitted: if U%d is not there, check bit %d of the bank "
-        "mask (CPLD).\n",
-        u, bank);
-}
-
 static int chip_enables_found(void) {
     return found.ce_active >= 0 || found.pairs == 1 ||
            (found.pairs >= 2 && count_bits(found.pair_bits) <= 2);
@@ -313,7 +277,7 @@ static int chip_enables_found(void) {
 
 void diagnosis_print_card(void) {
     int any = found.hidden || found.dip_wrong || found.shared_data || found.shared_lines ||
-              chip_enables_found() || found.unfitted >= 0;
+              chip_enables_found();
     if (!any) return;
     print_hidden_lines();
     print_dip_lines();
@@ -325,7 +289,6 @@ void diagnosis_print_card(void) {
     }
     if (found.shared_lines) print_shared_lines();
     if (chip_enables_found()) print_chip_enables();
-    if (found.unfitted >= 0) print_unfitted_top_bank();
     printf("\n");
 }
 

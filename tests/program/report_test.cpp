@@ -320,24 +320,6 @@ void switches_swapped() {
     card_info.dip_high = 0x01;
 }
 
-// Bank `bank` of the banks in `mask` read 0xFF at every byte, from
-// `page`/`off` on; the others passed.
-void floating_bank(uint8_t mask, int bank, uint16_t page, uint16_t off) {
-    card_info.bank_mask = mask;
-    for (int b = 0; b < 8; b++) chip_state[b] = (mask >> b) & 1 ? CHIP_PASSED : CHIP_EMPTY;
-    chip_state[bank] = CHIP_FAILED;
-    bank_faults[bank] = BankFault{1, page, off, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 1};
-    bank_errors[bank] = 2095104;
-    for (int b = 0; b < 8; b++)
-        if ((mask >> b) & 1) bank_evidence[b].data_seen = DATA_RIGHT;
-    bank_evidence[bank] = BankEvidence{DATA_CONSTANT, 0xFF, 0, 0, 0, 0, 0, 0, 0};
-}
-
-void top_bank_floats_above_a_gap() { floating_bank(0x2F, 5, 160, 0); }
-void top_bank_floats() { floating_bank(0x0F, 3, 96, 0); }
-void lower_bank_floats() { floating_bank(0x0F, 2, 64, 0); }
-void top_bank_floats_after_reading_right() { floating_bank(0x03, 1, 40, 0x0100); }
-
 void one_bad_cell() {
     four_failed_banks();
     for (int b : {0, 2, 3}) bank_faults[b].valid = 0;
@@ -404,18 +386,6 @@ const EvidenceCase EVIDENCE_CASES[] = {
      "Card: DIP 6 (0xD000) is off, but the frame answers at 0xD000.\n"
      "      Check DIP 6 and its trace to the CPLD.\n",
      ""},
-    {"the top bank never driven, above a bank not fitted: the mask bit first",
-     top_bank_floats_above_a_gap,
-     "Card: bank-mask bit 5 stuck high (U7's socket empty), or U7 not driven.\n"
-     "      A bank below is not fitted: if U7 is not there, check bit 5 of the bank mask (CPLD).\n",
-     "  -> reads always 0xFF: bank not driven, bus floats high.\n"},
-    {"the top bank of a full run never driven: the chip, as its row says", top_bank_floats, "",
-     "  -> reads always 0xFF: bank not driven, bus floats high.\n"},
-    {"a bank below the top never driven: the mask cannot add it", lower_bank_floats, "",
-     "  -> reads always 0xFF: bank not driven, bus floats high.\n"},
-    {"the top bank read right before it floated: a chip is there",
-     top_bank_floats_after_reading_right, "",
-     "  -> reads always 0xFF: bank not driven, bus floats high.\n"},
     {"one bad cell", one_bad_cell, "",
      "  -> one bad cell: page 33  off 0x0123  bit(s) D0.\n"
      "     The lines are good: replace U3.\n"},

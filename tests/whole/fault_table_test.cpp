@@ -121,10 +121,8 @@ const long WHOLE_BANK_FAIL = 3 * 524288L + 522240L;  // 2,095,104
 const long ONE_PATTERN_PAIR_AND_ONE_BIT = 2 * 524288L + 262144L;
 
 const Scenario SCENARIOS[] = {
-    // Banks fitted from 0 up: above a bank not fitted, a top bank that is never
-    // driven gets a card line that names the bank-mask bit too.
     {"bank 2 floats",
-     {"--card", "banks=0x07", "--fault", "2:float"},
+     {"--card", "banks=0x05", "--fault", "2:float"},
      {{2, WHOLE_BANK_FAIL, 64, 0, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, ROW_FLOAT}}},
     {"bank 1 dead",
      {"--card", "banks=0x03", "--fault", "1:dead"},
