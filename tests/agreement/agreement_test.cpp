@@ -91,7 +91,12 @@ const Scenario SCENARIOS[] = {
      50},
     // The diagnosis that names the part: one of each kind of card-level
     // line and of the bank rows that take the fault table's place.
-    {"frame_evidence_bank_0_dead", {"--card", "banks=0x03", "--fault", "0:dead"}, 3, 0},
+    {"frame_evidence_bank_0_alone_dead", {"--card", "banks=0x01", "--fault", "0:dead"}, 3, 0},
+    {"frame_evidence_under_bank_1", {"--card", "banks=0x03,frame=none", "--", "/R:1"}, 3, 0},
+    {"frame_under_bank_1_bank_0_dead",
+     {"--card", "banks=0x03", "--fault", "0:dead", "--", "/R:1"},
+     1,
+     0},
     {"frame_through_a_stuck_data_line",
      {"--card", "banks=0x03", "--card-fault", "data-bit:1:high", "--", "/R:1"},
      1,
