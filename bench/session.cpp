@@ -225,6 +225,9 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     BenchOutcome out = {};
     out.program_status = -1;
     out.total_errors = -1;
+    // A run refused before the machine starts counted no cycle, and left
+    // none uncounted either.
+    out.counts.exact = true;
     std::vector<BenchShot> shots = options.screenshots;
     bench_shots_setup({});
     if (!outputs_writable(shots, options.results_path)) {

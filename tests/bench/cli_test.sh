@@ -84,6 +84,7 @@ expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys es
 expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
 expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
 expect 1 "exit 1 (errors found: 5 errors in all)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
+expect 1 "exit 1 (errors found: 1 error in all)" stderr -- --screenshot none --card-fault mask-bit:2
 # Another DOS program's code is passed on and said to be its own, the
 # bench's codes too; it is never a PASS.
 for code in 0 5 64 70 75 129 130 143; do

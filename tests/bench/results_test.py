@@ -141,7 +141,7 @@ def check(bench, words, banks, folder):
     total = sum(b["errors"] for b in blocks.values()) + sum(counts) if blocks or counts else None
     if results["total_errors"] != total:
         problems.append("total_errors %r, the report's total %r" % (results["total_errors"], total))
-    if total is not None and "%d errors in all" % total not in summary:
+    if total is not None and "%d %s in all" % (total, "error" if total == 1 else "errors") not in summary:
         problems.append("the summary %r lacks the total %d" % (summary, total))
     completed = results["outcome"] in ("PASS", "errors found")
     hidden = hidden_banks(card_lines(run.stdout))

@@ -206,17 +206,19 @@ std::vector<EarlyExit> early_exits() {
          3,
          "Card at 0x208: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers. DIP5 and DIP6 are both "
+         "off: the card has no frame.\n",
          concat({in(0x26D, 0xFF), in(0x20D, 0x4B), in(0x20E, 0x58), in(0x20F, 0x11),
                  in(0x20A, 0xFF), in(0x20C, 0x01), in(0x208, 0), in(0x209, 0)},
                 nothing_at_either(0x208, 0x00)),
          0x208},
-        {"bank 0 alone and floating: the frame test cannot see its byte",
+        {"bank 0 alone and floating: the frame test cannot see its byte, and names U2 first",
          {"--card", "banks=0x01", "--fault", "0:float"},
          3,
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers. Bank 0 is the only bank: "
+         "U2 first, then DIP5/DIP6.\n",
          concat(IDENT_268_BANK_0, nothing_at_either(0x268, 0x00)),
          0x268},
         {"bank 0 alone and dead: reads 0x00 at D000h, which then does not follow the page "
@@ -225,7 +227,8 @@ std::vector<EarlyExit> early_exits() {
          3,
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 stuck at 0x00 (a chip holds the bus); 0xE000 nothing answers.\n",
+         "Frame test: 0xD000 stuck at 0x00 (a chip holds the bus); 0xE000 nothing answers. Bank "
+         "0 is the only bank: U2 first, then DIP5/DIP6.\n",
          concat(IDENT_268_BANK_0,
                 {out(0x268, 0x00),    peek(0xD0000, 0x00), poke(0xD0000, 0xA5), peek(0xD0000, 0x00),
                  poke(0xD0000, 0x00), peek(0xE0000, 0xFF), poke(0xE0000, 0xA5), peek(0xE0000, 0xFF),
