@@ -7,6 +7,7 @@
 // the times, then one line per measure (name, figure, goal): the ratios and
 // the peak resident memory of the run inside this process.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,6 +140,13 @@ double median(double* figures, int n) {
 }  // namespace
 
 int main() {
+    // The bench processes inherit this processor: every part of a triple then
+    // runs on the same one, which the other work of a shared machine slows
+    // alike for all three.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
     // A bench process, a run inside this process and the floor in turn, the
     // ratios of each triple, and the median of each ratio: a machine whose
     // speed drifts slows all three alike, and a busy moment spoils one
