@@ -56,7 +56,7 @@ static void print_summary(const BenchOutcome& out) {
     if (!out.detail.empty()) line += ": " + out.detail;
     if (out.total_errors >= 0)
         line += (out.detail.empty() ? ": " : "; ") + std::to_string(out.total_errors) +
-                " errors in all";
+                (out.total_errors == 1 ? " error in all" : " errors in all");
     std::string tail;
     if (!out.counts.exact)
         tail +=

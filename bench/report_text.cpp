@@ -84,6 +84,41 @@ std::vector<std::string> bench_read_card_lines(const std::string& output) {
     return card;
 }
 
+int64_t bench_card_line_errors(const std::string& line) {
+    size_t open = line.rfind(" (");
+    if (open == std::string::npos) return 0;
+    int64_t errors = 0;
+    char word[16] = "";
+    char close[3] = "";
+    // "... held (1 error)."
+    if (sscanf(line.c_str() + open, " (%" SCNd64 " %15[a-z]%2s", &errors, word, close) != 3)
+        return 0;
+    std::string w = word;
+    bool counted = (w == "error" || w == "errors") && std::string(close) == ").";
+    return counted ? errors : 0;
+}
+
+int bench_card_line_hidden_bank(const std::string& line, int& chip) {
+    int bank = -1;
+    char rest[16] = "";
+    if (sscanf(line.c_str(), "Card: bank-mask bit %d reads 0, but U%d is %15[a-z]", &bank, &chip,
+               rest) != 3 ||
+        std::string(rest) != "fitted")
+        return -1;
+    return bank >= 0 && bank < 8 ? bank : -1;
+}
+
+int64_t bench_report_total_errors(const std::string& output) {
+    int64_t total = -1;
+    for (const BenchBankReport& bank : bench_read_report(output))
+        total = (total < 0 ? 0 : total) + bank.errors;
+    for (const std::string& line : bench_read_card_lines(output)) {
+        int64_t errors = bench_card_line_errors(line);
+        if (errors) total = (total < 0 ? 0 : total) + errors;
+    }
+    return total;
+}
+
 std::string bench_read_frame_line(const std::string& output) {
     for (const std::string& line : lines_of(output))
         if (line.rfind("Frame test: ", 0) == 0) return line;

@@ -27,6 +27,19 @@ std::vector<BenchBankReport> bench_read_report(const std::string& output);
 // report has none.
 std::vector<std::string> bench_read_card_lines(const std::string& output);
 
+// The errors a card-level line says its finding added to the test's total
+// (its " (N errors)" before the full stop), 0 when it gives none.
+int64_t bench_card_line_errors(const std::string& line);
+
+// The bank a card-level line says is fitted though the bank mask hides it
+// ("Card: bank-mask bit N reads 0, but Un is fitted..."), its chip in
+// `chip`; -1 for any other line.
+int bench_card_line_hidden_bank(const std::string& line, int& chip);
+
+// The errors of the whole report: its bank blocks' and its card-level
+// lines' added up, -1 when it has neither.
+int64_t bench_report_total_errors(const std::string& output);
+
 // The frame test's line of an exit 3 ("Frame test: ..."), or "" when none.
 std::string bench_read_frame_line(const std::string& output);
 

@@ -78,6 +78,40 @@ std::string bank_json(int bank, const SimCardConfig& card, const BenchBankReport
     return json + "}";
 }
 
+// A fitted chip the bank mask hides has no block of its own: its card-level
+// line (with the line under it) names the bank, the chip and its errors.
+struct HiddenBank {
+    int chip = 0;
+    int64_t errors = 0;
+    std::vector<std::string> lines;
+};
+
+std::vector<HiddenBank> hidden_banks(const std::vector<std::string>& card_lines) {
+    std::vector<HiddenBank> hidden(SIMCARD_BANKS);
+    HiddenBank* current = nullptr;
+    for (const std::string& line : card_lines) {
+        if (line.rfind("Card: ", 0) == 0) {
+            int chip = 0;
+            int bank = bench_card_line_hidden_bank(line, chip);
+            current = bank >= 0 ? &hidden[bank] : nullptr;
+            if (current) {
+                current->chip = chip;
+                current->errors = bench_card_line_errors(line);
+            }
+        }
+        if (current) current->lines.push_back(line);
+    }
+    return hidden;
+}
+
+std::string hidden_bank_json(int bank, const SimCardConfig& card, const HiddenBank& h) {
+    bool installed = card.present && (card.bank_mask >> bank & 1);
+    return "{\"bank\": " + number(bank) + ", \"installed\": " + (installed ? "true" : "false") +
+           ", \"state\": \"failed\", \"errors\": " + std::to_string(h.errors) +
+           ", \"chip\": " + quoted("U" + std::to_string(h.chip)) +
+           ", \"diagnosis\": " + strings(h.lines) + "}";
+}
+
 std::string shots_json() {
     std::string list = "[";
     for (const BenchShotResult& s : bench_shots_results()) {
@@ -121,7 +155,9 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"total_errors\": " +
          (o.total_errors >= 0 ? std::to_string(o.total_errors) : std::string("null")) + ",\n";
     std::string frame_line = bench_read_frame_line(o.output);
-    j += "  \"card_diagnosis\": " + strings(bench_read_card_lines(o.output)) + ",\n";
+    std::vector<std::string> card_lines = bench_read_card_lines(o.output);
+    std::vector<HiddenBank> hidden = hidden_banks(card_lines);
+    j += "  \"card_diagnosis\": " + strings(card_lines) + ",\n";
     j += "  \"frame_test\": " + (frame_line.empty() ? std::string("null") : quoted(frame_line)) +
          ",\n";
     j += "  \"banks\": [\n";
@@ -129,8 +165,10 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
         const BenchBankReport* r = nullptr;
         for (const BenchBankReport& b : report)
             if (b.bank == bank) r = &b;
-        j += "    " + bank_json(bank, options.card, r, o) +
-             (bank + 1 < SIMCARD_BANKS ? ",\n" : "\n");
+        std::string entry = !r && hidden[bank].chip
+                                ? hidden_bank_json(bank, options.card, hidden[bank])
+                                : bank_json(bank, options.card, r, o);
+        j += "    " + entry + (bank + 1 < SIMCARD_BANKS ? ",\n" : "\n");
     }
     j += "  ],\n";
     j += "  \"keys_not_pressed\": " + strings(o.keys_not_pressed) + ",\n";

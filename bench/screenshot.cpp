@@ -2,6 +2,7 @@
 #include "bench/screenshot.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +44,10 @@ bool write_rows(FILE* file, const uint8_t* rgb, int width, int height, std::stri
     png_init_io(png, file);
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The picture is a few flat colours: unfiltered rows at zlib's fastest
+    // level take a fifth of the default's time for twice its small size.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_BEST_SPEED);
     png_write_info(png, info);
     for (int y = 0; y < height; y++) png_write_row(png, rgb + (size_t)y * width * 3);
     png_write_end(png, info);

@@ -225,6 +225,9 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     BenchOutcome out = {};
     out.program_status = -1;
     out.total_errors = -1;
+    // A run refused before the machine starts counted no cycle, and left
+    // none uncounted either.
+    out.counts.exact = true;
     std::vector<BenchShot> shots = options.screenshots;
     bench_shots_setup({});
     if (!outputs_writable(shots, options.results_path)) {
@@ -280,9 +283,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     out.counts = count_cycles();
     out.keys_not_pressed = keys_not_pressed(options);
     out.output = simcon.output;
-    out.total_errors = -1;
-    for (const BenchBankReport& bank : bench_read_report(out.output))
-        out.total_errors = (out.total_errors < 0 ? 0 : out.total_errors) + bank.errors;
+    out.total_errors = bench_report_total_errors(out.output);
     simcon.on_poll = nullptr;
     simcon.on_wait = nullptr;
     simcon.on_output = nullptr;

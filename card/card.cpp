@@ -11,6 +11,8 @@ const uint16_t FRAME_SEGMENTS[FRAME_SEGMENT_COUNT] = {0xD000, 0xE000};
 
 CardInfo card_info;
 FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
+int8_t frame_other_bank;
+FrameProbe frame_other_probes[FRAME_SEGMENT_COUNT];
 
 int card_probe(uint16_t base) {
     if (plat_inb((uint16_t)(base + CARD_REG_SIG_0)) != CARD_SIG_0) return 0;
@@ -44,17 +46,18 @@ int card_identify(uint16_t base) {
 // cannot make them read alike either. The two saved bytes go back in the
 // reverse order of their saving, so memory where both pages are one byte
 // ends with the first saved value.
-static int frame_follows_page(uint16_t seg, uint8_t back, FrameProbe* probe) {
+static int frame_follows_page(uint16_t seg, uint8_t first_page, uint8_t back, FrameProbe* probe) {
+    uint8_t other_page = (uint8_t)(first_page + FRAME_OTHER_PAGE);
     plat_poke(seg, 0, FRAME_TEST_BYTE);
-    card_select_page(FRAME_OTHER_PAGE);
+    card_select_page(other_page);
     uint8_t saved_other = plat_peek(seg, 0);
     plat_poke(seg, 0, FRAME_OTHER_BYTE);
     uint8_t other = plat_peek(seg, 0);
-    card_select_page(0);
+    card_select_page(first_page);
     uint8_t first = plat_peek(seg, 0);
-    card_select_page(FRAME_OTHER_PAGE);
+    card_select_page(other_page);
     plat_poke(seg, 0, saved_other);
-    card_select_page(0);
+    card_select_page(first_page);
     probe->byte = back;
     probe->other = other;
     int follows = first == back && other != back;
@@ -67,10 +70,10 @@ static int frame_follows_page(uint16_t seg, uint8_t back, FrameProbe* probe) {
 
 // The frame test of one segment: 0xA5 written and read back, the byte found
 // restored; a segment where 0xA5 reads back is then tried with the page
-// register. 1 when the segment is the card's frame with right bytes.
-static int frame_reads_back(int i) {
+// register from `first_page` (selected) on. 1 when the segment is the
+// card's frame with right bytes.
+static int frame_reads_back(int i, uint8_t first_page, FrameProbe* probe) {
     uint16_t seg = FRAME_SEGMENTS[i];
-    FrameProbe* probe = &frame_probes[i];
     uint8_t saved = plat_peek(seg, 0);
     plat_poke(seg, 0, FRAME_TEST_BYTE);
     uint8_t back = plat_peek(seg, 0);
@@ -81,7 +84,7 @@ static int frame_reads_back(int i) {
         probe->seen = saved == 0xFF && back == 0xFF ? FRAME_NOTHING_ANSWERS : FRAME_CONSTANT;
         return 0;
     }
-    int follows = frame_follows_page(seg, back, probe);
+    int follows = frame_follows_page(seg, first_page, back, probe);
     plat_poke(seg, 0, saved);
     return follows;
 }
@@ -93,23 +96,58 @@ static int frame_follows_with_wrong_bits(int i) {
     uint16_t seg = FRAME_SEGMENTS[i];
     FrameProbe* probe = &frame_probes[i];
     uint8_t saved = plat_peek(seg, 0);
-    int follows = frame_follows_page(seg, probe->byte, probe);
+    int follows = frame_follows_page(seg, 0, probe->byte, probe);
     plat_poke(seg, 0, saved);
     return follows;
 }
 
+// No segment held a byte under page 0: none is memory of any kind, so
+// trying it under another page writes nothing that is not restored.
+static int nothing_answered(void) {
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
+        uint8_t seen = frame_probes[i].seen;
+        if (seen != FRAME_NOTHING_ANSWERS && seen != FRAME_CONSTANT) return 0;
+    }
+    return 1;
+}
+
+// The lowest installed bank above bank 0, or -1.
+static int lowest_other_bank(void) {
+    for (int bank = 1; bank < BANK_COUNT; bank++)
+        if ((card_info.bank_mask >> bank) & 1) return bank;
+    return -1;
+}
+
+// A frame that answers under another bank's first page but not under page
+// 0 is the card's: bank 0's chip does not drive the bus, or holds it.
+static uint16_t frame_under_other_bank(void) {
+    int bank = lowest_other_bank();
+    if (bank < 0) return 0;
+    frame_other_bank = (int8_t)bank;
+    uint8_t first_page = (uint8_t)(bank * BANK_PAGES);
+    card_select_page(first_page);
+    uint16_t found = 0;
+    for (int i = 0; i < FRAME_SEGMENT_COUNT && !found; i++)
+        if (frame_reads_back(i, first_page, &frame_other_probes[i])) found = FRAME_SEGMENTS[i];
+    card_select_page(0);
+    return found;
+}
+
 uint16_t card_find_frame(void) {
-    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+    frame_other_bank = -1;
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
         frame_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
+        frame_other_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
+    }
     if (!(card_info.bank_mask & 0x01)) return 0;
     card_select_page(0);
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
-        if (frame_reads_back(i)) return FRAME_SEGMENTS[i];
+        if (frame_reads_back(i, 0, &frame_probes[i])) return FRAME_SEGMENTS[i];
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
         uint8_t seen = frame_probes[i].seen;
         if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i)) return FRAME_SEGMENTS[i];
     }
-    return 0;
+    return nothing_answered() ? frame_under_other_bank() : 0;
 }
 
 // Switch n of 1-4 is labelled with the nth candidate base, switch 5 with

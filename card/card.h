@@ -60,6 +60,11 @@ struct FrameProbe {
     uint8_t other;  // 0x5A as it read back under page 31
 };
 extern FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
+// When no segment answered under page 0, the same test under the first page
+// of the lowest other installed bank: that bank (-1 when not tried) and what
+// each segment showed there.
+extern int8_t frame_other_bank;
+extern FrameProbe frame_other_probes[FRAME_SEGMENT_COUNT];
 
 // True when the card's signature answers at `base`; touches nothing else.
 int card_probe(uint16_t base);
@@ -69,8 +74,12 @@ int card_identify(uint16_t base);
 // The segment of the page frame (0xD000 or 0xE000), or 0 when none answers:
 // the byte at offset 0 must follow the page register; a segment where it
 // follows but reads back wrong is taken only when no segment reads it back
-// right. Every byte touched is restored and page 0 is left selected; what
-// each segment showed is left in frame_probes.
+// right. When no segment answers under page 0 at all (bank 0's chip not
+// driving or holding the bus), the write-and-restore is tried under the
+// first page of the lowest other installed bank, where the card's frame
+// answers if only bank 0's chip is at fault. Every byte touched is restored
+// and page 0 is left selected; what each segment showed is left in
+// frame_probes (and frame_other_probes).
 uint16_t card_find_frame(void);
 // The DIP switches that disagree with where the card answers, bit n for
 // switch n + 1: switches 1-4 against the base (when it is one of the

@@ -51,9 +51,9 @@ void gfx_pixel(int16_t x, int16_t y, uint8_t colour) {
         // Whole bytes keep no old pixel, so they need no latch read.
         vga_gc_write(VGA_GC_BIT_MASK, 0xFF);
         // One offset and its end: a loop the DOS build keeps in registers.
+        uint16_t at = (uint16_t)(gfx_vram.off + row + first + 1);
         uint16_t end = (uint16_t)(gfx_vram.off + row + last);
-        for (uint16_t at = (uint16_t)(gfx_vram.off + row + first + 1); at != end; at++)
-            plat_poke(gfx_vram.seg, at, 0);
+        plat_poke_run(gfx_vram.seg, at, (uint16_t)(end - at), 0);
     }
     vga_gc_write(VGA_GC_BIT_MASK, right);
     latch_write((uint16_t)(row + last));
@@ -125,6 +125,5 @@ void gfx_circle(int16_t cx, int16_t cy, int16_t r, uint8_t colour) {
 void gfx_clear(uint8_t colour) {
     vga_gc_write(VGA_GC_SET_RESET, colour);
     vga_gc_write(VGA_GC_BIT_MASK, 0xFF);
-    for (uint16_t offset = 0; offset < GFX_SCREEN_BYTES; offset++)
-        plat_poke(gfx_vram.seg, (uint16_t)(gfx_vram.off + offset), 0);
+    plat_poke_run(gfx_vram.seg, gfx_vram.off, GFX_SCREEN_BYTES, 0);
 }

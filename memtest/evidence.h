@@ -36,6 +36,11 @@ struct BankEvidence {
 
 extern BankEvidence bank_evidence[8];
 
+// The errors a fitted chip the mask hides adds to its bank, and the errors
+// DIP switches that disagree with the card add to the total, all of them
+// together.
+enum { HIDDEN_BANK_ERRORS = 1, DIP_DISAGREEMENT_ERRORS = 1 };
+
 // Forgets all evidence; the test does it before its first run.
 void evidence_reset(void);
 // Writes and reads back walking-one and walking-zero bytes at one address of

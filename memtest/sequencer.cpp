@@ -47,12 +47,12 @@ static int32_t check_card_after_runs(int32_t grand_total) {
     test_probe_hidden_banks();
     for (int16_t bank = 0; bank < 8; bank++) {
         if (!bank_evidence[bank].hidden) continue;
-        bank_errors[bank] += 1;
-        grand_total += 1;
+        bank_errors[bank] += HIDDEN_BANK_ERRORS;
+        grand_total += HIDDEN_BANK_ERRORS;
         chip_state[bank] = CHIP_FAILED;
         view_draw_chip(bank);
     }
-    if (card_dip_disagreement()) grand_total += 1;
+    if (card_dip_disagreement()) grand_total += DIP_DISAGREEMENT_ERRORS;
     if (grand_total > 0) {
         test_board_walk_evidence();
         test_probe_data_lines();

@@ -16,6 +16,10 @@ uint8_t plat_peek(uint16_t seg, uint16_t off);
 // One byte write of real-mode memory at seg:off, a single bus cycle.
 void plat_poke(uint16_t seg, uint16_t off, uint8_t value);
 
+// `count` byte writes of `value` at seg:off, seg:off+1, ... (the offset
+// wraps within the segment), each a single bus cycle, in that order.
+void plat_poke_run(uint16_t seg, uint16_t off, uint16_t count, uint8_t value);
+
 // A far window: a run of byte accesses at `seg`:0000-3FFF (a page of the
 // page frame) with no other bus cycle of any kind between plat_far_open and
 // plat_far_close. Each plat_far_peek or plat_far_poke is one bus cycle, in

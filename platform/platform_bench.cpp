@@ -7,16 +7,17 @@
 #include "simpc/bus.h"
 #include "simpc/dos_console.h"
 
-uint8_t plat_inb(uint16_t port) { return simbus_port_read(port); }
-
-void plat_outb(uint16_t port, uint8_t value) { simbus_port_write(port, value); }
-
-uint8_t plat_peek(uint16_t seg, uint16_t off) {
-    return simbus_mem_read(((uint32_t)seg << 4) + off);
-}
-
-void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
-    simbus_mem_write(((uint32_t)seg << 4) + off, value);
+// Exact: the bus makes a run the same cycles, counters and log as that many
+// plat_poke.
+void plat_poke_run(uint16_t seg, uint16_t off, uint16_t count, uint8_t value) {
+    uint32_t base = (uint32_t)seg << 4;
+    uint32_t before_wrap = 0x10000u - off;
+    if (count <= before_wrap) {
+        simbus_mem_write_run(base + off, count, value);
+        return;
+    }
+    simbus_mem_write_run(base + off, before_wrap, value);
+    simbus_mem_write_run(base, count - before_wrap, value);
 }
 
 [[gnu::noinline]] uint8_t plat_far_peek_cycle(uint16_t seg, uint16_t off) {

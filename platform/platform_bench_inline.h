@@ -1,7 +1,8 @@
-// The native build's far window over the simulated bus. When the block
-// under the window's segment has plain storage that the bus lets a caller
-// use without it (no log kept, and the device sees no need for each cycle:
-// the card decides that for a page), the window holds a host pointer to it,
+// The native build's inline cycles over the simulated bus: ports, single
+// memory cycles and the far window. When the block under the window's
+// segment has plain storage that the bus lets a caller use without it (no
+// log kept, and the device sees no need for each cycle: the card decides
+// that for a page), the window holds a host pointer to it,
 // and each access is one host load or store and a count in a register;
 // closing the window adds the counts to the block's counters. Otherwise each
 // access is a full bus cycle, counted and logged as any other.
@@ -18,6 +19,20 @@
 
 #include "simpc/bus.h"
 
+// Ports and memory go straight to the bus, inline, so that the drawing's
+// many single cycles cost no call of their own.
+inline uint8_t plat_inb(uint16_t port) { return simbus_port_read(port); }
+
+inline void plat_outb(uint16_t port, uint8_t value) { simbus_port_write(port, value); }
+
+inline uint8_t plat_peek(uint16_t seg, uint16_t off) {
+    return simbus_mem_read(((uint32_t)seg << 4) + off);
+}
+
+inline void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
+    simbus_mem_write(((uint32_t)seg << 4) + off, value);
+}
+
 // An access of a window without storage: a full bus cycle. Out of line, so
 // that a loop over storage stays a few instructions.
 uint8_t plat_far_peek_cycle(uint16_t seg, uint16_t off);
@@ -32,7 +47,9 @@ struct PlatFarWindow {
     uint32_t reads, writes;  // accesses made on the storage, not yet counted
 };
 
-inline PlatFarWindow plat_far_open(uint16_t seg) {
+// Always inline: clang at -O1 (the sanitizer tree) would otherwise make a
+// call of every byte of the bank tests.
+[[gnu::always_inline]] inline PlatFarWindow plat_far_open(uint16_t seg) {
     uint32_t linear = (uint32_t)seg << 4;
     PlatFarWindow w = {seg, linear >> SIM_BLOCK_SHIFT, nullptr, nullptr, 0, 0};
     if (linear & (SIM_BLOCK_SIZE - 1)) return w;  // not a block of its own
@@ -43,7 +60,7 @@ inline PlatFarWindow plat_far_open(uint16_t seg) {
 
 // A window spans one 16 KB page, so an offset within it stays within the
 // storage of the block it starts.
-inline uint8_t plat_far_peek(PlatFarWindow* w, uint16_t off) {
+[[gnu::always_inline]] inline uint8_t plat_far_peek(PlatFarWindow* w, uint16_t off) {
     assert(off < SIM_BLOCK_SIZE);
     if (w->read_storage) {
         w->reads++;
@@ -52,7 +69,7 @@ inline uint8_t plat_far_peek(PlatFarWindow* w, uint16_t off) {
     return plat_far_peek_cycle(w->seg, off);
 }
 
-inline void plat_far_poke(PlatFarWindow* w, uint16_t off, uint8_t value) {
+[[gnu::always_inline]] inline void plat_far_poke(PlatFarWindow* w, uint16_t off, uint8_t value) {
     assert(off < SIM_BLOCK_SIZE);
     if (w->write_storage) {
         w->writes++;
@@ -62,7 +79,7 @@ inline void plat_far_poke(PlatFarWindow* w, uint16_t off, uint8_t value) {
     plat_far_poke_cycle(w->seg, off, value);
 }
 
-inline void plat_far_close(PlatFarWindow* w) {
+[[gnu::always_inline]] inline void plat_far_close(PlatFarWindow* w) {
     if (w->reads || w->writes)
         simbus_count_plain(w->block, (const uint8_t*)w->read_storage,
                            (const uint8_t*)w->write_storage, w->reads, w->writes);

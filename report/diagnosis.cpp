@@ -185,16 +185,26 @@ static void print_lines(uint32_t lines) {
 static const char* const DIP_NAMES[6] = {"I/O 0x268", "I/O 0x208", "I/O 0x218",
                                          "I/O 0x258", "0xE000",    "0xD000"};
 
+// " (1 error)": the errors a card-level line's finding added to the test's
+// total, so that whoever reads the report can add them to the banks'.
+static void print_count(long errors) { printf(" (%ld error%s)", errors, errors == 1 ? "" : "s"); }
+
+// The switches that disagree are counted as one error together, on the
+// first of their lines.
 static void print_dip_lines(void) {
+    int counted = 0;
     for (int n = 0; n < 6; n++) {
         if (!((found.dip_wrong >> n) & 1)) continue;
         int on = n < 4 ? (card_info.dip_low >> n) & 1 : (card_info.dip_high >> (n - 4)) & 1;
         if (n < 4)
-            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X.\n", n + 1, DIP_NAMES[n],
+            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X", n + 1, DIP_NAMES[n],
                    on ? "on" : "off", card_info.io_base);
         else
-            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X.\n", n + 1, DIP_NAMES[n],
+            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1, DIP_NAMES[n],
                    on ? "on" : "off", card_info.frame_seg);
+        if (!counted) print_count(DIP_DISAGREEMENT_ERRORS);
+        counted = 1;
+        printf(".\n");
         printf("      Check DIP %d and its trace to the CPLD.\n", n + 1);
     }
 }
@@ -202,8 +212,10 @@ static void print_dip_lines(void) {
 static void print_hidden_lines(void) {
     for (int bank = 0; bank < 8; bank++) {
         if (!((found.hidden >> bank) & 1)) continue;
-        printf("Card: bank-mask bit %d reads 0, but U%d is fitted: a byte written there held.\n",
-               bank, u_of(bank));
+        printf("Card: bank-mask bit %d reads 0, but U%d is fitted: a byte written there held", bank,
+               u_of(bank));
+        print_count((long)bank_errors[bank]);
+        printf(".\n");
         printf("      Check the bank-mask register's bit %d in the CPLD.\n", bank);
     }
 }

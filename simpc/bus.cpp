@@ -1,6 +1,7 @@
 // The ISA bus: claims, dispatch, counters and the cycle log.
 #include "simpc/bus.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "simpc/sim_error.h"
@@ -60,10 +61,16 @@ void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrit
                       void* ctx) {
     for (uint32_t b = first >> SIM_BLOCK_SHIFT; b <= (last >> SIM_BLOCK_SHIFT) && b < SIM_BLOCKS;
          b++) {
-        simbus.blocks[b] =
-            SimMemBlock{read, write, ctx, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        simbus.blocks[b] = SimMemBlock{read,    write,   ctx,     nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr};
         refresh_unlogged(simbus.blocks[b]);
     }
+}
+
+void simbus_set_write_run(uint32_t first, uint32_t last, SimMemWriteRun write_run) {
+    for (uint32_t b = first >> SIM_BLOCK_SHIFT; b <= (last >> SIM_BLOCK_SHIFT) && b < SIM_BLOCKS;
+         b++)
+        simbus.blocks[b].write_run = write_run;
 }
 
 void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write) {
@@ -133,6 +140,29 @@ static inline void write_block(uint32_t addr, uint8_t value) {
 [[gnu::noinline]] void simbus_mem_write_slow(uint32_t addr, uint8_t value) {
     if (__builtin_expect(simbus.log_on, 0)) return write_logged(addr, value);
     write_block(addr, value);
+}
+
+void simbus_mem_write_run(uint32_t addr, uint32_t count, uint8_t value) {
+    while (count > 0) {
+        addr &= SIM_MEM_SIZE - 1;
+        uint32_t block = addr >> SIM_BLOCK_SHIFT, in_block = addr & (SIM_BLOCK_SIZE - 1);
+        uint32_t n = std::min(count, (uint32_t)SIM_BLOCK_SIZE - in_block);
+        const SimMemBlock& blk = simbus.blocks[block];
+        if (blk.unlogged_write) {
+            // Exact: unlogged storage means no log and no device watching the block.
+            simbus.block_writes[block] += n;
+            std::memset(blk.unlogged_write + in_block, value, n);
+        } else if (blk.unlogged_write_call && blk.write_run) {
+            // Exact: no log is kept, and the device's run handler promises the
+            // state its byte handler would leave.
+            simbus.block_writes[block] += n;
+            blk.write_run(blk.ctx, addr, n, value);
+        } else {
+            for (uint32_t i = 0; i < n; i++) simbus_mem_write_in(block, in_block + i, value);
+        }
+        addr += n;
+        count -= n;
+    }
 }
 
 void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8_t* write_storage,

@@ -11,6 +11,8 @@ typedef uint8_t (*SimPortRead)(void* ctx, uint16_t port);
 typedef void (*SimPortWrite)(void* ctx, uint16_t port, uint8_t value);
 typedef uint8_t (*SimMemRead)(void* ctx, uint32_t addr);
 typedef void (*SimMemWrite)(void* ctx, uint32_t addr, uint8_t value);
+// `count` writes of `value` at addr, addr + 1, ..., all inside one block.
+typedef void (*SimMemWriteRun)(void* ctx, uint32_t addr, uint32_t count, uint8_t value);
 
 enum SimCycleKind : uint8_t { SIM_PORT_READ, SIM_PORT_WRITE, SIM_MEM_READ, SIM_MEM_WRITE };
 
@@ -55,6 +57,9 @@ struct SimMemBlock {
     // straight from the inline cycles while no log is kept.
     SimMemRead unlogged_read_call;
     SimMemWrite unlogged_write_call;
+    // A device's handler for a run of writes of one byte, when it has one:
+    // it must leave what the same writes one by one through `write` leave.
+    SimMemWriteRun write_run;
 };
 
 // The number of bus cycles of any kind so far. It is the sum of the port
@@ -97,6 +102,9 @@ void simbus_claim_ports(uint16_t first, uint16_t last, SimPortRead read, SimPort
                         void* ctx);
 // Claims the 16 KB memory blocks covering linear addresses first..last.
 void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrite write, void* ctx);
+// Gives the blocks covering first..last (claimed by one device) its
+// handler for runs of writes.
+void simbus_set_write_run(uint32_t first, uint32_t last, SimMemWriteRun write_run);
 // Sets or clears the direct storage of the block holding linear address `addr`.
 void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write);
 // Starts logging cycles, keeping at most `limit` of them.
@@ -114,8 +122,9 @@ uint8_t simbus_port_read(uint16_t port);
 void simbus_port_write(uint16_t port, uint8_t value);
 
 // A read or write of byte `in_block` of memory block `block`, for a caller
-// that has worked the block out once for many cycles.
-inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
+// that has worked the block out once for many cycles. Always inline, also
+// where the compiler inlines little (clang at -O1).
+[[gnu::always_inline]] inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
     simbus.block_reads[block]++;
     const SimMemBlock& blk = simbus.blocks[block];
     const uint8_t* storage = blk.unlogged_read;
@@ -125,7 +134,8 @@ inline uint8_t simbus_mem_read_in(uint32_t block, uint32_t in_block) {
     return simbus_mem_read_slow(addr);
 }
 
-inline void simbus_mem_write_in(uint32_t block, uint32_t in_block, uint8_t value) {
+[[gnu::always_inline]] inline void simbus_mem_write_in(uint32_t block, uint32_t in_block,
+                                                       uint8_t value) {
     simbus.block_writes[block]++;
     const SimMemBlock& blk = simbus.blocks[block];
     uint8_t* storage = blk.unlogged_write;
@@ -159,15 +169,19 @@ void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8
                         uint64_t reads, uint64_t writes);
 
 // Reads and writes of the real-mode address space; the address wraps at 1 MB.
-inline uint8_t simbus_mem_read(uint32_t addr) {
+[[gnu::always_inline]] inline uint8_t simbus_mem_read(uint32_t addr) {
     addr &= SIM_MEM_SIZE - 1;
     return simbus_mem_read_in(addr >> SIM_BLOCK_SHIFT, addr & (SIM_BLOCK_SIZE - 1));
 }
 
-inline void simbus_mem_write(uint32_t addr, uint8_t value) {
+[[gnu::always_inline]] inline void simbus_mem_write(uint32_t addr, uint8_t value) {
     addr &= SIM_MEM_SIZE - 1;
     simbus_mem_write_in(addr >> SIM_BLOCK_SHIFT, addr & (SIM_BLOCK_SIZE - 1), value);
 }
+
+// `count` writes of `value` at addr, addr + 1, ... (wrapping at 1 MB): the
+// same cycles, counters, log and device state as that many simbus_mem_write.
+void simbus_mem_write_run(uint32_t addr, uint32_t count, uint8_t value);
 
 // Reads and writes of the 16 KB block at segment `seg`.
 inline uint64_t simbus_block_reads(uint32_t block) { return simbus.block_reads[block]; }

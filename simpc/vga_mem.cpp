@@ -5,6 +5,8 @@
 // The planes sit side by side in one word per offset, so each step works on
 // all four at once; what the registers ask for is worked out when one of
 // them is written (simvga_mem_derive), not on every access.
+#include <algorithm>
+
 #include "simpc/bus.h"
 #include "simpc/vga.h"
 
@@ -157,7 +159,24 @@ static void vga_mem_write(void*, uint32_t addr, uint8_t value) {
     write_planes(o, value);
 }
 
+// A run of writes of one byte inside one bus block.
+static void vga_mem_write_run(void*, uint32_t addr, uint32_t count, uint8_t value) {
+    const SimVgaMemState& m = simvga.mem;
+    uint32_t first = addr - m.window_first;
+    bool in_window = first < m.window_size && count <= m.window_size - first;
+    uint32_t o = first & (SIMVGA_PLANE_SIZE - 1);
+    if (m.set_reset_fill && in_window && o + count <= SIMVGA_PLANE_SIZE) {
+        // Exact: a write changes neither latches nor registers, so with this
+        // setting each write of the run stores this same word.
+        uint32_t word = (simvga.latches & ~m.bit_mask) | m.fill_paint;
+        std::fill(simvga.planes + o, simvga.planes + o + count, word);
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) vga_mem_write(nullptr, addr + i, value);
+}
+
 void simvga_mem_attach() {
     simvga_mem_derive();
     simbus_claim_mem(WINDOW_FIRST, WINDOW_LAST, vga_mem_read, vga_mem_write, nullptr);
+    simbus_set_write_run(WINDOW_FIRST, WINDOW_LAST, vga_mem_write_run);
 }

@@ -1,6 +1,9 @@
 # Registers the cases of a GoogleTest executable with ctest in groups: one
-# ctest test per run of at most GROUP_SIZE cases of one suite, so that a
-# process (and, in the sanitizer build, its start-up) serves many cases. A
+# ctest test per run of at most GROUP_SIZE cases, so that a process (and, in
+# the sanitizer build, its start-up) serves many cases. A suite of
+# GROUP_SIZE cases or more is cut into groups of its own (Suite/1, Suite/2,
+# ...); smaller suites that follow each other share a group, named by their
+# suites joined with "+", so that `ctest -R Suite` still finds each one. A
 # failing group's output names the failing case ("[  FAILED  ] Suite.Case").
 #
 # At configure time: banktest_gtest_groups(TARGET LABEL GROUP_SIZE TIMEOUT
@@ -30,26 +33,53 @@ if(CMAKE_SCRIPT_MODE_FILE)
         endif()
     endforeach()
     set(script "")
+    # Adds one group: the test NAME running the cases of FILTER.
+    macro(add_group name filter)
+        string(APPEND script
+               "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+               "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${LABEL} TIMEOUT ${TIMEOUT}"
+               " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    endmacro()
+    # The small suites gathered so far, their filters and their cases.
+    set(shared_names)
+    set(shared_filters)
+    set(shared_count 0)
+    macro(add_shared_group)
+        if(shared_count GREATER 0)
+            list(JOIN shared_names "+" name)
+            list(JOIN shared_filters ":" filter)
+            add_group("${name}" "${filter}")
+        endif()
+        set(shared_names)
+        set(shared_filters)
+        set(shared_count 0)
+    endmacro()
     foreach(suite IN LISTS suites)
         string(MAKE_C_IDENTIFIER "${suite}" key)
         list(LENGTH cases_${key} count)
+        if(count LESS GROUP_SIZE)
+            math(EXPR together "${shared_count} + ${count}")
+            if(together GREATER GROUP_SIZE)
+                add_shared_group()
+            endif()
+            list(APPEND shared_names "${suite}")
+            list(APPEND shared_filters "${suite}.*")
+            math(EXPR shared_count "${shared_count} + ${count}")
+            continue()
+        endif()
         math(EXPR groups "(${count} + ${GROUP_SIZE} - 1) / ${GROUP_SIZE}")
         foreach(group RANGE 1 ${groups})
             math(EXPR first "(${group} - 1) * ${GROUP_SIZE}")
             list(SUBLIST cases_${key} ${first} ${GROUP_SIZE} cases)
             if(groups EQUAL 1)
-                set(name "${suite}")
-                set(filter "${suite}.*")
+                add_group("${suite}" "${suite}.*")
             else()
-                set(name "${suite}/${group}")
                 list(JOIN cases ":" filter)
+                add_group("${suite}/${group}" "${filter}")
             endif()
-            string(APPEND script
-                   "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-                   "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${LABEL} TIMEOUT ${TIMEOUT}"
-                   " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
         endforeach()
     endforeach()
+    add_shared_group()
     file(WRITE "${OUTPUT}" "${script}")
     return()
 endif()

@@ -1,18 +1,26 @@
 // Benchmark, not a test: times a full test of a fully populated card (eight
-// banks, three runs) on the bench, from building the machine to the exit
-// code, without a window and at full speed, and in the same process the
-// floor of this machine for that work: the same byte stores and loads
-// through volatile pointers on a plain 4 MB buffer. Prints the two times,
-// then one line per measure (name, figure, goal): their ratio and the peak
-// resident memory of the bench run.
+// banks, three runs) on the bench without a window and at full speed, as a
+// whole bench process (start-up, the run, the result screen's screenshot)
+// and inside this process from building the machine to the exit code, and
+// in this process the floor of this machine for that work: the same byte
+// stores and loads through volatile pointers on a plain 4 MB buffer. Prints
+// the times, then one line per measure (name, figure, goal): the ratios and
+// the peak resident memory of the run inside this process.
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 #include "bench/machine.h"
 #include "bench/options.h"
@@ -29,12 +37,6 @@ double cpu_seconds() {
     return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-long peak_rss_kb() {
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 double time_bench_run(int* exit_code) {
     const char* words[] = {"banktest-benchmark", "--card", "banks=0xFF", "--", "/R:3", nullptr};
     BenchOptions options;
@@ -48,6 +50,42 @@ double time_bench_run(int* exit_code) {
     bench_machine_setup(options);
     *exit_code = bench_run_native(options);
     return cpu_seconds() - start;
+}
+
+// The CPU time (user and system) of one bench process running the full
+// test headless, its screenshot into a file of its own.
+double time_bench_process(int* exit_code) {
+    std::string shot = "/tmp/banktest-benchmark-" + std::to_string(getpid()) + ".png";
+    std::string screenshot = "--screenshot=" + shot;
+    const char* words[] = {BANKTEST_BENCH, "--headless", screenshot.c_str(),
+                           "--card",       "banks=0xFF", "--",
+                           "/R:3",         nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int failed =
+        posix_spawn(&pid, BANKTEST_BENCH, &actions, nullptr, const_cast<char**>(words), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) {
+        fprintf(stderr, "benchmark: cannot start %s\n", BANKTEST_BENCH);
+        *exit_code = -1;
+        return 0;
+    }
+    int status = 0;
+    rusage usage = {};
+    wait4(pid, &status, 0, &usage);
+    unlink(shot.c_str());
+    *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
+           (double)usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+}
+
+long peak_rss_kb() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 uint8_t floor_buffer[BANKS * BANK_BYTES];
@@ -91,47 +129,73 @@ void measure(const char* name, const char* figure, const char* goal, bool met) {
     printf("%-44s %10s   goal: %-14s %s\n", name, figure, goal, met ? "met" : "NOT met");
 }
 
-enum { GOAL_RATIO_TENTHS = 20, GOAL_PEAK_MB = 16 };
+enum { GOAL_RATIO_TENTHS = 15, GOAL_PEAK_MB = 16 };
+
+// The median of `n` figures (sorted in place).
+double median(double* figures, int n) {
+    std::sort(figures, figures + n);
+    return figures[n / 2];
+}
 
 }  // namespace
 
 int main() {
-    // Bench and floor in turn, the ratio of each pair, and the median of the
-    // pairs: a machine whose speed drifts slows both halves of a pair alike,
-    // and a busy moment spoils one pair, not the figure.
+    // The bench processes inherit this processor: every part of a triple then
+    // runs on the same one, which the other work of a shared machine slows
+    // alike for all three.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    // A bench process, a run inside this process and the floor in turn, the
+    // ratios of each triple, and the median of each ratio: a machine whose
+    // speed drifts slows all three alike, and a busy moment spoils one
+    // triple, not the figure.
     enum { PAIRS = 5 };
-    double ratios[PAIRS];
-    double bench = 1e9, floor = 1e9;
-    long rss_after_bench = 0, mismatches = 0;
+    double process_ratios[PAIRS], inside_ratios[PAIRS];
+    double process = 1e9, inside = 1e9, floor = 1e9;
+    long peak_kb = 0, mismatches = 0;
     for (int i = 0; i < PAIRS; i++) {
         int exit_code = 0;
+        double p = time_bench_process(&exit_code);
+        if (exit_code != 0) {
+            fprintf(stderr, "benchmark: the bench process ended with exit code %d, not 0\n",
+                    exit_code);
+            return 1;
+        }
         double b = time_bench_run(&exit_code);
         if (exit_code != 0) {
             fprintf(stderr, "benchmark: the full test ended with exit code %d, not 0\n", exit_code);
             return 1;
         }
-        if (i == 0) rss_after_bench = peak_rss_kb();
+        if (i == 0) peak_kb = peak_rss_kb();
         double f = time_floor(&mismatches);
-        ratios[i] = b / f;
-        if (b < bench) bench = b;
-        if (f < floor) floor = f;
+        process_ratios[i] = p / f;
+        inside_ratios[i] = b / f;
+        process = std::min(process, p);
+        inside = std::min(inside, b);
+        floor = std::min(floor, f);
     }
-    std::sort(ratios, ratios + PAIRS);
     long bytes = (long)RUNS * BANKS * TESTS * BANK_BYTES;
     printf(
-        "full test on the bench, 8 banks x 3 runs: %8.3f s CPU, best of %d  (%ld byte stores + "
-        "%ld loads)\n",
-        bench, PAIRS, bytes, bytes);
-    printf("floor, volatile bytes on a 4 MB buffer:    %8.3f s CPU, best of %d  (%ld mismatches)\n",
-           floor, PAIRS, mismatches);
-    printf("each pair of runs, bench / floor:          %8.2fx to %.2fx\n", ratios[0],
-           ratios[PAIRS - 1]);
+        "full test, 8 banks x 3 runs, bench process: %8.3f s CPU, best of %d  (%ld byte stores "
+        "+ %ld loads)\n",
+        process, PAIRS, bytes, bytes);
+    printf("the same run inside this process:           %8.3f s CPU, best of %d\n", inside, PAIRS);
+    printf(
+        "floor, volatile bytes on a 4 MB buffer:     %8.3f s CPU, best of %d  (%ld mismatches)\n",
+        floor, PAIRS, mismatches);
+    double inside_ratio = median(inside_ratios, PAIRS);
+    printf("run inside this process / floor:            %8.2fx (median; %.2fx to %.2fx)\n",
+           inside_ratio, inside_ratios[0], inside_ratios[PAIRS - 1]);
+    double ratio = median(process_ratios, PAIRS);
+    printf("each triple's bench process / floor:        %8.2fx to %.2fx\n", process_ratios[0],
+           process_ratios[PAIRS - 1]);
     char figure[32];
-    double ratio = ratios[PAIRS / 2];
     snprintf(figure, sizeof figure, "%.2fx", ratio);
-    measure("native full test against the floor", figure, "2.0x or less",
+    measure("native full test (process) against the floor", figure, "1.5x or less",
             ratio <= GOAL_RATIO_TENTHS / 10.0);
-    double peak_mb = rss_after_bench / 1024.0;
+    double peak_mb = peak_kb / 1024.0;
     snprintf(figure, sizeof figure, "%.1f MB", peak_mb);
     measure("peak memory of the native full test", figure, "under 16 MB", peak_mb < GOAL_PEAK_MB);
     return 0;

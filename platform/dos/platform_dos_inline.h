@@ -33,6 +33,11 @@ inline void plat_poke(uint16_t seg, uint16_t off, uint8_t value) {
                  : "r"(seg), "r"((uint32_t)off), "q"(value));
 }
 
+// One byte store after the other, as plat_poke makes them.
+inline void plat_poke_run(uint16_t seg, uint16_t off, uint16_t count, uint8_t value) {
+    for (uint16_t end = (uint16_t)(off + count); off != end; off++) plat_poke(seg, off, value);
+}
+
 // On DOS a far window is GS: every access in it is the one load or store
 // the hardware sees, so there is nothing to count and nothing to close.
 struct PlatFarWindow {};

@@ -71,6 +71,19 @@ std::string bench_words(const Case& c, bool dos, const std::string& png) {
            joined(c.options) + " --" + joined(c.words);
 }
 
+// The same words as the bench executable's arguments.
+std::vector<std::string> bench_argv(const Settings& s, const Case& c, bool dos,
+                                    const std::string& png, const std::string& results) {
+    std::vector<std::string> argv = {s.bench, "--results", results};
+    if (dos) argv.push_back("--dos");
+    for (const char* w : {"--headless", "--screenshot"}) argv.push_back(w);
+    argv.push_back(png);
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back("--");
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    return argv;
+}
+
 // FNV-1a over the size and the RGB bytes of the picture.
 std::string picture_hash(const std::string& path) {
     Picture p = read_png(path);
@@ -92,8 +105,7 @@ Side run_side(const Settings& s, const Case& c, bool dos, const std::string& ste
     remove(png.c_str());
     remove(results.c_str());
     Side side;
-    side.run = run_command(shell_quote(s.bench) + " --results " + shell_quote(results) +
-                           bench_words(c, dos, png) + " 2>" + shell_quote(err));
+    side.run = run_program(bench_argv(s, c, dos, png, results), err);
     side.run.output = lf_lines(side.run.output);
     std::string errors = read_text(err);
     side.first_error_line = errors.substr(0, errors.find('\n'));

@@ -91,7 +91,12 @@ const Scenario SCENARIOS[] = {
      50},
     // The diagnosis that names the part: one of each kind of card-level
     // line and of the bank rows that take the fault table's place.
-    {"frame_evidence_bank_0_dead", {"--card", "banks=0x03", "--fault", "0:dead"}, 3, 0},
+    {"frame_evidence_bank_0_alone_dead", {"--card", "banks=0x01", "--fault", "0:dead"}, 3, 0},
+    {"frame_evidence_under_bank_1", {"--card", "banks=0x03,frame=none", "--", "/R:1"}, 3, 0},
+    {"frame_under_bank_1_bank_0_dead",
+     {"--card", "banks=0x03", "--fault", "0:dead", "--", "/R:1"},
+     1,
+     0},
     {"frame_through_a_stuck_data_line",
      {"--card", "banks=0x03", "--card-fault", "data-bit:1:high", "--", "/R:1"},
      1,
@@ -139,16 +144,17 @@ typedef ProcessOutcome Outcome;
 Outcome run_bench(const Scenario& s, bool dos, const std::string& final_png,
                   const std::string& mid_png, const std::string& err_file,
                   const std::string& results) {
-    std::string command = shell_quote(BANKTEST_BENCH) + " --headless";
-    if (dos) command += " --dos";
-    command += " --results " + shell_quote(results);
-    command += " --screenshot " + shell_quote(final_png);
-    if (s.mid_pages)
-        command +=
-            " --screenshot " + shell_quote(mid_png + "@pages=" + std::to_string(s.mid_pages));
-    for (const std::string& w : s.words) command += " " + shell_quote(w);
-    command += " 2>" + shell_quote(err_file);
-    return run_command(command);
+    std::vector<std::string> argv = {BANKTEST_BENCH, "--headless"};
+    if (dos) argv.push_back("--dos");
+    for (const std::string& w :
+         {std::string("--results"), results, std::string("--screenshot"), final_png})
+        argv.push_back(w);
+    if (s.mid_pages) {
+        argv.push_back("--screenshot");
+        argv.push_back(mid_png + "@pages=" + std::to_string(s.mid_pages));
+    }
+    argv.insert(argv.end(), s.words.begin(), s.words.end());
+    return run_program(argv, err_file);
 }
 
 // The results file's line of bus cycle counts and the page writes after it.

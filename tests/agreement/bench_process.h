@@ -4,9 +4,13 @@
 #ifndef TESTS_AGREEMENT_BENCH_PROCESS_H
 #define TESTS_AGREEMENT_BENCH_PROCESS_H
 
+#include <fcntl.h>
 #include <png.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -51,6 +55,47 @@ inline ProcessOutcome run_command(const std::string& command) {
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, n);
     int status = pclose(pipe);
+    out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+// Runs a program (argv[0] its path) straight, without a shell between,
+// with standard error into the file `stderr_path`: its exit status and
+// standard output. The pipe is close-on-exec, so that a program started
+// meanwhile by another thread does not hold it open.
+inline ProcessOutcome run_program(const std::vector<std::string>& argv,
+                                  const std::string& stderr_path) {
+    ProcessOutcome out = {-1, ""};
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return out;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed) {
+        close(fds[0]);
+        return out;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) != 0) {
+        if (n > 0)
+            out.output.append(buffer, (size_t)n);
+        else if (errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
 }

@@ -118,8 +118,10 @@ int run_batch(const Settings& s, const std::vector<Case>& batch) {
         std::string dos_out = lf_lines(read_text(s.work + "/c/O" + n + ".TXT"));
         std::string level = read_text(s.work + "/c/E" + n + ".TXT");
         int dos_code = atoi(level.c_str());
-        ProcessOutcome native =
-            run_command(shell_quote(s.bench) + " " + native_command(c) + " 2>/dev/null");
+        std::vector<std::string> argv = {s.bench, "--headless", "--screenshot",
+                                         "none",  "--no-card",  "--"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        ProcessOutcome native = run_program(argv, "/dev/null");
         if (s.show)
             printf("case %llu -> %d:%s\n", (unsigned long long)c.index, native.exit_code,
                    tail_of(c.words).c_str());

@@ -13,18 +13,21 @@ fixtures="$2"
 expect() {
     local want=$1 pattern=$2 stream=$3
     shift 4
-    local out err status
-    out=$(mktemp) err=$(mktemp)
+    # Files of the test's own folder and bash's own reading and matching:
+    # no process for a check but the bench and its time limit.
+    local out="$tmp/expect.out" err="$tmp/expect.err" status
     timeout 60 "$bench" "$@" >"$out" 2>"$err"
     status=$?
     local text
-    if [ "$stream" = stdout ]; then text=$(cat "$out"); else text=$(cat "$err"); fi
-    if [ "$status" -ne "$want" ] || ! grep -qF -- "$pattern" <<<"$text"; then
+    if [ "$stream" = stdout ]; then text=$(<"$out"); else text=$(<"$err"); fi
+    if [ "$status" -ne "$want" ] || [[ "$text" != *"$pattern"* ]]; then
         fail "bench $* -> status $status (want $want), $stream lacks '$pattern'"
-        echo "  stdout: $(head -c 300 "$out")"
-        echo "  stderr: $(head -c 300 "$err")"
+        local shown
+        shown=$(<"$out")
+        echo "  stdout: ${shown:0:300}"
+        shown=$(<"$err")
+        echo "  stderr: ${shown:0:300}"
     fi
-    rm -f "$out" "$err"
 }
 
 # Malformed and contradictory options: 64, with the word named.
@@ -81,6 +84,7 @@ expect 4 "exit 4 (aborted)" stderr -- --screenshot none --card banks=1 --keys es
 expect 0 "exit 0 (PASS)" stderr -- --screenshot none --card banks=1 -- /R:1
 expect 1 "Bank 1  U3  1.0M : 5 errors" stdout -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
 expect 1 "exit 1 (errors found: 5 errors in all)" stderr -- --screenshot none --card banks=3 --fault 1:flip:0x10:0x01 /R:1
+expect 1 "exit 1 (errors found: 1 error in all)" stderr -- --screenshot none --card-fault mask-bit:2
 # Another DOS program's code is passed on and said to be its own, the
 # bench's codes too; it is never a PASS.
 for code in 0 5 64 70 75 129 130 143; do

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The results file of --results against the text report of the same run:
 every bank block of the report is a failed bank in the file with the same
-totals, first fault, masks and diagnosis, and the true total of all banks
-is in the file and the summary line; every other installed bank has passed;
-the inputs are the words given; the exit code is the bench's; the bus counts
+totals, first fault, masks and diagnosis; a card-level line that names a
+fitted chip the bank mask hides is a failed bank with that line's errors;
+the true total of the banks and of the card-level lines' counts is in the
+file and the summary line; every other installed bank has passed; the
+inputs are the words given; the exit code is the bench's; the bus counts
 say whether they are every cycle.
 Arguments: the bench executable."""
 import json
@@ -13,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 
+COUNT = re.compile(r" \((\d+) errors?\)\.$")
+HIDDEN = re.compile(r"^Card: bank-mask bit (\d) reads 0, but U(\d) is fitted")
 BANK = re.compile(r"^Bank (\d)  U(\d)  (\S+) : (-?\d+) errors$")
 FIRST = re.compile(r"^  first: page (\d+)  off 0x([0-9A-F]{4})  wrote 0x([0-9A-F]{2})  "
                    r"read 0x([0-9A-F]{2})   \(AND=0x([0-9A-F]{2}) OR=0x([0-9A-F]{2}) "
@@ -29,6 +33,8 @@ RUNS = [
     (["--card", "banks=3", "--card-fault", "data-bit:3:low", "--", "/R:1"], 0x03),
     (["--card", "banks=0x0F", "--card-fault", "ce-active:2", "--", "/R:1"], 0x0F),
     (["--dos", "--card", "banks=0x0F", "--card-fault", "mask-bit:1", "--", "/R:1"], 0x0F),
+    (["--card", "banks=0x0F,dip=0x02", "--card-fault", "mask-bit:2", "--card-fault", "mask-bit:3",
+      "--", "/R:1"], 0x0F),
     (["--card", "frame=none"], 0x0F),
     (["--card", "banks=3", "--keys", "esc@pages=20", "--", "/R:1"], 0x03),
     (["--no-card"], 0x00),
@@ -72,6 +78,24 @@ def card_lines(text):
     return card
 
 
+def hidden_banks(card):
+    """The banks whose card-level line says the mask hides a fitted chip:
+    their chip, errors and lines (the card line and those under it)."""
+    hidden, current = {}, None
+    for line in card:
+        if line.startswith("Card: "):
+            m = HIDDEN.match(line)
+            current = None
+            if m:
+                count = COUNT.search(line)
+                current = hidden[int(m.group(1))] = {
+                    "chip": "U" + m.group(2), "errors": int(count.group(1)) if count else None,
+                    "diagnosis": []}
+        if current is not None:
+            current["diagnosis"].append(line)
+    return hidden
+
+
 def check(bench, words, banks, folder):
     path = os.path.join(folder, "run.json")
     run = subprocess.run([bench, "--headless", "--screenshot", "none", "--results", path] + words,
@@ -111,13 +135,18 @@ def check(bench, words, banks, folder):
     summary = run.stderr.strip().split("\n")[-1]
     if "(%s" % results["outcome"] not in summary:
         problems.append("outcome %r not in the summary %r" % (results["outcome"], summary))
-    # The true total of the report, past the FAIL box's cap of 32000 too.
-    total = sum(b["errors"] for b in blocks.values()) if blocks else None
+    # The true total of the report, past the FAIL box's cap of 32000 too,
+    # with the errors the card-level lines count.
+    counts = [int(m.group(1)) for m in map(COUNT.search, card_lines(run.stdout)) if m]
+    total = sum(b["errors"] for b in blocks.values()) + sum(counts) if blocks or counts else None
     if results["total_errors"] != total:
         problems.append("total_errors %r, the report's total %r" % (results["total_errors"], total))
-    if total is not None and "%d errors in all" % total not in summary:
+    if total is not None and "%d %s in all" % (total, "error" if total == 1 else "errors") not in summary:
         problems.append("the summary %r lacks the total %d" % (summary, total))
     completed = results["outcome"] in ("PASS", "errors found")
+    hidden = hidden_banks(card_lines(run.stdout))
+    if "mask-bit:" in " ".join(words) and not hidden:
+        problems.append("no card line names the hidden bank: %r" % card_lines(run.stdout))
     for entry in results["banks"]:
         bank = entry["bank"]
         installed = bool(banks >> bank & 1)
@@ -127,6 +156,10 @@ def check(bench, words, banks, folder):
             got = {k: entry.get(k) for k in blocks[bank]}
             if entry["state"] != "failed" or got != blocks[bank]:
                 problems.append("bank %d: %r, the report says %r" % (bank, entry, blocks[bank]))
+        elif bank in hidden:
+            got = {k: entry.get(k) for k in hidden[bank]}
+            if entry["state"] != "failed" or got != hidden[bank]:
+                problems.append("bank %d: %r, the report says %r" % (bank, entry, hidden[bank]))
         elif installed and completed and (entry["state"], entry["errors"]) != ("passed", 0):
             problems.append("bank %d not in the report but %r" % (bank, entry))
         elif not installed and entry["state"] != "empty":

@@ -85,6 +85,16 @@ TEST(BenchSession, NoneSavesNoPicture) {
     EXPECT_EQ(out.shots, "");
 }
 
+// An output path refused before the run leaves no bus counts behind, and
+// no claim that some frame reads went uncounted.
+TEST(BenchSession, ARefusedOutputPathCountsNothingAndAllOfIt) {
+    BenchOutcome out = run({"--headless", "--screenshot", "/nonexistent-dir/a.png", "--", "/R:1"});
+    EXPECT_EQ(out.exit_status, 64);
+    EXPECT_EQ(out.outcome, "output path refused");
+    EXPECT_TRUE(out.counts.exact);
+    EXPECT_EQ(out.counts.bus_cycles, 0u);
+}
+
 // --keys KEY@result answers the first key wait; later waits get the
 // bench's own Enter, and the result-screen picture is that of the first.
 TEST(BenchSession, ResultKeysAnswerTheFirstKeyWait) {

@@ -51,12 +51,16 @@ void expect_cycles(const std::vector<SimCycle>& got, const std::vector<SimCycle>
 // the page-31 byte and the page-0 byte restored, in that order. `saved` and
 // `saved_31` are what the two reads found; `read_31` and `read_0` what the
 // reads after the writes gave (0x5A and 0xA5 for the card's frame).
+// `first` is the page the test starts from (page 0, or another bank's first
+// page), its other page 31 above it.
 std::vector<SimCycle> frame_follow_cycles(uint16_t base, uint32_t at, uint8_t saved,
-                                          uint8_t saved_31, uint8_t read_31, uint8_t read_0) {
-    return {peek(at, saved),    poke(at, 0xA5),  peek(at, 0xA5),     poke(at, saved),
-            poke(at, 0xA5),     out(base, 0x1F), peek(at, saved_31), poke(at, 0x5A),
-            peek(at, read_31),  out(base, 0x00), peek(at, read_0),   out(base, 0x1F),
-            poke(at, saved_31), out(base, 0x00), poke(at, saved)};
+                                          uint8_t saved_31, uint8_t read_31, uint8_t read_0,
+                                          uint8_t first = 0) {
+    uint8_t other = (uint8_t)(first + 31);
+    return {peek(at, saved),    poke(at, 0xA5),   peek(at, 0xA5),     poke(at, saved),
+            poke(at, 0xA5),     out(base, other), peek(at, saved_31), poke(at, 0x5A),
+            peek(at, read_31),  out(base, first), peek(at, read_0),   out(base, other),
+            poke(at, saved_31), out(base, first), poke(at, saved)};
 }
 
 // The cycles of probing, identifying and frame-detecting the default card
@@ -80,10 +84,24 @@ struct EarlyExit {
 
 // The card has no frame memory at D000h/E000h when frame=none: the bus
 // floats high there and writes are lost.
-const std::vector<SimCycle> NO_FRAME_AT_EITHER = {
-    out(0x268, 0x00),    peek(0xD0000, 0xFF), poke(0xD0000, 0xA5),
-    peek(0xD0000, 0xFF), poke(0xD0000, 0xFF), peek(0xE0000, 0xFF),
-    poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)};
+// Page `page` selected, then the four probe cycles at each segment, where
+// nothing answers.
+std::vector<SimCycle> nothing_at_either(uint16_t base, uint8_t page) {
+    return {out(base, page),     peek(0xD0000, 0xFF), poke(0xD0000, 0xA5),
+            peek(0xD0000, 0xFF), poke(0xD0000, 0xFF), peek(0xE0000, 0xFF),
+            poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)};
+}
+
+// With another bank installed, nothing under page 0 is tried again under
+// that bank's first page (bank 1's page 32 here): ten cycles more, page 0
+// selected again at the end.
+std::vector<SimCycle> no_frame_under_bank_1(uint16_t base) {
+    std::vector<SimCycle> c = nothing_at_either(base, 0x00);
+    std::vector<SimCycle> again = nothing_at_either(base, 0x20);
+    c.insert(c.end(), again.begin(), again.end());
+    c.push_back(out(base, 0x00));
+    return c;
+}
 
 std::vector<SimCycle> concat(std::vector<SimCycle> a, const std::vector<SimCycle>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -93,6 +111,10 @@ std::vector<SimCycle> concat(std::vector<SimCycle> a, const std::vector<SimCycle
 const std::vector<SimCycle> IDENT_268 = {in(0x26D, 0x4B), in(0x26E, 0x58), in(0x26F, 0x11),
                                          in(0x26A, 0x08), in(0x26C, 0x0F), in(0x268, 0),
                                          in(0x269, 0)};
+// The same with bank 0 alone installed.
+const std::vector<SimCycle> IDENT_268_BANK_0 = {in(0x26D, 0x4B), in(0x26E, 0x58), in(0x26F, 0x11),
+                                                in(0x26A, 0x08), in(0x26C, 0x01), in(0x268, 0),
+                                                in(0x269, 0)};
 
 std::vector<EarlyExit> early_exits() {
     return {
@@ -159,48 +181,55 @@ std::vector<EarlyExit> early_exits() {
          {in(0x26D, 0x4B), in(0x26E, 0x58), in(0x26F, 0x11), in(0x26A, 0x08), in(0x26C, 0x00),
           in(0x268, 0), in(0x269, 0)},
          0x268},
-        {"frame none: both segments probed and restored",
+        {"frame none: both segments probed and restored, under page 0 and bank 1's first page",
          {"--card", "frame=none"},
          3,
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
-         concat(IDENT_268, NO_FRAME_AT_EITHER),
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers; under page 32 (bank 1, U3): "
+         "0xD000 "
+         "nothing answers; 0xE000 nothing answers.\n",
+         concat(IDENT_268, no_frame_under_bank_1(0x268)),
          0x268},
         {"firmware 0x08 accepted (frame none ends the run)",
          {"--card", "frame=none,build=8", "--", "/B268"},
          3,
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
-         concat(IDENT_268, NO_FRAME_AT_EITHER),
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers; under page 32 (bank 1, U3): "
+         "0xD000 "
+         "nothing answers; 0xE000 nothing answers.\n",
+         concat(IDENT_268, no_frame_under_bank_1(0x268)),
          0x268},
         {"firmware 0xFF accepted (frame none ends the run)",
-         {"--card", "frame=none,build=0xFF,base=0x208"},
+         {"--card", "frame=none,build=0xFF,base=0x208,banks=0x01"},
          3,
          "Card at 0x208: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
-         {in(0x26D, 0xFF), in(0x20D, 0x4B), in(0x20E, 0x58), in(0x20F, 0x11), in(0x20A, 0xFF),
-          in(0x20C, 0x0F), in(0x208, 0), in(0x209, 0), out(0x208, 0x00), peek(0xD0000, 0xFF),
-          poke(0xD0000, 0xA5), peek(0xD0000, 0xFF), poke(0xD0000, 0xFF), peek(0xE0000, 0xFF),
-          poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)},
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers. DIP5 and DIP6 are both "
+         "off: the card has no frame.\n",
+         concat({in(0x26D, 0xFF), in(0x20D, 0x4B), in(0x20E, 0x58), in(0x20F, 0x11),
+                 in(0x20A, 0xFF), in(0x20C, 0x01), in(0x208, 0), in(0x209, 0)},
+                nothing_at_either(0x208, 0x00)),
          0x208},
-        {"bank 0 floats: the frame test cannot see its byte",
-         {"--fault", "0:float"},
+        {"bank 0 alone and floating: the frame test cannot see its byte, and names U2 first",
+         {"--card", "banks=0x01", "--fault", "0:float"},
          3,
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers.\n",
-         concat(IDENT_268, NO_FRAME_AT_EITHER),
+         "Frame test: 0xD000 nothing answers; 0xE000 nothing answers. Bank 0 is the only bank: "
+         "U2 first, then DIP5/DIP6.\n",
+         concat(IDENT_268_BANK_0, nothing_at_either(0x268, 0x00)),
          0x268},
-        {"bank 0 dead: reads 0x00 at D000h, which then does not follow the page register",
-         {"--fault", "0:dead"},
+        {"bank 0 alone and dead: reads 0x00 at D000h, which then does not follow the page "
+         "register",
+         {"--card", "banks=0x01", "--fault", "0:dead"},
          3,
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
-         "Frame test: 0xD000 stuck at 0x00 (a chip holds the bus); 0xE000 nothing answers.\n",
-         concat(IDENT_268,
+         "Frame test: 0xD000 stuck at 0x00 (a chip holds the bus); 0xE000 nothing answers. Bank "
+         "0 is the only bank: U2 first, then DIP5/DIP6.\n",
+         concat(IDENT_268_BANK_0,
                 {out(0x268, 0x00),    peek(0xD0000, 0x00), poke(0xD0000, 0xA5), peek(0xD0000, 0x00),
                  poke(0xD0000, 0x00), peek(0xE0000, 0xFF), poke(0xE0000, 0xA5), peek(0xE0000, 0xFF),
                  poke(0xE0000, 0xFF), peek(0xD0000, 0x00), poke(0xD0000, 0xA5), out(0x268, 0x1F),
@@ -502,6 +531,85 @@ TEST(CardAccess, TheCardsFrameIsFoundThroughWrongBits) {
         int at = c.found == 0xD000 ? 0 : 1;
         EXPECT_EQ(frame_probes[at].seen, FRAME_FOLLOWS);
     }
+}
+
+// Bank 0's chip not driving or holding the bus hides the frame under page 0;
+// under the first page of the lowest other installed bank it answers and
+// follows the page register, and is the card's frame. Memory at a segment
+// under page 0 rules the second try out, so it is written no more.
+struct OtherBankFrameCase {
+    const char* name;
+    std::vector<std::string> words;
+    uint16_t ram_seg;
+    uint16_t found;
+    int other_bank;  // where the second try went, -1 for none
+};
+
+const OtherBankFrameCase OTHER_BANK_FRAME_CASES[] = {
+    {"bank 0 floats, frame at D000h", {"--fault", "0:float"}, 0, 0xD000, 1},
+    {"bank 0 holds the bus, frame at D000h", {"--fault", "0:dead"}, 0, 0xD000, 1},
+    {"bank 0 floats, frame at E000h, bank 2 next",
+     {"--card", "frame=E000,banks=0x05", "--fault", "0:float"},
+     0,
+     0xE000,
+     2},
+    {"bank 0 floats, bank 7 the only other",
+     {"--card", "banks=0x81", "--fault", "0:float"},
+     0,
+     0xD000,
+     7},
+    {"no frame anywhere", {"--card", "frame=none"}, 0, 0, 1},
+    {"bank 0 floats, RAM at E000h: no second try", {"--fault", "0:float"}, 0xE000, 0, -1},
+    {"bank 0 alone floats: no other bank to try",
+     {"--card", "banks=0x01", "--fault", "0:float"},
+     0,
+     0,
+     -1},
+};
+
+TEST(CardAccess, BankZerosChipAtFaultTheFrameAnswersUnderAnotherBank) {
+    for (const OtherBankFrameCase& c : OTHER_BANK_FRAME_CASES) {
+        SCOPED_TRACE(c.name);
+        setup_bench(c.words);
+        static TestRam ram, before;
+        for (int i = 0; i < 16384; i++) ram.bytes[i] = (uint8_t)(i * 3 + 1);
+        before = ram;
+        if (c.ram_seg) attach_test_ram(&ram, c.ram_seg);
+        if (c.other_bank > 0) {
+            simcard.mem[c.other_bank][0] = 0x3C;
+            simcard.mem[c.other_bank][31 * 16384] = 0xC3;
+        }
+        ASSERT_TRUE(card_identify(0x268));
+        EXPECT_EQ(card_find_frame(), c.found);
+        EXPECT_EQ(frame_other_bank, c.other_bank);
+        EXPECT_EQ(memcmp(ram.bytes, before.bytes, sizeof ram.bytes), 0);
+        EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
+        if (c.other_bank > 0) {
+            EXPECT_EQ(simcard_peek_bank(c.other_bank, 0), 0x3C);
+            EXPECT_EQ(simcard_peek_bank(c.other_bank, 31 * 16384), 0xC3);
+        }
+        if (c.found) {
+            EXPECT_EQ(frame_other_probes[c.found == 0xD000 ? 0 : 1].seen, FRAME_FOLLOWS);
+        }
+    }
+}
+
+// The second try's cycles: page 0 found nothing at either segment, bank 1's
+// first page is selected, the frame test runs at D000h from page 32 (its
+// other page 63), and page 0 is selected again: 17 cycles more than a
+// healthy bank 0 takes, the four of E000h under page 0 among them.
+TEST(CardAccess, TheSecondTryUnderAnotherBankCostsItsCyclesOnly) {
+    setup_bench({"--fault", "0:float"});
+    simcard.mem[1][0] = 0x3C;
+    simcard.mem[1][31 * 16384] = 0xC3;
+    ASSERT_TRUE(card_identify(0x268));
+    simbus_log_start(60);
+    EXPECT_EQ(card_find_frame(), 0xD000);
+    std::vector<SimCycle> want = nothing_at_either(0x268, 0x00);
+    want.push_back(out(0x268, 0x20));
+    want = concat(want, frame_follow_cycles(0x268, 0xD0000, 0x3C, 0xC3, 0x5A, 0xA5, 0x20));
+    want.push_back(out(0x268, 0x00));
+    expect_cycles(simbus.log, want);
 }
 
 // A second card-like memory at D000h that follows the same page register

@@ -373,11 +373,11 @@ const EvidenceCase EVIDENCE_CASES[] = {
      "  -> card-wide check: cells shared with bank(s) 2\n"
      "     Check page-register bits, CE decoder, CE of U2 U4.\n"},
     {"a fitted chip the mask hides", hidden_chip,
-     "Card: bank-mask bit 5 reads 0, but U7 is fitted: a byte written there held.\n"
+     "Card: bank-mask bit 5 reads 0, but U7 is fitted: a byte written there held (1 error).\n"
      "      Check the bank-mask register's bit 5 in the CPLD.\n",
      ""},
     {"switches that disagree with the card", switches_swapped,
-     "Card: DIP 1 (I/O 0x268) is off, but the card answers at 0x268.\n"
+     "Card: DIP 1 (I/O 0x268) is off, but the card answers at 0x268 (1 error).\n"
      "      Check DIP 1 and its trace to the CPLD.\n"
      "Card: DIP 2 (I/O 0x208) is on, but the card answers at 0x268.\n"
      "      Check DIP 2 and its trace to the CPLD.\n"
