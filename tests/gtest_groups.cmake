@@ -14,7 +14,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
     include(${SETTINGS})
     execute_process(COMMAND ${EXECUTABLE} --gtest_list_tests
-                    OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
+                    OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 300)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed: ${result}")
     endif()
