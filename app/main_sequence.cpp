@@ -30,15 +30,6 @@ static void print_probes(const FrameProbe probes[FRAME_SEGMENT_COUNT], const cha
     }
 }
 
-// Whether a segment showed memory that ignores the page register, which is
-// not the card's.
-static int foreign_memory_seen(void) {
-    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
-        if (frame_probes[i].seen != FRAME_NOTHING_ANSWERS && frame_probes[i].seen != FRAME_CONSTANT)
-            return 1;
-    return 0;
-}
-
 // What the segments showed under another bank's first page too: nothing
 // there either points away from bank 0's chip, to the switches or the
 // frame's decoding.
@@ -48,7 +39,7 @@ static void print_frame_evidence(void) {
         return;
     }
     printf("Frame test:");
-    if (frame_other_bank < 0 && card_info.bank_mask == 0x01 && !foreign_memory_seen()) {
+    if (frame_other_bank < 0 && card_info.bank_mask == 0x01 && card_frame_nothing_held()) {
         // With a frame switch on, bank 0's chip is the only one that could
         // have answered; with neither on, the card decodes no frame.
         print_probes(frame_probes, ".");

@@ -103,7 +103,7 @@ static int frame_follows_with_wrong_bits(int i) {
 
 // No segment held a byte under page 0: none is memory of any kind, so
 // trying it under another page writes nothing that is not restored.
-static int nothing_answered(void) {
+int card_frame_nothing_held(void) {
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
         uint8_t seen = frame_probes[i].seen;
         if (seen != FRAME_NOTHING_ANSWERS && seen != FRAME_CONSTANT) return 0;
@@ -147,7 +147,7 @@ uint16_t card_find_frame(void) {
         uint8_t seen = frame_probes[i].seen;
         if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i)) return FRAME_SEGMENTS[i];
     }
-    return nothing_answered() ? frame_under_other_bank() : 0;
+    return card_frame_nothing_held() ? frame_under_other_bank() : 0;
 }
 
 // Switch n of 1-4 is labelled with the nth candidate base, switch 5 with

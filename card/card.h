@@ -81,6 +81,9 @@ int card_identify(uint16_t base);
 // and page 0 is left selected; what each segment showed is left in
 // frame_probes (and frame_other_probes).
 uint16_t card_find_frame(void);
+// After card_find_frame: true when no segment held a byte under page 0
+// (each showed nothing, or one byte whatever was written).
+int card_frame_nothing_held(void);
 // The DIP switches that disagree with where the card answers, bit n for
 // switch n + 1: switches 1-4 against the base (when it is one of the
 // candidates), switches 5 and 6 against the frame found.
