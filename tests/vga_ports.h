@@ -8,6 +8,9 @@
 #include "simpc/bus.h"
 #include "simpc/vga.h"
 
+// Where video memory starts on the bus.
+const uint32_t VRAM = 0xA0000;
+
 inline void seq_out(uint8_t index, uint8_t value) {
     simbus_port_write(0x3C4, index);
     simbus_port_write(0x3C5, value);

@@ -13,7 +13,6 @@
 
 namespace {
 
-const uint32_t VRAM = 0xA0000;
 enum { AREA = 16, AREA_FIRST = 0x7F8 };  // the offsets the cases touch
 
 // The registers of one case, as the program would write them.

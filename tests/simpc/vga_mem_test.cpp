@@ -11,8 +11,6 @@
 
 namespace {
 
-const uint32_t VRAM = 0xA0000;
-
 typedef VgaFixture VgaMemTest;
 
 TEST_F(VgaMemTest, ReadLoadsAllFourLatchesAndReturnsTheReadMap) {
