@@ -127,6 +127,10 @@ struct CompiledFaults {
     // A register reads (value & reg_and) | reg_or: its stuck bits in order.
     uint8_t reg_and[SIMCARD_REGS], reg_or[SIMCARD_REGS];
     uint8_t bank_mask_reads;  // the bank mask register without its masked banks
+    // The selected page's storage in each enabled chip, when none of them
+    // has a fault on; else fault_free_chips is -1.
+    uint8_t* chip_pages[SIMCARD_BANKS];
+    int fault_free_chips;
 };
 
 static CompiledFaults compiled;
@@ -193,6 +197,21 @@ uint8_t* simcard_plain_storage() {
     return &simcard.mem[bank][(uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE];
 }
 
+// Where the enabled chips keep the selected page, for cycles that no fault
+// of theirs can change.
+static void compile_chip_pages() {
+    compiled.fault_free_chips = 0;
+    for (uint8_t ce = simcard.enabled; ce && compiled.fault_free_chips >= 0;
+         ce &= (uint8_t)(ce - 1)) {
+        int bank = __builtin_ctz(ce);
+        if (compiled.bank[bank])
+            compiled.fault_free_chips = -1;
+        else
+            compiled.chip_pages[compiled.fault_free_chips++] =
+                &simcard.mem[bank][(uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE];
+    }
+}
+
 static void select_page(uint8_t page) {
     compile_faults();
     simcard.page = page;
@@ -200,6 +219,7 @@ static void select_page(uint8_t page) {
     simcard.enabled = chip_enables(simcard.decoded_page);
     simcard.data_faulty = lines_faulty(SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
     simcard.offset_faulty = lines_faulty(SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE);
+    compile_chip_pages();
     if (!simcard.cfg.frame_seg) return;
     uint8_t* plain = simcard_plain_storage();
     simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, plain, plain);
@@ -356,12 +376,17 @@ static void chip_write(int bank, uint32_t a, uint8_t value) {
     }
 }
 
-// The address inside the bank that a frame address reaches every chip as:
-// the decoded page's within-bank bits above the frame-offset lines.
-static uint32_t bank_addr(uint32_t addr) {
+// The offset inside the page that a frame address reaches every chip as.
+// Exact: the table holds through_lines of every offset for the faults on now
+// (lines beyond A13 do not leave the page).
+static uint32_t page_offset(uint32_t addr) {
     uint32_t offset = addr & (SIMCARD_PAGE_SIZE - 1);
-    // Exact: the table holds through_lines of every offset for the faults on now.
-    if (simcard.offset_faulty) offset = compiled.offset[offset];
+    return simcard.offset_faulty ? compiled.offset[offset] : offset;
+}
+
+// The address inside the bank that a page offset reaches every chip as: the
+// decoded page's within-bank bits above it.
+static uint32_t bank_addr(uint32_t offset) {
     return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE + offset;
 }
 
@@ -369,20 +394,27 @@ static uint32_t bank_addr(uint32_t addr) {
 // wins (wired-AND). With none the lines float high.
 static uint8_t frame_read(void*, uint32_t addr) {
     if (simcard.on_frame_cycle) simcard.on_frame_cycle();
-    uint32_t a = bank_addr(addr);
+    uint32_t offset = page_offset(addr);
     uint8_t value = 0xFF;
-    for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
-        value &= chip_read(__builtin_ctz(ce), a);
+    if (compiled.fault_free_chips >= 0)  // exact: what chip_read gives where no fault is on
+        for (int i = 0; i < compiled.fault_free_chips; i++) value &= compiled.chip_pages[i][offset];
+    else
+        for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
+            value &= chip_read(__builtin_ctz(ce), bank_addr(offset));
     return simcard.data_faulty ? through_data_lines(value) : value;
 }
 
 // Every enabled chip takes the byte the data lines carry.
 static void frame_write(void*, uint32_t addr, uint8_t value) {
     if (simcard.on_frame_cycle) simcard.on_frame_cycle();
-    uint32_t a = bank_addr(addr);
+    uint32_t offset = page_offset(addr);
     if (simcard.data_faulty) value = through_data_lines(value);
+    if (compiled.fault_free_chips >= 0) {  // exact: what chip_write does where no fault is on
+        for (int i = 0; i < compiled.fault_free_chips; i++) compiled.chip_pages[i][offset] = value;
+        return;
+    }
     for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
-        chip_write(__builtin_ctz(ce), a, value);
+        chip_write(__builtin_ctz(ce), bank_addr(offset), value);
 }
 
 void simcard_attach(const SimCardConfig& cfg) {
