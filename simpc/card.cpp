@@ -86,10 +86,6 @@ static bool lines_faulty(SimBoardFaultKind bit_kind, SimBoardFaultKind bridge_ki
     return false;
 }
 
-static uint8_t through_data_lines(uint8_t v) {
-    return (uint8_t)through_lines(v, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
-}
-
 // The chip enables for a decoded page: its bank's (bits 5-7), any stuck
 // active, and every one shorted to an enabled one. Only fitted chips answer.
 static uint8_t chip_enables(uint8_t page) {
@@ -116,6 +112,81 @@ static uint8_t masked_banks() {
     return m;
 }
 
+// What the faults that are on compile to for the cycles up to the next
+// page-register write. Exact because a fault switches on or off only at a
+// page-register write (the count it depends on changes nowhere else) and the
+// configuration changes only at simcard_attach, and both end in select_page.
+struct CompiledFaults {
+    const SimFault* bank[SIMCARD_BANKS];  // each chip's fault that is on, or null
+    // The data and frame-offset lines after their faults, for every value,
+    // with the faults they were worked out from (see lines_changed).
+    SimBoardFault data_key[SIMCARD_BOARD_FAULTS];
+    SimBoardFault offset_key[SIMCARD_BOARD_FAULTS];
+    uint8_t data[256];
+    uint16_t offset[SIMCARD_PAGE_SIZE];
+    // A register reads (value & reg_and) | reg_or: its stuck bits in order.
+    uint8_t reg_and[SIMCARD_REGS], reg_or[SIMCARD_REGS];
+    uint8_t bank_mask_reads;  // the bank mask register without its masked banks
+    // The selected page's storage in each enabled chip, when none of them
+    // has a fault on; else fault_free_chips is -1.
+    uint8_t* chip_pages[SIMCARD_BANKS];
+    int fault_free_chips;
+};
+
+static CompiledFaults compiled;
+
+// Brings `key` up to the faults of one group of lines that are on now, slot
+// by slot, and says whether that changed it. A table worked out from the
+// faults of its key stays right while the key does not change: through_lines
+// depends on nothing else.
+static bool lines_changed(SimBoardFault* key, SimBoardFaultKind bit_kind,
+                          SimBoardFaultKind bridge_kind) {
+    bool changed = false;
+    for (int i = 0; i < SIMCARD_BOARD_FAULTS; i++) {
+        const SimBoardFault& f = simcard.cfg.board_faults[i];
+        SimBoardFault now = {SIM_BOARD_NONE, 0, 0, false, 0, 0};
+        if (board_fault_on(f, bit_kind) || board_fault_on(f, bridge_kind))
+            now = SimBoardFault{f.kind, f.a, f.b, f.high, 0, 0};
+        if (now.kind != key[i].kind || now.a != key[i].a || now.b != key[i].b ||
+            now.high != key[i].high) {
+            key[i] = now;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// A register's stuck output bits, one after the other, as one AND and OR.
+static void compile_register_faults() {
+    for (int reg = 0; reg < SIMCARD_REGS; reg++) {
+        uint32_t keep = 0xFF, set = 0;
+        for (const SimBoardFault& f : simcard.cfg.board_faults) {
+            if (!board_fault_on(f, SIM_BOARD_REG_BIT) || f.a != reg) continue;
+            keep = stuck_bit(keep, f.b, f.high);
+            set = stuck_bit(set, f.b, f.high);
+        }
+        compiled.reg_and[reg] = (uint8_t)keep;
+        compiled.reg_or[reg] = (uint8_t)set;
+    }
+}
+
+static void compile_faults() {
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++) compiled.bank[bank] = bank_fault(bank);
+    if (lines_changed(compiled.data_key, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE))
+        for (uint32_t v = 0; v < 256; v++)
+            compiled.data[v] = (uint8_t)through_lines(v, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
+    if (lines_changed(compiled.offset_key, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE))
+        for (uint32_t v = 0; v < SIMCARD_PAGE_SIZE; v++)  // lines beyond A13 do not leave the page
+            compiled.offset[v] =
+                (uint16_t)(through_lines(v, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE) &
+                           (SIMCARD_PAGE_SIZE - 1));
+    compile_register_faults();
+    compiled.bank_mask_reads = simcard.cfg.bank_mask & (uint8_t)~masked_banks();
+}
+
+// Exact: the table holds through_lines of every byte for the faults on now.
+static uint8_t through_data_lines(uint8_t v) { return compiled.data[v]; }
+
 uint8_t* simcard_plain_storage() {
     uint8_t ce = simcard.enabled;
     if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty ||
@@ -126,12 +197,29 @@ uint8_t* simcard_plain_storage() {
     return &simcard.mem[bank][(uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE];
 }
 
+// Where the enabled chips keep the selected page, for cycles that no fault
+// of theirs can change.
+static void compile_chip_pages() {
+    compiled.fault_free_chips = 0;
+    for (uint8_t ce = simcard.enabled; ce && compiled.fault_free_chips >= 0;
+         ce &= (uint8_t)(ce - 1)) {
+        int bank = __builtin_ctz(ce);
+        if (compiled.bank[bank])
+            compiled.fault_free_chips = -1;
+        else
+            compiled.chip_pages[compiled.fault_free_chips++] =
+                &simcard.mem[bank][(uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE];
+    }
+}
+
 static void select_page(uint8_t page) {
+    compile_faults();
     simcard.page = page;
     simcard.decoded_page = (uint8_t)through_lines(page, SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BRIDGE);
     simcard.enabled = chip_enables(simcard.decoded_page);
     simcard.data_faulty = lines_faulty(SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
     simcard.offset_faulty = lines_faulty(SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE);
+    compile_chip_pages();
     if (!simcard.cfg.frame_seg) return;
     uint8_t* plain = simcard_plain_storage();
     simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, plain, plain);
@@ -158,8 +246,8 @@ static uint8_t register_value(int reg) {
             return simcard.cfg.build_id;
         case SIMCARD_REG_RESERVED:
             return 0x00;
-        case SIMCARD_REG_BANK_MASK:
-            return simcard.cfg.bank_mask & (uint8_t)~masked_banks();
+        case SIMCARD_REG_BANK_MASK:  // exact: worked out at the last page-register write
+            return compiled.bank_mask_reads;
         case SIMCARD_REG_SIG_0:
             return SIMCARD_SIG_0;
         case SIMCARD_REG_SIG_1:
@@ -174,10 +262,10 @@ static uint8_t register_value(int reg) {
 static uint8_t card_port_read(void*, uint16_t port) {
     int reg = port - simcard.cfg.base;
     uint8_t v = register_value(reg);
-    for (const SimBoardFault& f : simcard.cfg.board_faults)
-        if (board_fault_on(f, SIM_BOARD_REG_BIT) && f.a == reg)
-            v = (uint8_t)stuck_bit(v, f.b, f.high);
-    return v;
+    if (reg < 0 || reg >= SIMCARD_REGS) return v;
+    // Exact: the same stuck bits in the same order, worked out at the last
+    // page-register write.
+    return (uint8_t)((v & compiled.reg_and[reg]) | compiled.reg_or[reg]);
 }
 
 static void card_port_write(void*, uint16_t port, uint8_t value) {
@@ -220,7 +308,7 @@ static uint32_t chip_cell(const SimFault& f, uint32_t a) {
 // What one chip drives for byte `a` of its bank.
 static uint8_t chip_read(int bank, uint32_t a) {
     const uint8_t* mem = simcard.mem[bank];
-    const SimFault* f = bank_fault(bank);
+    const SimFault* f = compiled.bank[bank];  // exact: bank_fault at the last page write
     if (!f) return mem[a];
     switch (f->kind) {
         case SIM_FAULT_FLOAT:
@@ -252,7 +340,7 @@ static uint8_t chip_read(int bank, uint32_t a) {
 
 static void chip_write(int bank, uint32_t a, uint8_t value) {
     uint8_t* mem = simcard.mem[bank];
-    const SimFault* f = bank_fault(bank);
+    const SimFault* f = compiled.bank[bank];  // exact: bank_fault at the last page write
     if (!f) {
         mem[a] = value;
         return;
@@ -288,13 +376,17 @@ static void chip_write(int bank, uint32_t a, uint8_t value) {
     }
 }
 
-// The address inside the bank that a frame address reaches every chip as:
-// the decoded page's within-bank bits above the frame-offset lines.
-static uint32_t bank_addr(uint32_t addr) {
+// The offset inside the page that a frame address reaches every chip as.
+// Exact: the table holds through_lines of every offset for the faults on now
+// (lines beyond A13 do not leave the page).
+static uint32_t page_offset(uint32_t addr) {
     uint32_t offset = addr & (SIMCARD_PAGE_SIZE - 1);
-    if (simcard.offset_faulty)  // lines beyond A13 do not leave the page
-        offset = through_lines(offset, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE) &
-                 (SIMCARD_PAGE_SIZE - 1);
+    return simcard.offset_faulty ? compiled.offset[offset] : offset;
+}
+
+// The address inside the bank that a page offset reaches every chip as: the
+// decoded page's within-bank bits above it.
+static uint32_t bank_addr(uint32_t offset) {
     return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE + offset;
 }
 
@@ -302,20 +394,27 @@ static uint32_t bank_addr(uint32_t addr) {
 // wins (wired-AND). With none the lines float high.
 static uint8_t frame_read(void*, uint32_t addr) {
     if (simcard.on_frame_cycle) simcard.on_frame_cycle();
-    uint32_t a = bank_addr(addr);
+    uint32_t offset = page_offset(addr);
     uint8_t value = 0xFF;
-    for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
-        value &= chip_read(__builtin_ctz(ce), a);
+    if (compiled.fault_free_chips >= 0)  // exact: what chip_read gives where no fault is on
+        for (int i = 0; i < compiled.fault_free_chips; i++) value &= compiled.chip_pages[i][offset];
+    else
+        for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
+            value &= chip_read(__builtin_ctz(ce), bank_addr(offset));
     return simcard.data_faulty ? through_data_lines(value) : value;
 }
 
 // Every enabled chip takes the byte the data lines carry.
 static void frame_write(void*, uint32_t addr, uint8_t value) {
     if (simcard.on_frame_cycle) simcard.on_frame_cycle();
-    uint32_t a = bank_addr(addr);
+    uint32_t offset = page_offset(addr);
     if (simcard.data_faulty) value = through_data_lines(value);
+    if (compiled.fault_free_chips >= 0) {  // exact: what chip_write does where no fault is on
+        for (int i = 0; i < compiled.fault_free_chips; i++) compiled.chip_pages[i][offset] = value;
+        return;
+    }
     for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
-        chip_write(__builtin_ctz(ce), a, value);
+        chip_write(__builtin_ctz(ce), bank_addr(offset), value);
 }
 
 void simcard_attach(const SimCardConfig& cfg) {

@@ -194,6 +194,9 @@ TEST(CardBoardFaults, ADelayedFaultAppearsAtTheNthPageWriteAndAWindowEndsAtTheMt
     dead_window.faults[1].until_pages = 3;
     SimCardConfig data_window = SIMCARD_DEFAULTS;
     data_window.board_faults[0] = board(SIM_BOARD_DATA_BIT, 0, 0, true, 2, 2);
+    SimCardConfig data_window_on_faulty_lines = SIMCARD_DEFAULTS;  // D0 high throughout
+    data_window_on_faulty_lines.board_faults[0] = board(SIM_BOARD_DATA_BIT, 0, 0, true);
+    data_window_on_faulty_lines.board_faults[1] = board(SIM_BOARD_DATA_BIT, 2, 0, true, 2, 3);
     SimCardConfig offset_window = SIMCARD_DEFAULTS;  // offset 0 stored at 1 meanwhile
     offset_window.board_faults[0] = board(SIM_BOARD_ADDR_BIT, 0, 0, true, 2, 3);
     const struct {
@@ -217,6 +220,9 @@ TEST(CardBoardFaults, ADelayedFaultAppearsAtTheNthPageWriteAndAWindowEndsAtTheMt
         {"dead 2-3, 4 writes", &dead_window, 4, {true, 0x5A, 0x00, 0x5A}},
         {"data line 2-2, 2 writes", &data_window, 2, {false, 0x5B, 0x00, 0x5B}},
         {"data line 2-2, 3 writes", &data_window, 3, {true, 0x5A, 0x00, 0x5A}},
+        {"D0, D2 2-3, 1 write", &data_window_on_faulty_lines, 1, {false, 0x5B, 0x00, 0x5B}},
+        {"D0, D2 2-3, 2 writes", &data_window_on_faulty_lines, 2, {false, 0x5F, 0x00, 0x5F}},
+        {"D0, D2 2-3, 4 writes", &data_window_on_faulty_lines, 4, {false, 0x5B, 0x00, 0x5B}},
         {"offset line 2-3, 2 writes", &offset_window, 2, {false, 0x00, 0x00, 0x5A}},
         {"offset line 2-3, 4 writes", &offset_window, 4, {true, 0x5A, 0x00, 0x5A}},
     };
