@@ -6,10 +6,11 @@
 # RUNS has one run a line: the program's path, a tab, its words. Run N (01,
 # 02, ... in the order of RUNS) writes its standard output to c/ONN.TXT and
 # its exit code to c/ENN.TXT; the exit code is read back through an
-# "if errorlevel" chain, since DOSBox itself always exits with 0. The output
-# file's name has seven characters, so that a command line with a full
-# 126-character tail is as long in the batch file as when the tests ran one
-# DOSBox each. Fails with DOSBox's log when a run did not finish.
+# "if errorlevel" chain, since DOSBox itself always exits with 0. The
+# redirection is not part of the program's command tail: a full 126-character
+# tail reaches the program whole with an output file name of up to 8.3
+# characters, and these have seven, as OUT.TXT. Fails with DOSBox's log when
+# a run did not finish.
 set -euo pipefail
 conf=$1 workdir=$2 runs=$3
 
@@ -61,6 +62,7 @@ for n in $(seq 1 "$count"); do
     if [ ! -f "$workdir/c/E$tag.TXT" ]; then
         echo "********************************************************************" >&2
         echo "DOSBOX DID NOT RUN EVERY PROGRAM (dosbox exit status $status)." >&2
+        [ "$status" != 124 ] || echo "It was stopped after 120 s." >&2
         echo "Run $tag and those after it did not finish: $(sed -n "${n}p" "$runs")" >&2
         echo "The DOS build is unchecked. DOSBox said:" >&2
         cat "$workdir/dosbox.log" >&2
