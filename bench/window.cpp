@@ -198,6 +198,11 @@ int initial_scale() {
 }  // namespace
 
 bool bench_window_open(std::string& error) {
+    // The software renderer's window surface as the display's own image,
+    // not a texture of a GL renderer: GL's requests on a window another
+    // client destroyed fail with errors of its own (GLXBadDrawable), which
+    // the display library's default handler ends the process on.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;

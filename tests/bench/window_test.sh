@@ -44,11 +44,12 @@ grep -qF "press a key in the window" "$tmp/result.err" &&
     fail "the window waited for a key although --keys enter@result was given"
 
 # A native run in a window loads the window's module and the graphics
-# library, and not the CPU emulator.
+# library, and neither the CPU emulator nor GL (whose requests on a
+# destroyed window end the process).
 libraries=$(LD_DEBUG=libs timeout 60 "$bench" --bus-speed max --keys enter@result --card banks=1 \
     -- /R:1 2>&1 >/dev/null |
-    sed -n 's%.*calling init: .*/\(libunicorn\|libSDL2\|banktest-[a-z]*\).*%\1%p' | sort -u |
-    tr '\n' ' ')
+    sed -n 's%.*calling init: .*/\(libunicorn\|libSDL2\|libGL[A-Za-z]*\|banktest-[a-z]*\).*%\1%p' |
+    sort -u | tr '\n' ' ')
 [ "$libraries" = "banktest-window libSDL2 " ] ||
     fail "a run in a window started '$libraries', want the window's module and libSDL2"
 
