@@ -4,6 +4,10 @@
 // bank and board faults act where the hardware would.
 #include "simpc/card.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "simpc/bus.h"
@@ -417,6 +421,21 @@ static void frame_write(void*, uint32_t addr, uint8_t value) {
         chip_write(__builtin_ctz(ce), bank_addr(offset), value);
 }
 
+// Clears the banks' storage. Its whole pages are handed back to the kernel,
+// which maps them as zero pages again on their next touch: a run that
+// tests one bank does not fault in and clear all eight.
+static void clear_storage() {
+    uintptr_t start = (uintptr_t)simcard.mem, end = start + sizeof simcard.mem;
+    uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    uintptr_t first = (start + page - 1) & ~(page - 1), last = end & ~(page - 1);
+    if (last <= first || madvise((void*)first, last - first, MADV_DONTNEED) != 0) {
+        std::memset(simcard.mem, 0, sizeof simcard.mem);
+        return;
+    }
+    std::memset(simcard.mem, 0, first - start);
+    std::memset((void*)last, 0, end - last);
+}
+
 void simcard_attach(const SimCardConfig& cfg) {
     simcard.cfg = cfg;
     simcard.page = simcard.decoded_page = simcard.enabled = 0;
@@ -426,7 +445,7 @@ void simcard_attach(const SimCardConfig& cfg) {
     simcard.on_page_write = nullptr;
     simcard.on_frame_cycle = nullptr;
     std::memset(simcard.retention, 0, sizeof simcard.retention);
-    std::memset(simcard.mem, 0, sizeof simcard.mem);
+    clear_storage();
     if (!cfg.present) return;
     simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + SIMCARD_REGS - 1), card_port_read,
                        card_port_write, nullptr);
