@@ -194,23 +194,35 @@ dos_status=$("$bench" --screenshot none --dos --card banks=3 --fault 1:flip:0x10
 [ "$native_status" = "$dos_status" ] ||
     fail "piped into head: native status $native_status, --dos status $dos_status"
 
-# SIGTERM and SIGINT end the run with 143 and 130, reported as such.
-timeout --preserve-status -s TERM 1 "$bench" --screenshot none --dos="$fixtures/faults.COM" -- l 2>"$tmp/term.err"
-status=$?
-[ "$status" -eq 143 ] && grep -qF "exit 143 (terminated by SIGTERM)" "$tmp/term.err" ||
-    fail "SIGTERM: status $status, $(cat "$tmp/term.err")"
-# SIGINT, SIGTERM and SIGHUP (a closed terminal) each end a native run with
-# its own status and summary word, and still write the picture and results.
-for signal_case in "INT 130 interrupted by SIGINT" "TERM 143 terminated by SIGTERM" \
-    "HUP 129 hung up by SIGHUP"; do
+# SIGTERM and SIGINT end the run with 143 and 130, reported as such: a DOS
+# run, and each of SIGINT, SIGTERM and SIGHUP (a closed terminal) on a
+# native run, which still writes the picture and results. Each run is
+# signalled after a second; the four run side by side, with files of their
+# own.
+signal_run() {  # NAME SIGNAL BENCH-WORDS...: status and stderr in $tmp/NAME.*
+    local name=$1 sig=$2
+    shift 2
+    timeout --preserve-status -s "$sig" 1 "$bench" "$@" >/dev/null 2>"$tmp/$name.err"
+    echo $? >"$tmp/$name.status"
+}
+signal_run dos_term TERM --screenshot none --dos="$fixtures/faults.COM" -- l &
+signal_cases=("INT 130 interrupted by SIGINT" "TERM 143 terminated by SIGTERM"
+              "HUP 129 hung up by SIGHUP")
+for signal_case in "${signal_cases[@]}"; do
     read -r sig want word <<<"$signal_case"
-    rm -f "$tmp/sig.png" "$tmp/sig.json"
-    timeout --preserve-status -s "$sig" 1 "$bench" --screenshot "$tmp/sig.png" \
-        --results "$tmp/sig.json" --card banks=0xFF --bus-speed isa -- 99 >/dev/null 2>"$tmp/sig.err"
-    status=$?
-    [ "$status" -eq "$want" ] && grep -qF "exit $want ($word)" "$tmp/sig.err" &&
-        grep -qF "\"outcome\": \"$word\"" "$tmp/sig.json" && [ -s "$tmp/sig.png" ] ||
-        fail "SIG$sig: status $status, $(cat "$tmp/sig.err")"
+    signal_run "sig_$sig" "$sig" --screenshot "$tmp/sig_$sig.png" --results "$tmp/sig_$sig.json" \
+        --card banks=0xFF --bus-speed isa -- 99 &
+done
+wait
+status=$(<"$tmp/dos_term.status")
+[ "$status" -eq 143 ] && grep -qF "exit 143 (terminated by SIGTERM)" "$tmp/dos_term.err" ||
+    fail "SIGTERM: status $status, $(cat "$tmp/dos_term.err")"
+for signal_case in "${signal_cases[@]}"; do
+    read -r sig want word <<<"$signal_case"
+    status=$(<"$tmp/sig_$sig.status")
+    [ "$status" -eq "$want" ] && grep -qF "exit $want ($word)" "$tmp/sig_$sig.err" &&
+        grep -qF "\"outcome\": \"$word\"" "$tmp/sig_$sig.json" && [ -s "$tmp/sig_$sig.png" ] ||
+        fail "SIG$sig: status $status, $(cat "$tmp/sig_$sig.err")"
 done
 
 expect 64 "'D000'" stderr -- --ram D000
