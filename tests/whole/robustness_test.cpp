@@ -4,11 +4,11 @@
 // one of its messages or a well-formed report, and the grand total of the
 // test equals the sum of the bank totals.
 #include <gtest/gtest.h>
+#include <regex.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +65,27 @@ BenchOptions attach_random_card(uint64_t seed, std::vector<std::string> program_
     return options;
 }
 
+// Whether all of `text` matches the extended regular expression `pattern`;
+// `groups` gets the whole match and each group's text.
+bool full_match(const std::string& text, const char* pattern,
+                std::vector<std::string>* groups = nullptr) {
+    regex_t re;
+    std::string anchored = std::string("^") + pattern + "$";
+    if (regcomp(&re, anchored.c_str(), REG_EXTENDED) != 0) {
+        ADD_FAILURE() << "bad pattern " << pattern;
+        return false;
+    }
+    std::vector<regmatch_t> m(re.re_nsub + 1);
+    bool matched = regexec(&re, text.c_str(), m.size(), m.data(), 0) == 0;
+    regfree(&re);
+    if (matched && groups) {
+        groups->clear();
+        for (const regmatch_t& g : m)
+            groups->push_back(g.rm_so < 0 ? "" : text.substr(g.rm_so, g.rm_eo - g.rm_so));
+    }
+    return matched;
+}
+
 // Checks that `text` is, line by line, the fault report, and returns the
 // sum of the bank totals it names.
 long check_report(const std::string& text) {
@@ -78,7 +99,7 @@ long check_report(const std::string& text) {
     auto next = [&]() { return i < lines.size() ? lines[i++] : std::string("<missing>"); };
     EXPECT_EQ(next(), "BANKTEST - detailed fault report");
     EXPECT_TRUE(
-        std::regex_match(next(), std::regex(R"(Card 0x[0-9A-F]+   HW v\d+\.\d+   FW v\d+\.\d+)")));
+        full_match(next(), R"(Card 0x[0-9A-F]+   HW v[0-9]+\.[0-9]+   FW v[0-9]+\.[0-9]+)"));
     EXPECT_EQ(next(), "");
     // The card-level lines, when there are any: each finding and what to
     // check, then an empty line.
@@ -91,17 +112,17 @@ long check_report(const std::string& text) {
     if (card_lines) {
         EXPECT_EQ(next(), "");
     }
-    static const std::regex bank_line(R"(Bank ([0-7])  U([2-9])  (\d\.\dM) : (\d+) errors)");
-    static const std::regex first_line(
-        R"(  first: page (\d+)  off 0x([0-9A-F]{4})  wrote 0x[0-9A-F]{2}  read 0x[0-9A-F]{2}   )"
-        R"(\(AND=0x[0-9A-F]{2} OR=0x[0-9A-F]{2} bad=0x[0-9A-F]{2}\))");
-    static const std::regex stuck_line(R"(  -> data bit\(s\) stuck:( D[0-7]=stuck-(high|low))+)");
+    const char* bank_line = R"(Bank ([0-7])  U([2-9])  ([0-9]\.[0-9]M) : ([0-9]+) errors)";
+    const char* first_line =
+        R"(  first: page ([0-9]+)  off 0x([0-9A-F]{4})  wrote 0x[0-9A-F]{2}  read 0x[0-9A-F]{2}   )"
+        R"(\(AND=0x[0-9A-F]{2} OR=0x[0-9A-F]{2} bad=0x[0-9A-F]{2}\))";
+    const char* stuck_line = R"(  -> data bit\(s\) stuck:( D[0-7]=stuck-(high|low))+)";
     long sum = 0;
     int last_bank = -1;
     while (i < lines.size() && lines[i].rfind("Bank ", 0) == 0) {
-        std::smatch m;
+        std::vector<std::string> m;
         std::string bank = next();
-        EXPECT_TRUE(std::regex_match(bank, m, bank_line)) << bank;
+        EXPECT_TRUE(full_match(bank, bank_line, &m)) << bank;
         if (m.size() == 5) {
             int b = std::stoi(m[1]);
             EXPECT_GT(b, last_bank) << "blocks in bank order";
@@ -113,8 +134,8 @@ long check_report(const std::string& text) {
             sum += errors;
         }
         std::string first = next();
-        std::smatch f;
-        EXPECT_TRUE(std::regex_match(first, f, first_line)) << first;
+        std::vector<std::string> f;
+        EXPECT_TRUE(full_match(first, first_line, &f)) << first;
         if (f.size() == 3 && last_bank >= 0) {
             EXPECT_EQ(std::stoi(f[1]) / 32, last_bank) << "the first fault lies in its bank";
             EXPECT_LT(std::stoul(f[2], nullptr, 16), 0x4000u);
@@ -122,12 +143,12 @@ long check_report(const std::string& text) {
         std::string row = next();
         if (row == "  -> the shared lines of the card line above, not this chip.") {
             EXPECT_GT(card_lines, 0);
-        } else if (std::regex_match(row, std::regex(R"(  -> .* on U[2-9] only\.)"))) {
+        } else if (full_match(row, R"(  -> .* on U[2-9] only\.)")) {
             EXPECT_EQ(next().rfind("     Check those ", 0), 0u);
         } else if (row.rfind("  -> one bad cell: page ", 0) == 0) {
             EXPECT_EQ(next().rfind("     The lines are good: replace U", 0), 0u);
         } else if (row.rfind("  -> data bit(s) stuck:", 0) == 0) {
-            EXPECT_TRUE(std::regex_match(row, stuck_line)) << row;
+            EXPECT_TRUE(full_match(row, stuck_line)) << row;
             EXPECT_EQ(next(), "     Check those data pins / traces / solder on this chip.");
         } else {
             EXPECT_TRUE(row == "  -> reads always 0xFF: bank not driven, bus floats high." ||
