@@ -45,11 +45,21 @@ void board_write(void*, uint32_t addr, uint8_t value) {
         if ((on >> b) & 1) simcard.mem[b][chip_addr(addr)] = value;
 }
 
+void board_map_page() {
+    uint8_t on = enabled_chips();
+    uint8_t* plain = nullptr;
+    if (on && !(on & (on - 1)))
+        plain = &simcard.mem[__builtin_ctz(on)][(uint32_t)(board.page & 31) * SIMCARD_PAGE_SIZE];
+    simbus_set_direct(board.frame, plain, plain);
+}
+
 uint8_t board_port_read(void* ctx, uint16_t port) {
     const SimPortDevice* card = static_cast<const SimPortDevice*>(ctx);
     return card->read(card->ctx, port);
 }
 
 void board_port_write(void*, uint16_t port, uint8_t value) {
-    if (port == board.base) board.page = board_page(value);
+    if (port != board.base) return;
+    board.page = board_page(value);
+    board_map_page();
 }

@@ -18,6 +18,7 @@ struct BoardModel {
     int ce_active;                  // bank whose CE is always on, -1 for none
     int short_a, short_b;           // banks whose CEs are shorted, -1 for none
     uint8_t page;                   // the page the chips see
+    uint32_t frame;                 // the page frame's linear address
 };
 
 extern BoardModel board;
@@ -25,6 +26,10 @@ extern BoardModel board;
 // Frame cycles through the model to the card's chips.
 uint8_t board_read(void*, uint32_t addr);
 void board_write(void*, uint32_t addr, uint8_t value);
+// After the page changes: a page that one chip alone serves is that chip's
+// storage, which the bus then reads and writes directly, each access still
+// a counted bus cycle; any other page goes through board_read/board_write.
+void board_map_page();
 // The card's register block with the page register's write seen by the
 // model first; `ctx` is the card's own port device.
 uint8_t board_port_read(void* ctx, uint16_t port);

@@ -34,10 +34,12 @@ BenchOptions setup_board(const std::vector<std::string>& words, const BoardModel
                        &card_ports);
     uint32_t frame = (uint32_t)options.card.frame_seg << 4;
     simbus_claim_mem(frame, frame + SIMCARD_PAGE_SIZE - 1, board_read, board_write, nullptr);
+    board.frame = frame;
+    board_map_page();
     return options;
 }
 
-const BoardModel HEALTHY = {0, 0, 0, -1, -1, false, -1, -1, -1, 0};
+const BoardModel HEALTHY = {0, 0, 0, -1, -1, false, -1, -1, -1, 0, 0};
 
 BoardModel stuck(uint8_t high, uint8_t low) {
     BoardModel m = HEALTHY;
