@@ -221,8 +221,11 @@ bool bench_window_open(std::string& error) {
         XSetIOErrorHandler(on_display_lost);
         win.library_error_handler = XSetErrorHandler(on_display_error);
     }
+    // Where the display answered and the window went away while it opened
+    // (its connection lost, or the window destroyed), the window is gone as
+    // it would be later in the run: check_gone ends the run.
     if (setjmp(win.lost_at) != 0) {
-        win.guarded = false;
+        check_gone();
         error = "the display connection was lost";
         bench_window_close();
         return false;
@@ -240,7 +243,7 @@ bool bench_window_open(std::string& error) {
         win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24,
                                         SDL_TEXTUREACCESS_STREAMING, SIMVGA_WIDTH, SIMVGA_HEIGHT);
     if (!win.texture) {
-        win.guarded = false;
+        check_gone();
         error = SDL_GetError();
         bench_window_close();
         return false;

@@ -149,4 +149,24 @@ kill the display connection was lost
 server the display connection was lost
 END
 
+# The X server dies as soon as the window appears, mostly while the window
+# is still being opened: the run ends as in the middle of the test, never
+# headless.
+start_x
+DISPLAY=$xdisplay "$bench" --card banks=0xFF --results "$tmp/open.json" -- 99 >/dev/null \
+    2>"$tmp/open.err" &
+pid=$!
+for _ in $(seq 3000); do
+    DISPLAY=$xdisplay xdotool search --name "BANKTEST on the bench" >/dev/null 2>&1 && break
+done
+kill "$xpid"
+wait "$xpid" 2>/dev/null
+wait "$pid"
+status=$?
+[ "$status" -eq 130 ] &&
+    grep -qF "exit 130 (window closed before the end: the display connection was lost)" \
+        "$tmp/open.err" &&
+    grep -qF '"outcome": "window closed before the end"' "$tmp/open.json" ||
+    fail "the server gone as the window appears: status $status, $(cat "$tmp/open.err")"
+
 finish "window"
