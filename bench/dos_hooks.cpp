@@ -14,8 +14,6 @@
 
 namespace {
 
-enum { INT_OPCODE = 0xCD };
-
 SimRegs read_regs(uc_engine* uc) {
     SimRegs r = {};
     r.ax = dos_reg16(uc, UC_X86_REG_AX);

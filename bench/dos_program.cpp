@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/dos_run_state.h"
 #include "bench/dos_runner.h"
 
 namespace {
 
-enum { PSP_TAIL = 0x80, TAIL_MAX = 126, CR = 0x0D, INT_OPCODE = 0xCD };
+enum { PSP_TAIL = 0x80, TAIL_MAX = 126, CR = 0x0D };
 
 }  // namespace
 

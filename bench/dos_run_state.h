@@ -16,6 +16,10 @@
 
 enum { DOS_BLOCK_CACHE = 4096 };
 
+// The opcodes the runner looks for in the program's memory: INT n (the PSP's
+// INT 20h, a software interrupt) and HLT.
+enum { INT_OPCODE = 0xCD, HLT_OPCODE = 0xF4 };
+
 struct DosBlockSize {
     uint64_t pc;  // linear address of a translated block, 0 for none
     uint32_t instructions;

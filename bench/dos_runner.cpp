@@ -29,8 +29,6 @@
 
 namespace {
 
-enum { HLT_OPCODE = 0xF4 };
-
 // Closes the emulator and forgets the runner however the run ends.
 struct RunnerScope {
     DosRunner* r;
