@@ -49,7 +49,7 @@ configure_tree() {
     [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S . -B "$dir" "${generator[@]}" "${launcher[@]}" "$@" >&2 ||
         setup_failed "configuring $dir"
