@@ -84,9 +84,11 @@ status=$?
     fail "SIGINT at the result screen: status $status, $(cat "$tmp/int.err")"
 
 # A private X server for the runs that lose theirs; sets xpid and xdisplay.
+# Without -noreset it would reset whenever its last client left (an
+# xdotool call), dropping a run's connection that came in meanwhile.
 start_x() {
     rm -f "$tmp/xdisplay"
-    Xvfb -displayfd 5 -nolisten tcp 5>"$tmp/xdisplay" 2>/dev/null &
+    Xvfb -displayfd 5 -nolisten tcp -noreset 5>"$tmp/xdisplay" 2>/dev/null &
     xpid=$!
     for _ in $(seq 600); do
         [ -s "$tmp/xdisplay" ] && break
@@ -158,6 +160,7 @@ DISPLAY=$xdisplay "$bench" --card banks=0xFF --results "$tmp/open.json" -- 99 >/
 pid=$!
 for _ in $(seq 3000); do
     DISPLAY=$xdisplay xdotool search --name "BANKTEST on the bench" >/dev/null 2>&1 && break
+    kill -0 "$pid" 2>/dev/null || break
 done
 kill "$xpid"
 wait "$xpid" 2>/dev/null
