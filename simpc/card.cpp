@@ -191,14 +191,17 @@ static void compile_faults() {
 // Exact: the table holds through_lines of every byte for the faults on now.
 static uint8_t through_data_lines(uint8_t v) { return compiled.data[v]; }
 
+// Where the decoded page starts inside every bank.
+static uint32_t page_start() { return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE; }
+
 uint8_t* simcard_plain_storage() {
     uint8_t ce = simcard.enabled;
     if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty ||
         simcard.offset_faulty)
         return nullptr;
     int bank = __builtin_ctz(ce);
-    if (bank_fault(bank)) return nullptr;
-    return &simcard.mem[bank][(uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE];
+    if (compiled.bank[bank]) return nullptr;  // exact: bank_fault at the last page write
+    return &simcard.mem[bank][page_start()];
 }
 
 // Where the enabled chips keep the selected page, for cycles that no fault
@@ -211,8 +214,7 @@ static void compile_chip_pages() {
         if (compiled.bank[bank])
             compiled.fault_free_chips = -1;
         else
-            compiled.chip_pages[compiled.fault_free_chips++] =
-                &simcard.mem[bank][(uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE];
+            compiled.chip_pages[compiled.fault_free_chips++] = &simcard.mem[bank][page_start()];
     }
 }
 
@@ -390,9 +392,7 @@ static uint32_t page_offset(uint32_t addr) {
 
 // The address inside the bank that a page offset reaches every chip as: the
 // decoded page's within-bank bits above it.
-static uint32_t bank_addr(uint32_t offset) {
-    return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE + offset;
-}
+static uint32_t bank_addr(uint32_t offset) { return page_start() + offset; }
 
 // Every enabled chip drives the shared data lines; where several do, a 0
 // wins (wired-AND). With none the lines float high.
