@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/com_file.h"
-#include "bench/dos_runner.h"
-#include "bench/machine.h"
+#include "bench/cli/com_file.h"
+#include "bench/cli/option_text.h"
+#include "bench/cli/options.h"
+#include "bench/dos/dos_runner.h"
 #include "bench/modules/load.h"
-#include "bench/option_text.h"
-#include "bench/options.h"
-#include "bench/results.h"
-#include "bench/session.h"
+#include "bench/output/results.h"
+#include "bench/run/machine.h"
+#include "bench/run/session.h"
 
 static void print_phase(const char* name, const DosPhaseCounts& p) {
     if (p.steps == 0) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/dos_runner.h"
-#include "bench/machine.h"
-#include "bench/options.h"
+#include "bench/cli/options.h"
+#include "bench/dos/dos_runner.h"
+#include "bench/run/machine.h"
 #include "simpc/bus.h"
 #include "simpc/dos_console.h"
 #include "simpc/rom.h"

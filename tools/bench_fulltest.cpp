@@ -22,8 +22,8 @@
 
 extern char** environ;
 
-#include "bench/machine.h"
-#include "bench/options.h"
+#include "bench/cli/options.h"
+#include "bench/run/machine.h"
 
 namespace {
 

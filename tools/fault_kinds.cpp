@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/fault_options.h"
+#include "bench/cli/fault_options.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ std::string name_lists() {
 }
 
 const Section SECTIONS[] = {
-    {"<!-- fault kinds: made by tools/fault-kinds from bench/fault_options.cpp -->\n",
+    {"<!-- fault kinds: made by tools/fault-kinds from bench/cli/fault_options.cpp -->\n",
      "<!-- end of fault kinds -->\n", tables},
-    {"<!-- fault kind names: made by tools/fault-kinds from bench/fault_options.cpp -->\n",
+    {"<!-- fault kind names: made by tools/fault-kinds from bench/cli/fault_options.cpp -->\n",
      "<!-- end of fault kind names -->\n", name_lists},
 };
 

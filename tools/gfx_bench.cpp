@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "bench/bus_speed.h"
-#include "bench/machine.h"
-#include "bench/options.h"
+#include "bench/cli/options.h"
+#include "bench/run/bus_speed.h"
+#include "bench/run/machine.h"
 #include "card/card.h"
 #include "memtest/test_state.h"
 #include "simpc/bus.h"

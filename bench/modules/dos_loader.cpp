@@ -1,6 +1,6 @@
 // The bench executable's side of the .COM runner: the runner and the CPU
 // emulator library are loaded at the first --dos run.
-#include "bench/dos_runner.h"
+#include "bench/dos/dos_runner.h"
 #include "bench/modules/load.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The entry of the .COM runner's module (banktest-dos.so).
-#include "bench/dos_runner.h"
+#include "bench/dos/dos_runner.h"
 #include "bench/modules/load.h"
 
 extern "C" const void* banktest_dos_module() {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "bench/dos_runner.h"
-#include "bench/options.h"
+#include "bench/cli/options.h"
+#include "bench/dos/dos_runner.h"
 
 // What the runner's module offers, from its entry banktest_dos_module().
 struct BenchDosModule {

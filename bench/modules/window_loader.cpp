@@ -2,7 +2,7 @@
 // library are loaded when a window is to open. Before that, and when it
 // cannot be loaded, there is no window.
 #include "bench/modules/load.h"
-#include "bench/window.h"
+#include "bench/window/window.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The entry of the window's module (banktest-window.so).
 #include "bench/modules/load.h"
-#include "bench/window.h"
+#include "bench/window/window.h"
 
 extern "C" const void* banktest_window_module() {
     static const BenchWindowModule module = {bench_window_open, bench_window_pump,

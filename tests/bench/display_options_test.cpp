@@ -2,7 +2,7 @@
 // --bus-speed, accepted and refused.
 #include <gtest/gtest.h>
 
-#include "bench/options.h"
+#include "bench/cli/options.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The DOS runner on small .COM programs: what DOS hands a program, port and
 // frame cycles of every width, the BIOS and DOS services, and every way a
 // program can end the run with a bench error.
-#include "bench/dos_runner.h"
+#include "bench/dos/dos_runner.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/com_file.h"
-#include "bench/machine.h"
-#include "bench/options.h"
+#include "bench/cli/com_file.h"
+#include "bench/cli/options.h"
+#include "bench/run/machine.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"

@@ -1,5 +1,5 @@
 // Keys typed in the window reach the program as the codes DOS gives them.
-#include "bench/keymap.h"
+#include "bench/cli/keymap.h"
 
 #include <gtest/gtest.h>
 

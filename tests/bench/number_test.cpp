@@ -1,5 +1,5 @@
 // The bench's one number parser: what every option's numbers accept and refuse.
-#include "bench/number.h"
+#include "bench/cli/number.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/fault_options.h"
-#include "bench/option_text.h"
+#include "bench/cli/fault_options.h"
+#include "bench/cli/option_text.h"
 #include "tests/bench_harness.h"
 
 namespace {

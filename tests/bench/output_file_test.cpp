@@ -1,7 +1,7 @@
 // Output files: which paths are refused before a run, which two spellings
 // name one file, and a write that fails half way (or is killed) leaves the
 // old file and no temporary file behind.
-#include "bench/output_file.h"
+#include "bench/output/output_file.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

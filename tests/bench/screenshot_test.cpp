@@ -1,7 +1,7 @@
 // Screenshots: PNG files read back with libpng hold exactly the pixels
 // written; the VGA's picture lands in the file; the screenshot schedule
 // takes each picture at its moment.
-#include "bench/screenshot.h"
+#include "bench/output/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/shots.h"
+#include "bench/output/shots.h"
 #include "tests/png_image.h"
 #include "tests/vga_ports.h"
 

@@ -1,6 +1,6 @@
 // A whole headless bench run: the screenshots it was asked for land at
 // their moments, and `none` leaves no default picture behind.
-#include "bench/session.h"
+#include "bench/run/session.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/options.h"
-#include "bench/outcome.h"
+#include "bench/cli/options.h"
+#include "bench/output/outcome.h"
 #include "gfx/vga.h"
 #include "simpc/card.h"
 #include "simpc/vga.h"

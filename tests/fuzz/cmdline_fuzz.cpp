@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "bench/options.h"
+#include "bench/cli/options.h"
 
 // The program's case-blind prefix compare comes from the platform layer,
 // which this target does not link.

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/options.h"
-#include "bench/session.h"
+#include "bench/cli/options.h"
+#include "bench/run/session.h"
 #include "tests/png_image.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // card it says so.
 #include <gtest/gtest.h>
 
-#include "bench/machine.h"
-#include "bench/options.h"
+#include "bench/cli/options.h"
+#include "bench/run/machine.h"
 
 namespace {
 

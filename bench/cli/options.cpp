@@ -1,0 +1,552 @@
+// The bench options: one table row per option drives the parse loop, the
+// check for options of DOS runs and --help; every number goes through
+// bench_parse_number.
+#include "bench/cli/options.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <numeric>
+
+#include "bench/cli/fault_options.h"
+#include "bench/cli/number.h"
+#include "bench/cli/option_text.h"
+#include "bench/cli/program_words.h"
+
+// The build names its BANKTEST.COM; a build of the options alone (the
+// command-line fuzzer) looks in the current directory.
+#ifndef BANKTEST_COM_PATH
+#define BANKTEST_COM_PATH "BANKTEST.COM"
+#endif
+
+namespace {
+
+struct Parse {
+    BenchOptions* out;
+    std::string* error;
+    bool dip_given;
+    bool dip_high_given;
+    bool fault_given[SIMCARD_BANKS];
+    std::string fault_word[SIMCARD_BANKS];  // the --fault value that gave each bank its fault
+    std::string dos_only_word;              // the first option that needs --dos, "" for none
+    std::string ram_word;
+    std::string card_word;  // the first --card or --card-fault value, "" for none
+};
+
+bool fail(Parse& p, const std::string& word, const std::string& expected) {
+    *p.error = "'" + word + "': expected " + expected;
+    return false;
+}
+
+// One option word as the parse loop found it: the word itself (for
+// messages), and its value, from after '=' or from the next word.
+struct OptionWord {
+    std::string word;
+    std::string value;
+    bool has_value;
+};
+
+// D000 or E000 in either case, or the segment as a number (0xD000, 53248).
+bool parse_segment(const std::string& v, uint16_t& seg) {
+    uint64_t n = 0;
+    if (strcasecmp(v.c_str(), "D000") == 0)
+        n = 0xD000;
+    else if (strcasecmp(v.c_str(), "E000") == 0)
+        n = 0xE000;
+    else if (!bench_parse_number(v, 0xFFFF, n))
+        return false;
+    if (n != 0xD000 && n != 0xE000) return false;
+    seg = (uint16_t)n;
+    return true;
+}
+
+bool take_card(Parse& p, const OptionWord& w) {
+    const std::string& value = w.value;
+    if (p.card_word.empty()) p.card_word = value;
+    SimCardConfig& c = p.out->card;
+    for (const std::string& item : bench_split(value, ',')) {
+        size_t eq = item.find('=');
+        if (eq == std::string::npos)
+            return fail(p, item,
+                        "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+        std::string key = item.substr(0, eq), v = item.substr(eq + 1);
+        uint64_t n = 0;
+        if (key == "base") {
+            if (!bench_parse_number(v, 0xFFF8, n)) return fail(p, item, "an I/O base 0x0-0xFFF8");
+            c.base = (uint16_t)n;
+        } else if (key == "hw" || key == "build" || key == "banks") {
+            if (!bench_parse_number(v, 0xFF, n)) return fail(p, item, "a byte 0x00-0xFF");
+            (key == "hw" ? c.hw_version : key == "build" ? c.build_id : c.bank_mask) = (uint8_t)n;
+        } else if (key == "frame") {
+            if (v == "none")
+                c.frame_seg = 0;
+            else if (!parse_segment(v, c.frame_seg))
+                return fail(p, item, "frame=D000, frame=E000 or frame=none");
+        } else if (key == "dip") {
+            if (!bench_parse_number(v, 0x0F, n))
+                return fail(p, item, "DIP switches 1-4 as 0x0-0xF");
+            c.dip_low = (uint8_t)n;
+            p.dip_given = true;
+        } else if (key == "dip-high") {
+            if (!bench_parse_number(v, 0x03, n))
+                return fail(p, item, "DIP switches 5-6 as 0x0-0x3");
+            c.dip_high = (uint8_t)n;
+            p.dip_high_given = true;
+        } else {
+            return fail(p, item,
+                        "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
+        }
+    }
+    return true;
+}
+
+// The bank a --fault word was taken for: the number before its first ':'.
+bool note_fault_word(Parse& p, const std::string& value) {
+    uint64_t bank = 0;
+    if (bench_parse_number(value.substr(0, value.find(':')), SIMCARD_BANKS - 1, bank))
+        p.fault_word[bank] = value;
+    p.out->fault_words.push_back(value);
+    return true;
+}
+
+bool parse_key_name(const std::string& key, SimScriptedKey& k) {
+    uint64_t code = 0;
+    k = SimScriptedKey{{0, 0}, 1, 0};
+    if (key == "esc")
+        k.codes[0] = 27;
+    else if (key == "enter")
+        k.codes[0] = 13;
+    else if (key == "space")
+        k.codes[0] = ' ';
+    else if (key.size() == 1 && std::isalnum((unsigned char)key[0]))
+        k.codes[0] = (uint8_t)key[0];
+    else if (key.rfind("ext:", 0) == 0 && bench_parse_number(key.substr(4), 0xFF, code)) {
+        k.codes[0] = 0xE0;
+        k.codes[1] = (uint8_t)code;
+        k.count = 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool take_keys(Parse& p, const OptionWord& w) {
+    const std::string& value = w.value;
+    const char* expected =
+        "KEY@pages=N or KEY@result with KEY esc, enter, space, a letter, a digit or ext:CODE";
+    for (const std::string& item : bench_split(value, ',')) {
+        size_t at = item.find('@');
+        if (at == std::string::npos) return fail(p, item, expected);
+        std::string when = item.substr(at + 1);
+        SimScriptedKey k;
+        if (!parse_key_name(item.substr(0, at), k)) return fail(p, item, expected);
+        if (when == "result") {
+            p.out->result_keys.push_back(k);
+            p.out->result_key_words.push_back(item);
+            continue;
+        }
+        if (when.rfind("pages=", 0) != 0) return fail(p, item, expected);
+        if (!bench_parse_number(when.substr(6), 0xFFFFFFFFu, k.at_pages) || k.at_pages == 0)
+            return fail(p, item, "a page count N of 1 or more after @pages=");
+        p.out->keys.push_back(k);
+        p.out->key_words.push_back(item);
+    }
+    return true;
+}
+
+// The console releases keys in script order: the script is sorted by page
+// count, keys of the same count keeping the order they were given in.
+void sort_keys(BenchOptions& o) {
+    std::vector<size_t> order(o.keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&o](size_t a, size_t b) { return o.keys[a].at_pages < o.keys[b].at_pages; });
+    std::vector<SimScriptedKey> keys;
+    std::vector<std::string> words;
+    for (size_t i : order) {
+        keys.push_back(o.keys[i]);
+        words.push_back(o.key_words[i]);
+    }
+    o.keys = keys;
+    o.key_words = words;
+}
+
+bool names_com_file(const std::string& word) {
+    return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".com") == 0;
+}
+
+bool ends_with_png(const std::string& path) {
+    return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
+}
+
+bool take_screenshot(Parse& p, const OptionWord& w) {
+    const std::string& value = w.value;
+    const char* expected = "FILE.png, FILE.png@pages=N with N 1 or more, or none";
+    if (value == "none") {
+        p.out->no_screenshot = true;
+        return true;
+    }
+    std::string path = value;
+    uint64_t pages = 0;
+    if (!bench_take_pages_suffix(path, pages)) return fail(p, value, expected);
+    BenchShot shot = {path, pages != 0, pages};
+    if (!ends_with_png(shot.path)) return fail(p, value, expected);
+    p.out->screenshots.push_back(shot);
+    return true;
+}
+
+bool take_bus_speed(Parse& p, const OptionWord& w) {
+    const std::string& value = w.value;
+    if (value == "isa")
+        p.out->bus_speed = BENCH_BUS_ISA;
+    else if (value == "max")
+        p.out->bus_speed = BENCH_BUS_MAX;
+    else
+        return fail(p, value, "isa or max");
+    return true;
+}
+
+bool take_results(Parse& p, const OptionWord& w) {
+    const std::string& value = w.value;
+    if (value.size() <= 5 || strcasecmp(value.c_str() + value.size() - 5, ".json") != 0)
+        return fail(p, value, "a results file FILE.json");
+    if (!p.out->results_path.empty())
+        return fail(p, value,
+                    "one results file (--results " + p.out->results_path + " is given too)");
+    p.out->results_path = value;
+    return true;
+}
+
+bool take_no_card(Parse& p, const OptionWord&) {
+    p.out->card.present = false;
+    return true;
+}
+bool take_dos(Parse& p, const OptionWord& w) {
+    p.out->dos = true;
+    if (!w.has_value) return true;
+    if (w.value.empty()) return fail(p, w.word, "a file name after --dos=");
+    p.out->dos_file = w.value;
+    return true;
+}
+bool take_max_instructions(Parse& p, const OptionWord& w) {
+    uint64_t n = 0;
+    bool ok = (bench_parse_number(w.value, UINT64_MAX, n) && n > 0) ||
+              fail(p, w.word, "an instruction count of at least 1");
+    p.out->dos_max_instructions = n;
+    return ok;
+}
+bool take_max_seconds(Parse& p, const OptionWord& w) {
+    uint64_t n = 0;
+    bool ok = (bench_parse_number(w.value, 1000000, n) && n > 0) ||
+              fail(p, w.word, "a number of seconds 1-1000000");
+    p.out->dos_max_seconds = (double)n;
+    return ok;
+}
+bool take_exact_cycles(Parse& p, const OptionWord&) {
+    p.out->dos_exact_cycles = true;
+    return true;
+}
+bool take_uncounted_frame_reads(Parse& p, const OptionWord&) {
+    p.out->dos_uncounted_frame_reads = true;
+    return true;
+}
+bool take_count_instructions(Parse& p, const OptionWord&) {
+    p.out->count_instructions = true;
+    return true;
+}
+bool take_fault(Parse& p, const OptionWord& w) {
+    return bench_parse_bank_fault(w.value, p.out->card, p.fault_given, *p.error) &&
+           note_fault_word(p, w.value);
+}
+bool take_card_fault(Parse& p, const OptionWord& w) {
+    if (p.card_word.empty()) p.card_word = w.value;
+    if (!bench_parse_board_fault(w.value, p.out->card, *p.error)) return false;
+    p.out->card_fault_words.push_back(w.value);
+    return true;
+}
+bool take_ram(Parse& p, const OptionWord& w) {
+    p.ram_word = w.value;
+    return parse_segment(w.value, p.out->ram_seg) || fail(p, w.value, "a RAM segment D000 or E000");
+}
+bool take_headless(Parse& p, const OptionWord&) {
+    p.out->headless = true;
+    return true;
+}
+bool take_help(Parse& p, const OptionWord&) {
+    p.out->help = true;
+    return true;
+}
+bool take_version(Parse& p, const OptionWord&) {
+    p.out->version = true;
+    return true;
+}
+
+// How an option takes its value: none (a word with '=' is no option), one
+// after '=' or in the next word, or a DOS file after '=' or in the next word
+// when that word names a .COM (program words never do).
+enum OptionValue { VALUE_NONE, VALUE_NEEDED, VALUE_COM_FILE };
+
+struct OptionRow {
+    const char* name;
+    const char* short_name;  // a one-dash spelling, or null
+    OptionValue takes;
+    const char* value;  // the value as --help shows it, null for none
+    bool dos_only;      // refused without --dos
+    bool (*parse)(Parse& p, const OptionWord& w);
+    // The --help text: its first line beside the option, the rest indented
+    // below. Null: the option shares the row above's text and is named on
+    // its line.
+    const char* help;
+    // A fault option's kinds, listed from the fault tables below `help`,
+    // and the text that follows them.
+    const BenchFaultGroup* kinds = nullptr;
+    const char* help_after_kinds = nullptr;
+};
+
+const BenchFaultGroup CHIP_FAULT_KINDS = BENCH_CHIP_FAULTS;
+const BenchFaultGroup BOARD_FAULT_KINDS = BENCH_BOARD_FAULTS;
+
+// Every bench option, in the order --help lists them.
+const OptionRow OPTIONS[] = {
+    {"--card", nullptr, VALUE_NEEDED, "KEY=VALUE[,KEY=VALUE...]", false, take_card,
+     "the simulated card:\n"
+     "base (0x268), hw (0x11), build (0x08), banks (0x0F),\n"
+     "frame (D000, E000 or none), dip (switches 1-4), dip-high (5-6);\n"
+     "the switches follow base and frame unless given; the card's 8\n"
+     "ports may not overlap the VGA's 3C0h-3DFh or another device's.\n"
+     "e.g. --card base=0x218,banks=0xFF,frame=E000"},
+    {"--no-card", nullptr, VALUE_NONE, nullptr, false, take_no_card,
+     "no card in the machine (refused with\n"
+     "--card or --card-fault, whose settings it would drop)"},
+    {"--fault", nullptr, VALUE_NEEDED, "BANK:KIND[:ARGS][@pages=N[-M]]", false, take_fault,
+     "make an installed bank's chip\n"
+     "faulty (one per bank); ADDR is inside the bank, 0-0x7FFFF:",
+     &CHIP_FAULT_KINDS, "e.g. --fault 2:float --fault 3:stuck-low:0x08 --fault 1:flip:0x4123:0x01"},
+    {"--card-fault", nullptr, VALUE_NEEDED, "KIND[:ARGS][@pages=N[-M]]", false, take_card_fault,
+     "a fault of the board (repeatable,\n"
+     "up to 8):",
+     &BOARD_FAULT_KINDS,
+     "Two chips driving at once give the AND of their bytes. @pages=N (1 or\n"
+     "more): the fault appears at the Nth page-register write; @pages=N-M\n"
+     "(N <= M): it is there from the Nth to the Mth only.\n"
+     "e.g. --card-fault ce-short:1:2 --card-fault page-bit:6:low@pages=200"},
+    {"--ram", nullptr, VALUE_NEEDED, "SEG", false, take_ram,
+     "16 KB of plain RAM, not the card, at D000\n"
+     "or E000 (not the card's frame; also 0xD000 or 53248)"},
+    {"--keys", nullptr, VALUE_NEEDED, "KEY@WHEN[,...]", false, take_keys,
+     "press KEY: esc, enter, space, a letter or\n"
+     "digit, ext:CODE; WHEN is pages=N (once the page register has been\n"
+     "written N times, N 1 or more; keys are pressed in the order of N)\n"
+     "or result (at the wait for the key that ends the result screen,\n"
+     "also in a window); a key due before the test starts is pressed at\n"
+     "the test's first key poll (the program empties the buffer there)\n"
+     "e.g. --keys esc@pages=40   --keys enter@result"},
+    {"--dos", nullptr, VALUE_COM_FILE, "[FILE]", false, take_dos,
+     "run the DOS program FILE (a .COM; default\n"
+     "the BANKTEST.COM of the build) on the simulated PC through the CPU\n"
+     "emulator instead of the native build; --dos=FILE for any name"},
+    {"--max-instructions", nullptr, VALUE_NEEDED, "N", true, take_max_instructions,
+     "with --dos: end the run (status 75)\n"
+     "past N instructions (no limit unless given) or S seconds (default\n"
+     "600; the largest real run, eight banks at 99 runs, took about 200 s)"},
+    {"--max-seconds", nullptr, VALUE_NEEDED, "S", true, take_max_seconds, nullptr},
+    {"--uncounted-frame-reads", nullptr, VALUE_NONE, nullptr, true, take_uncounted_frame_reads,
+     "with --dos: the loads of a healthy page\n"
+     "that is being read back are no bus cycles (about a fifth faster), and\n"
+     "the results file and the summary say so"},
+    {"--exact-cycles", nullptr, VALUE_NONE, nullptr, true, take_exact_cycles,
+     "with --dos: every frame access an MMIO\n"
+     "call, none from plain storage (slower; every access is a counted bus\n"
+     "cycle either way; overrides --uncounted-frame-reads)"},
+    {"--count-instructions", nullptr, VALUE_NONE, nullptr, true, take_count_instructions,
+     "with --dos: count the instructions per\n"
+     "tested byte of healthy page steps (slower)"},
+    {"--screenshot", nullptr, VALUE_NEEDED, "FILE.png[@pages=N]", false, take_screenshot,
+     "save the picture as a PNG (repeatable):\n"
+     "at the wait for the key that ends the result screen, or once the\n"
+     "page register has been written N times; 'none' saves nothing.\n"
+     "Nothing is saved for a program that never set a graphics mode.\n"
+     "e.g. --screenshot run.png --screenshot early.png@pages=100"},
+    {"--results", nullptr, VALUE_NEEDED, "FILE.json", false, take_results,
+     "write the run's inputs and results as one\n"
+     "JSON object (see docs/results.md); one --results only"},
+    {"--headless", nullptr, VALUE_NONE, nullptr, false, take_headless,
+     "no window even when a display is there;\n"
+     "headless runs save the final picture to build/screen.png unless\n"
+     "--screenshot names another file or none (where build/ cannot be\n"
+     "written, the picture is skipped with a warning)"},
+    {"--bus-speed", nullptr, VALUE_NEEDED, "isa|max", false, take_bus_speed,
+     "isa: every page-frame byte takes about\n"
+     "720 ns as on an 8-bit ISA bus; max: as fast as the host can.\n"
+     "Default: isa with a window, max headless"},
+    {"--help", "-h", VALUE_NONE, nullptr, false, take_help, "this text"},
+    {"--version", nullptr, VALUE_NONE, nullptr, false, take_version, "the bench's version"},
+};
+
+const OptionRow* find_option(const std::string& name) {
+    for (const OptionRow& row : OPTIONS)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+// A word that looks like an option but is none: program words come after
+// "--", so a typo of a bench option is not handed on unseen.
+bool refuse_dash_word(Parse& p, const std::string& word) {
+    *p.error =
+        "'" + word + "': not a bench option; put program words after '--', e.g. ./run -- " + word;
+    return false;
+}
+
+// What no single word shows: card settings or faults with --no-card, a
+// fault on a bank the card lacks, a screenshot
+// file together with none, an option of DOS runs without --dos, one output
+// file named twice.
+bool check_combination(Parse& p) {
+    BenchOptions& o = *p.out;
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
+        if (!p.fault_given[bank]) continue;
+        const std::string& word = p.fault_word[bank];
+        if (!o.card.present) return fail(p, word, "a card (--no-card has none to make faulty)");
+        if (!(o.card.bank_mask >> bank & 1))
+            return fail(p, word,
+                        "an installed bank: bank " + std::to_string(bank) +
+                            " is not in the card's banks mask");
+    }
+    if (!o.card.present && !p.card_word.empty())
+        return fail(p, p.card_word, "a card (--no-card is given too)");
+    if (o.no_screenshot && !o.screenshots.empty())
+        return fail(p, "--screenshot none",
+                    "either screenshots or none, not both (--screenshot " + o.screenshots[0].path +
+                        " is given too)");
+    if (!o.dos && !p.dos_only_word.empty())
+        return fail(p, p.dos_only_word, "--dos as well: it applies only to a DOS program");
+    std::vector<std::string> outputs;
+    for (const BenchShot& s : o.screenshots) outputs.push_back(s.path);
+    if (!o.results_path.empty()) outputs.push_back(o.results_path);
+    for (size_t i = 0; i < outputs.size(); i++)
+        for (size_t j = i + 1; j < outputs.size(); j++)
+            if (outputs[i] == outputs[j]) return fail(p, outputs[i], "each output file named once");
+    sort_keys(o);
+    return true;
+}
+
+}  // namespace
+
+bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
+    out = BenchOptions{};
+    out.card = SIMCARD_DEFAULTS;
+    out.dos_file = BANKTEST_COM_PATH;
+    out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
+    Parse p = {&out, &error, false, false, {}, {}, "", "", ""};
+    bool options_done = false;
+    for (int i = 1; i < argc; i++) {
+        std::string word = argv[i];
+        if (options_done || word.empty() || word[0] != '-') {
+            out.program_args.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options_done = true;
+            continue;
+        }
+        const OptionRow* row = nullptr;
+        for (const OptionRow& r : OPTIONS)
+            if (r.short_name && word == r.short_name) row = &r;
+        if (!row && word.rfind("--", 0) != 0) return refuse_dash_word(p, word);
+        OptionWord w = {word, "", false};
+        std::string name = word;
+        size_t eq = word.find('=');
+        if (!row && eq != std::string::npos) {
+            name = word.substr(0, eq);
+            w.value = word.substr(eq + 1);
+            w.has_value = true;
+        }
+        if (!row) row = find_option(name);
+        if (row && row->dos_only && p.dos_only_word.empty()) p.dos_only_word = word;
+        if (!row || (row->takes == VALUE_NONE && w.has_value))
+            return fail(p, word, "a bench option (see --help)");
+        if (row->takes == VALUE_NEEDED && !w.has_value) {
+            if (i + 1 >= argc) return fail(p, word, "a value after " + name);
+            w.value = argv[++i];
+            w.has_value = true;
+        }
+        if (row->takes == VALUE_COM_FILE && !w.has_value && i + 1 < argc &&
+            names_com_file(argv[i + 1])) {
+            w.value = argv[++i];
+            w.has_value = true;
+        }
+        if (!row->parse(p, w)) return false;
+    }
+    if (out.help || out.version) return true;
+    if (out.ram_seg && out.card.present && out.ram_seg == out.card.frame_seg)
+        return fail(p, p.ram_word, "a RAM segment other than the card's page frame");
+    if (!check_combination(p)) return false;
+    if (!bench_check_program_words(out.program_args, error)) return false;
+    if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
+    if (!p.dip_high_given) out.card.dip_high = simcard_dip_for_frame(out.card.frame_seg);
+    return true;
+}
+
+// --help: the options' lines from the table between a fixed head and tail.
+const char* bench_usage() {
+    static std::string text;
+    if (!text.empty()) return text.c_str();
+    text =
+        "Usage: ./run [bench options] [--] [program arguments]\n"
+        "Runs BANKTEST on the simulated PC. Numbers take 0x-hex or decimal.\n"
+        "\n";
+    const size_t help_column = 35;
+    const size_t n = sizeof OPTIONS / sizeof OPTIONS[0];
+    for (size_t i = 0; i < n; i++) {
+        std::string line = "  ";
+        const OptionRow* described = &OPTIONS[i];
+        for (; i < n; i++) {
+            const OptionRow& row = OPTIONS[i];
+            if (&row != described) line += ", ";
+            if (row.short_name) line += std::string(row.short_name) + ", ";
+            line += row.name;
+            if (row.value) line += std::string(" ") + row.value;
+            if (i + 1 == n || OPTIONS[i + 1].help) break;
+        }
+        line += std::string(line.size() + 2 > help_column ? 2 : help_column - line.size(), ' ');
+        for (const std::string& help_line : bench_split(described->help, '\n')) {
+            text += line + help_line + "\n";
+            line = "        ";
+        }
+        if (!described->kinds) continue;
+        text += bench_fault_kinds_help(*described->kinds, 10, 80);
+        for (const std::string& help_line : bench_split(described->help_after_kinds, '\n'))
+            text += line + help_line + "\n";
+    }
+    text +=
+        "\n"
+        "Program words start with '/' or a digit and need no '--' (./run /R:1);\n"
+        "any other word that starts with '-' must come after '--' (./run -- -3).\n"
+        "Output files are written beside their final name and renamed into place,\n"
+        "keeping the permissions of the file they replace; a path that exists and\n"
+        "is no regular file is refused, and so is one file named twice, however\n"
+        "spelt (a.png, ./a.png, $PWD/a.png, a path through a link).\n"
+        "\n"
+        "Program words must fit a DOS command line: no blank, tab or CR in a word,\n"
+        "and 126 characters in all with a blank before each word.\n"
+        "With a display (and no --headless) the picture is shown in a window as it\n"
+        "is drawn; keys typed there go to the program, and the key that ends the\n"
+        "result screen comes from you (or from --keys KEY@result). Window keys:\n"
+        "  Ctrl+Alt+S  save a screenshot beside the bench (build/shot-N.png)\n"
+        "  Ctrl+Alt+B  switch the bus speed between isa and max\n"
+        "\n"
+        "Exit status: the program's exit code (0 PASS, 1 no card or errors found,\n"
+        "2 legacy firmware, 3 no page frame, 4 aborted; BANKTEST.COM also 5: needs\n"
+        "a 386, 6: not enough memory); 64 a bad bench option or output path, 70 a\n"
+        "bench error (also an output or standard output that cannot be written),\n"
+        "75 a DOS run cut short by its time or instruction limit, 129 SIGHUP (a\n"
+        "closed terminal), 130 the window closed or SIGINT, 143 SIGTERM; each of\n"
+        "the three signals still ends with the summary, screenshots and results.\n"
+        "./run and ./test give 69 when the build or set-up fails. A --dos program\n"
+        "other than the build's BANKTEST.COM may end with any code: the summary\n"
+        "then says \"the DOS program's exit code\" (never PASS), and the results\n"
+        "file's program_exit_code holds it (null when the code is the bench's).\n";
+    return text.c_str();
+}

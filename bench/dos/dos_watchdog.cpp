@@ -1,0 +1,98 @@
+// The DOS runner's limits and the re-run that finds a fault's address.
+#include "bench/dos/dos_watchdog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "bench/dos/dos_run_state.h"
+#include "bench/run/machine.h"
+#include "bench/run/signals.h"
+#include "simpc/dos_console.h"
+
+DosWatchdog::DosWatchdog(uc_engine* uc, double seconds) : done_(false), fired_(false) {
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds));
+    thread_ = std::thread([this, uc, deadline] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done_) {
+            auto wake = std::min(deadline, std::chrono::steady_clock::now() + SIGNAL_POLL);
+            if (wake_.wait_until(lock, wake, [this] { return done_; })) return;
+            if (bench_signal_pending()) {
+                uc_emu_stop(uc);
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                fired_ = true;
+                uc_emu_stop(uc);
+                return;
+            }
+        }
+    });
+}
+
+bool DosWatchdog::finish() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
+}
+
+namespace {
+
+// --- The instruction limit, counted per block at little cost ---
+
+uint32_t block_instructions(uc_engine* uc, uint64_t pc) {
+    DosBlockSize& slot = dos_runner->block_sizes[(pc ^ (pc >> 12)) & (DOS_BLOCK_CACHE - 1)];
+    if (slot.pc != pc) {
+        uc_tb tb = {};
+        slot.pc = pc;
+        slot.instructions =
+            uc_ctl_request_cache(uc, pc, &tb) == UC_ERR_OK && tb.icount ? tb.icount : 1;
+    }
+    return slot.instructions;
+}
+
+// The message without its final " at CS:IP".
+std::string without_address(const std::string& error) {
+    return error.substr(0, error.rfind(" at "));
+}
+
+}  // namespace
+
+void dos_count_block(uc_engine* uc, uint64_t pc, uint32_t, void*) {
+    DosRunner& r = *dos_runner;
+    r.executed += block_instructions(uc, pc);
+    if (r.executed > r.max_instructions && r.error.empty()) {
+        char text[128];
+        snprintf(text, sizeof text, "the program ran past the limit of %llu instructions at %s",
+                 (unsigned long long)r.max_instructions, dos_cs_ip(uc, dos_current_ip(uc)).c_str());
+        dos_fail(text);
+        r.limit_hit = true;
+    }
+}
+
+int dos_run_finding_fault(const BenchOptions& options,
+                          int (*run_once)(const BenchOptions& options, bool exact_ip)) {
+    try {
+        return run_once(options, false);
+    } catch (const DosFaultInBlock& first) {
+        // The same run again, on a fresh machine and with IP kept exact, ends
+        // at the same fault and names its instruction. It shows and saves
+        // nothing and waits for no key: it only finds the address.
+        std::function<void()> poll = simcon.on_poll;
+        bench_machine_setup(options);
+        simcon.on_poll = poll;
+        try {
+            run_once(options, true);
+        } catch (const SimError& again) {
+            if (without_address(again.what()) == without_address(first.what())) throw;
+        }
+        // A run that went otherwise (keys typed in the window) tells nothing.
+        throw SimError(std::string(first.what()) + " (the start of its block)");
+    }
+}

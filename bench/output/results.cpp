@@ -1,0 +1,199 @@
+// The results file: the bench's inputs as given, the program's exit code
+// and outcome, per bank what the printed report says (the bench does not
+// look into the program), and the devices' counters.
+#include "bench/output/results.h"
+
+#include <cstdio>
+
+#include "bench/output/output_file.h"
+#include "bench/output/report_text.h"
+#include "bench/output/shots.h"
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += (char)c;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char esc[8];
+            snprintf(esc, sizeof esc, "\\u%04X", c);
+            q += esc;
+        } else {
+            q += (char)c;
+        }
+    }
+    return q + "\"";
+}
+
+std::string number(uint64_t n) { return std::to_string(n); }
+
+std::string strings(const std::vector<std::string>& words) {
+    std::string list = "[";
+    for (size_t i = 0; i < words.size(); i++) list += (i ? ", " : "") + quoted(words[i]);
+    return list + "]";
+}
+
+std::string card_json(const SimCardConfig& c) {
+    if (!c.present) return "{\"present\": false}";
+    return "{\"present\": true, \"base\": " + number(c.base) + ", \"hw\": " + number(c.hw_version) +
+           ", \"build\": " + number(c.build_id) + ", \"banks\": " + number(c.bank_mask) +
+           ", \"frame\": " + (c.frame_seg ? number(c.frame_seg) : "null") +
+           ", \"dip\": " + number(c.dip_low) + ", \"dip_high\": " + number(c.dip_high) + "}";
+}
+
+// A bank's state as the bench can tell it: from the card's population, the
+// report's blocks and how the program ended.
+const char* bank_state(bool installed, const BenchBankReport* reported, const BenchOutcome& o) {
+    if (!installed) return "empty";
+    if (reported) return "failed";
+    if (o.outcome == "PASS" || o.outcome == "errors found") return "passed";
+    if (o.outcome == "aborted") return "aborted";
+    if (o.program_status >= 0) return "untested";
+    return "unknown";
+}
+
+std::string bank_json(int bank, const SimCardConfig& card, const BenchBankReport* r,
+                      const BenchOutcome& o) {
+    bool installed = card.present && (card.bank_mask >> bank & 1);
+    const char* state = bank_state(installed, r, o);
+    std::string errors = r                                ? std::to_string(r->errors)
+                         : std::string(state) == "passed" ? "0"
+                                                          : "null";
+    std::string json = "{\"bank\": " + number(bank) +
+                       ", \"installed\": " + (installed ? "true" : "false") +
+                       ", \"state\": " + quoted(state) + ", \"errors\": " + errors;
+    if (r) {
+        json += ", \"chip\": " + quoted("U" + std::to_string(r->chip)) +
+                ", \"size\": " + quoted(r->size);
+        if (r->has_first)
+            json += ", \"first_fault\": {\"page\": " + number(r->page) +
+                    ", \"offset\": " + number(r->offset) + ", \"wrote\": " + number(r->wrote) +
+                    ", \"read\": " + number(r->read) + ", \"and\": " + number(r->and_mask) +
+                    ", \"or\": " + number(r->or_mask) + ", \"bad\": " + number(r->bad) + "}";
+        json += ", \"diagnosis\": " + strings(r->diagnosis);
+    }
+    return json + "}";
+}
+
+// A fitted chip the bank mask hides has no block of its own: its card-level
+// line (with the line under it) names the bank, the chip and its errors.
+struct HiddenBank {
+    int chip = 0;
+    int64_t errors = 0;
+    std::vector<std::string> lines;
+};
+
+std::vector<HiddenBank> hidden_banks(const std::vector<std::string>& card_lines) {
+    std::vector<HiddenBank> hidden(SIMCARD_BANKS);
+    HiddenBank* current = nullptr;
+    for (const std::string& line : card_lines) {
+        if (line.rfind("Card: ", 0) == 0) {
+            int chip = 0;
+            int bank = bench_card_line_hidden_bank(line, chip);
+            current = bank >= 0 ? &hidden[bank] : nullptr;
+            if (current) {
+                current->chip = chip;
+                current->errors = bench_card_line_errors(line);
+            }
+        }
+        if (current) current->lines.push_back(line);
+    }
+    return hidden;
+}
+
+std::string hidden_bank_json(int bank, const SimCardConfig& card, const HiddenBank& h) {
+    bool installed = card.present && (card.bank_mask >> bank & 1);
+    return "{\"bank\": " + number(bank) + ", \"installed\": " + (installed ? "true" : "false") +
+           ", \"state\": \"failed\", \"errors\": " + std::to_string(h.errors) +
+           ", \"chip\": " + quoted("U" + std::to_string(h.chip)) +
+           ", \"diagnosis\": " + strings(h.lines) + "}";
+}
+
+std::string shots_json() {
+    std::string list = "[";
+    for (const BenchShotResult& s : bench_shots_results()) {
+        if (list.size() > 1) list += ", ";
+        list += "{\"path\": " + quoted(s.path) + ", \"saved\": " + (s.saved ? "true" : "false") +
+                ", \"note\": " + quoted(s.note) + "}";
+    }
+    return list + "]";
+}
+
+}  // namespace
+
+std::string bench_results_json(const BenchOptions& options, const BenchOutcome& o) {
+    std::vector<BenchBankReport> report = bench_read_report(o.output);
+    const BenchCounts& c = o.counts;
+    std::vector<std::string> keys = options.key_words;
+    keys.insert(keys.end(), options.result_key_words.begin(), options.result_key_words.end());
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, "%.3f", o.seconds);
+    std::string j = "{\n";
+    j += "  \"format\": \"banktest-bench-results\",\n";
+    j += "  \"version\": " + number(BENCH_RESULTS_VERSION) + ",\n";
+    j += "  \"bench_version\": " + quoted(BENCH_VERSION) + ",\n";
+    j += "  \"inputs\": {\n";
+    j += "    \"program\": " + quoted(options.dos ? "dos" : "native") + ",\n";
+    j += "    \"dos_file\": " + (options.dos ? quoted(options.dos_file) : "null") + ",\n";
+    j += "    \"card\": " + card_json(options.card) + ",\n";
+    j += "    \"faults\": " + strings(options.fault_words) + ",\n";
+    j += "    \"card_faults\": " + strings(options.card_fault_words) + ",\n";
+    j += "    \"ram\": " + (options.ram_seg ? number(options.ram_seg) : "null") + ",\n";
+    j += "    \"keys\": " + strings(keys) + ",\n";
+    j += "    \"program_words\": " + strings(options.program_args) + ",\n";
+    j += "    \"window\": " + std::string(o.windowed ? "true" : "false") + ",\n";
+    j += "    \"bus_speed\": " + quoted(o.bus_speed == BENCH_BUS_ISA ? "isa" : "max") + "\n";
+    j += "  },\n";
+    j += "  \"exit_code\": " + std::to_string(o.exit_status) + ",\n";
+    j += "  \"program_exit_code\": " +
+         (o.program_status >= 0 ? std::to_string(o.program_status) : "null") + ",\n";
+    j += "  \"outcome\": " + quoted(o.outcome) + ",\n";
+    j += "  \"detail\": " + quoted(o.detail) + ",\n";
+    j += "  \"total_errors\": " +
+         (o.total_errors >= 0 ? std::to_string(o.total_errors) : std::string("null")) + ",\n";
+    std::string frame_line = bench_read_frame_line(o.output);
+    std::vector<std::string> card_lines = bench_read_card_lines(o.output);
+    std::vector<HiddenBank> hidden = hidden_banks(card_lines);
+    j += "  \"card_diagnosis\": " + strings(card_lines) + ",\n";
+    j += "  \"frame_test\": " + (frame_line.empty() ? std::string("null") : quoted(frame_line)) +
+         ",\n";
+    j += "  \"banks\": [\n";
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
+        const BenchBankReport* r = nullptr;
+        for (const BenchBankReport& b : report)
+            if (b.bank == bank) r = &b;
+        std::string entry = !r && hidden[bank].chip
+                                ? hidden_bank_json(bank, options.card, hidden[bank])
+                                : bank_json(bank, options.card, r, o);
+        j += "    " + entry + (bank + 1 < SIMCARD_BANKS ? ",\n" : "\n");
+    }
+    j += "  ],\n";
+    j += "  \"keys_not_pressed\": " + strings(o.keys_not_pressed) + ",\n";
+    j += "  \"screenshots\": " + shots_json() + ",\n";
+    j += "  \"seconds\": " + std::string(seconds) + ",\n";
+    j += "  \"bus_cycles\": {\"exact\": " + std::string(c.exact ? "true" : "false") +
+         ", \"total\": " + number(c.bus_cycles) + ", \"ports\": " + number(c.port_cycles) +
+         ", \"frame_reads\": " + number(c.frame_reads) +
+         ", \"frame_writes\": " + number(c.frame_writes) +
+         ", \"video_reads\": " + number(c.video_reads) +
+         ", \"video_writes\": " + number(c.video_writes) + "},\n";
+    j += "  \"page_writes\": " + number(c.page_writes) + "\n";
+    j += "}\n";
+    return j;
+}
+
+bool bench_results_write(const std::string& path, const BenchOptions& options,
+                         const BenchOutcome& outcome, std::string& error) {
+    std::string json = bench_results_json(options, outcome);
+    return bench_output_write(
+        path,
+        [&json](FILE* file, std::string& reason) {
+            if (fwrite(json.data(), 1, json.size(), file) == json.size()) return true;
+            reason = "write error";
+            return false;
+        },
+        error);
+}

@@ -1,0 +1,310 @@
+// A bench run: checks the output paths, decides window or headless, wires
+// the bench's hooks into the simulated PC (key polls, key waits, page
+// writes, frame pacing, standard output), runs the program and collects
+// the outcome.
+#include "bench/run/session.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bench/cli/option_text.h"
+#include "bench/dos/dos_runner.h"
+#include "bench/output/outcome.h"
+#include "bench/output/output_file.h"
+#include "bench/output/report_text.h"
+#include "bench/output/shots.h"
+#include "bench/run/activity.h"
+#include "bench/run/bus_speed.h"
+#include "bench/run/machine.h"
+#include "bench/run/signals.h"
+#include "bench/window/window.h"
+#include "simpc/bus.h"
+#include "simpc/card.h"
+#include "simpc/dos_console.h"
+#include "simpc/sim_error.h"
+
+#ifndef BANKTEST_COM_PATH
+#define BANKTEST_COM_PATH "BANKTEST.COM"
+#endif
+
+namespace {
+
+// The bench's own standard output while the program runs, and the first
+// error a write to it gave (0: none).
+FILE* host_stdout;
+int stdout_errno;
+
+// BANKTEST empties the keyboard buffer at its first look at the keyboard,
+// as its test starts: scripted keys due by then are held for the next
+// poll, so that they act on the test instead of being dropped unseen.
+bool first_poll_seen;
+bool hold_scripted_keys;
+
+// The keys of --keys KEY@result, pressed at the first key wait.
+const std::vector<SimScriptedKey>* result_keys;
+bool result_keys_pressed;
+
+bool display_available() {
+    const char* x = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// A path as short as it can be said from the current directory.
+std::string shown_path(const std::string& path) {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    std::string prefix = std::string(cwd) + "/";
+    return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path;
+}
+
+bool open_window() {
+    std::string error;
+    if (bench_window_open(error)) return true;
+    fprintf(stderr, "bench: no window (%s); running headless\n", error.c_str());
+    return false;
+}
+
+const char OUTPUT_ERROR[] = "cannot write standard output: ";
+
+// A write error of standard output ends the run. A DOS program's output
+// comes through int 21h, where the runner turns the error into the end of
+// the run at the program's address; the native program's comes through the
+// C library's stream, which no exception may cross, so its run ends at the
+// program's next key poll.
+bool stop_at_output_error;
+
+void pass_output_on(const char* data, size_t length) {
+    if (fwrite(data, 1, length, host_stdout) != length && !stdout_errno)
+        stdout_errno = errno ? errno : EIO;
+    if (stdout_errno && stop_at_output_error)
+        throw SimError(OUTPUT_ERROR + std::string(strerror(stdout_errno)));
+}
+
+// The native program prints through the C library's stdout: for the run it
+// is a stream into the DOS console, as the .COM's int 21h output is, so
+// that the bench sees what either printed.
+ssize_t console_write(void*, const char* data, size_t length) {
+    simcon_write(data, length);
+    return (ssize_t)length;
+}
+
+void press_result_keys() {
+    result_keys_pressed = true;
+    for (const SimScriptedKey& k : *result_keys)
+        for (int i = 0; i < k.count; i++) simcon_push_key(k.codes[i]);
+}
+
+void wire_hooks(bool windowed, bool dos) {
+    stop_at_output_error = dos;
+    if (bench_shots_want_pages()) simcard.on_page_write = bench_shots_at_pages;
+    simcon.on_output = pass_output_on;
+    first_poll_seen = hold_scripted_keys = false;
+    simcon.page_writes = [] {
+        if (!hold_scripted_keys) return simcard.page_writes;
+        hold_scripted_keys = false;
+        return (uint64_t)0;
+    };
+    simcon.on_poll = [windowed] {
+        hold_scripted_keys = !first_poll_seen;
+        first_poll_seen = true;
+        bench_signals_check();
+        if (stdout_errno) throw SimError(OUTPUT_ERROR + std::string(strerror(stdout_errno)));
+        bench_activity_tick();
+        if (windowed) bench_window_pump();
+    };
+    simcon.on_wait = [windowed] {
+        bench_shots_at_wait();
+        bench_activity_stop();
+        if (!result_keys_pressed && !result_keys->empty()) {
+            press_result_keys();
+            return;
+        }
+        if (!windowed) return;
+        fprintf(stderr, "bench: press a key in the window to end the result screen\n");
+        bench_window_wait_key();
+    };
+}
+
+bool outputs_writable(const std::vector<BenchShot>& shots, const std::string& results) {
+    std::vector<std::string> paths;
+    for (const BenchShot& s : shots) paths.push_back(s.path);
+    if (!results.empty()) paths.push_back(results);
+    for (size_t i = 0; i < paths.size(); i++)
+        for (size_t j = i + 1; j < paths.size(); j++)
+            if (bench_output_same_file(paths[i], paths[j])) {
+                fprintf(stderr, "bench: '%s' and '%s': one file named twice (each output once)\n",
+                        bench_printable(paths[i]).c_str(), bench_printable(paths[j]).c_str());
+                return false;
+            }
+    for (const std::string& path : paths) {
+        std::string error;
+        if (!bench_output_check(path, error)) {
+            fprintf(stderr, "bench: '%s': cannot be written (%s)\n", bench_printable(path).c_str(),
+                    bench_printable(error).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int run_program(const BenchOptions& options) {
+    if (options.dos) return bench_run_dos(options);
+    cookie_io_functions_t io = {nullptr, console_write, nullptr, nullptr};
+    FILE* console = fopencookie(nullptr, "w", io);
+    if (!console) throw SimError(std::string("cannot catch standard output: ") + strerror(errno));
+    stdout = console;
+    struct Restore {
+        FILE* console;
+        ~Restore() {
+            fclose(console);
+            stdout = host_stdout;
+        }
+    } restore{console};
+    int code = bench_run_native(options);
+    fflush(console);
+    return code;
+}
+
+BenchCounts count_cycles() {
+    BenchCounts c = {};
+    c.exact = true;  // the bench's main says otherwise after a DOS run that counted less
+    c.bus_cycles = simbus.cycles;
+    c.port_cycles = simbus.port_cycles;
+    if (simcard.cfg.present && simcard.cfg.frame_seg) {
+        c.frame_reads = simbus_seg_reads(simcard.cfg.frame_seg);
+        c.frame_writes = simbus_seg_writes(simcard.cfg.frame_seg);
+    }
+    for (uint16_t seg = 0xA000; seg < 0xC000; seg += 0x400) {
+        c.video_reads += simbus_seg_reads(seg);
+        c.video_writes += simbus_seg_writes(seg);
+    }
+    c.page_writes = simcard.page_writes;
+    return c;
+}
+
+// Whether the program is BANKTEST: the native build, or the build's own
+// BANKTEST.COM by whatever path.
+bool runs_banktest(const BenchOptions& options) {
+    if (!options.dos) return true;
+    struct stat given, built;
+    return stat(options.dos_file.c_str(), &given) == 0 && stat(BANKTEST_COM_PATH, &built) == 0 &&
+           given.st_dev == built.st_dev && given.st_ino == built.st_ino;
+}
+
+std::vector<std::string> keys_not_pressed(const BenchOptions& options) {
+    std::vector<std::string> words;
+    for (size_t i = simcon.script_next; i < options.key_words.size(); i++)
+        words.push_back(options.key_words[i]);
+    if (!result_keys_pressed)
+        words.insert(words.end(), options.result_key_words.begin(), options.result_key_words.end());
+    return words;
+}
+
+}  // namespace
+
+std::string bench_default_screenshot_path() {
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "screen.png";
+    std::string dir(exe, (size_t)n);
+    size_t slash = dir.rfind('/');
+    return shown_path(dir.substr(0, slash == std::string::npos ? 0 : slash + 1) + "screen.png");
+}
+
+BenchOutcome bench_session_run(const BenchOptions& options) {
+    typedef std::chrono::steady_clock Clock;
+    Clock::time_point start = Clock::now();
+    BenchOutcome out = {};
+    out.program_status = -1;
+    out.total_errors = -1;
+    // A run refused before the machine starts counted no cycle, and left
+    // none uncounted either.
+    out.counts.exact = true;
+    std::vector<BenchShot> shots = options.screenshots;
+    bench_shots_setup({});
+    if (!outputs_writable(shots, options.results_path)) {
+        out.exit_status = BENCH_EXIT_USAGE;
+        out.outcome = "output path refused";
+        return out;
+    }
+    host_stdout = stdout;
+    stdout_errno = 0;
+    result_keys = &options.result_keys;
+    result_keys_pressed = false;
+    bench_signals_install();
+    try {
+        bench_machine_setup(options);
+        out.windowed = !options.headless && display_available() && open_window();
+        // The picture nobody asked for by name is left out, with a warning,
+        // where it cannot be written: it is no reason to refuse the run.
+        if (!out.windowed && shots.empty() && !options.no_screenshot) {
+            std::string path = bench_default_screenshot_path(), error;
+            if (bench_output_check(path, error))
+                shots.push_back(BenchShot{path, false, 0});
+            else
+                fprintf(stderr,
+                        "bench: the final picture is not saved: '%s' cannot be written (%s)\n",
+                        bench_printable(path).c_str(), bench_printable(error).c_str());
+        }
+        bench_shots_setup(shots);
+        BenchBusSpeed speed = options.bus_speed;
+        if (speed == BENCH_BUS_DEFAULT) speed = out.windowed ? BENCH_BUS_ISA : BENCH_BUS_MAX;
+        out.bus_speed = speed;
+        bench_bus_speed_apply(speed);
+        wire_hooks(out.windowed, options.dos);
+        bench_activity_start();
+        out.program_status = out.exit_status = run_program(options);
+        out.outcome = runs_banktest(options) ? bench_outcome_name(out.exit_status, simcon.output)
+                                             : BENCH_OUTCOME_DOS_PROGRAM;
+    } catch (const SimStop& stop) {
+        out.exit_status = stop.exit_status;
+        out.outcome = stop.reason;
+        if (stop.detail) out.detail = stop.detail;
+    } catch (const SimError& e) {
+        // A run past a limit of the bench is cut short, not a bench error.
+        bool limit = dynamic_cast<const DosLimit*>(&e) != nullptr;
+        bench_activity_clear();
+        fflush(stdout);
+        fprintf(stderr, limit ? "bench: %s\n" : "bench error: %s\n", e.what());
+        out.exit_status = limit ? BENCH_EXIT_LIMIT : BENCH_EXIT_SOFTWARE;
+        out.outcome = limit ? "cut short by the bench's limit" : "bench error";
+        out.detail = e.what();
+    }
+    bench_activity_stop();
+    bench_window_close();
+    out.counts = count_cycles();
+    out.keys_not_pressed = keys_not_pressed(options);
+    out.output = simcon.output;
+    out.total_errors = bench_report_total_errors(out.output);
+    simcon.on_poll = nullptr;
+    simcon.on_wait = nullptr;
+    simcon.on_output = nullptr;
+    bool shots_ok = bench_shots_finish();
+    out.shots = bench_shots_summary();
+    if (fflush(stdout) != 0 && !stdout_errno) stdout_errno = errno ? errno : EIO;
+    if (ferror(stdout) && !stdout_errno) stdout_errno = EIO;
+    std::string lost = stdout_errno ? "standard output not written"
+                       : !shots_ok  ? "a screenshot not written"
+                                    : "";
+    // Said once: a run that the error ended has it in its detail already.
+    if (stdout_errno && out.detail.rfind(OUTPUT_ERROR, 0) != 0)
+        fprintf(stderr, "bench: %s%s\n", OUTPUT_ERROR, strerror(stdout_errno));
+    if (!lost.empty()) out.detail = out.detail.empty() ? lost : out.detail + "; " + lost;
+    if (stdout_errno || !shots_ok) {
+        if (out.program_status >= 0)
+            out.detail += "; the program ended with " + std::to_string(out.program_status) + " (" +
+                          out.outcome + ")";
+        out.outcome = "bench error";
+        out.exit_status = BENCH_EXIT_SOFTWARE;
+    }
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return out;
+}
