@@ -7,11 +7,13 @@
 
 #include <stdint.h>
 
+#include "card/card.h"
+
 typedef uint16_t ChipState;
 enum { CHIP_EMPTY = 0, CHIP_INSTALLED = 1, CHIP_TESTING = 2, CHIP_PASSED = 3, CHIP_FAILED = 4 };
 
-extern ChipState chip_state[8];
-extern int32_t bank_errors[8];
+extern ChipState chip_state[BANK_COUNT];
+extern int32_t bank_errors[BANK_COUNT];
 extern int32_t steps_total;
 extern int32_t steps_done;
 

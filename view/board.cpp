@@ -37,7 +37,7 @@ void view_draw_leds(void) {
 }
 
 void view_draw_chips(void) {
-    for (int16_t bank = 0; bank < 8; bank++) view_draw_chip(bank);
+    for (int16_t bank = 0; bank < BANK_COUNT; bank++) view_draw_chip(bank);
 }
 
 void view_draw_cpld(void) {

@@ -9,7 +9,7 @@ const LedSlot LED_TABLE[LED_COUNT] = {
     {108, 40, COLOUR_YELLOW, "WR"},
 };
 
-const ChipSlot CHIP_TABLE[8] = {
+const ChipSlot CHIP_TABLE[BANK_COUNT] = {
     {18, 280}, {18, 204}, {18, 128}, {210, 44}, {294, 44}, {378, 44}, {462, 44}, {546, 44},
 };
 

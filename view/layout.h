@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "card/card.h"
+
 struct LedSlot {
     int16_t x;
     int16_t y;
@@ -22,7 +24,7 @@ enum { LED_OK = 0, LED_RD = 1, LED_WR = 2, LED_COUNT = 3 };
 enum { DIP_ROWS = 8 };
 
 extern const LedSlot LED_TABLE[LED_COUNT];
-extern const ChipSlot CHIP_TABLE[8];
+extern const ChipSlot CHIP_TABLE[BANK_COUNT];
 // Row 1 first: DIP_LABELS[0] is row 1.
 extern const char* const DIP_LABELS[DIP_ROWS];
 
