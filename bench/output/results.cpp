@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bench/output/output_file.h"
+#include "bench/output/report_parts.h"
 #include "bench/output/report_text.h"
 #include "bench/output/shots.h"
 
@@ -160,6 +161,7 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"card_diagnosis\": " + strings(card_lines) + ",\n";
     j += "  \"frame_test\": " + (frame_line.empty() ? std::string("null") : quoted(frame_line)) +
          ",\n";
+    j += "  \"named\": " + bench_named_parts_json(bench_read_named_parts(o.output)) + ",\n";
     j += "  \"banks\": [\n";
     for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
         const BenchBankReport* r = nullptr;

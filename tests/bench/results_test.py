@@ -6,7 +6,8 @@ fitted chip the bank mask hides is a failed bank with that line's errors;
 the true total of the banks and of the card-level lines' counts is in the
 file and the summary line; every other installed bank has passed; the
 inputs are the words given; the exit code is the bench's; the bus counts
-say whether they are every cycle.
+say whether they are every cycle; the named parts follow the report's
+findings.
 Arguments: the bench executable."""
 import json
 import os
@@ -96,6 +97,35 @@ def hidden_banks(card):
     return hidden
 
 
+NAMED_KEYS = {"finding", "part", "kind", "scope", "window", "alternative"}
+
+
+def check_named(named, blocks, card, frame):
+    """The named parts: in the report's order, one finding for each card
+    line (card scope) and for each bank block that does not point to the
+    card line above (chip scope, on that block's chip), then what the frame
+test's line names."""
+    problems = []
+    findings = [n["finding"] for n in named]
+    if findings != sorted(findings) or (findings and findings[0] != 0):
+        problems.append("named findings out of order: %r" % findings)
+    for n in named:
+        if not NAMED_KEYS <= set(n) or n["scope"] not in ("card", "chip"):
+            problems.append("named part %r" % n)
+    wanted = ["card"] * sum(1 for l in card if l.startswith("Card: "))
+    for bank in sorted(blocks):
+        first = blocks[bank]["diagnosis"][0] if blocks[bank]["diagnosis"] else ""
+        if not first.startswith("-> the shared lines of the card line above"):
+            wanted.append(blocks[bank]["chip"])
+    got = []
+    for f in sorted(set(findings)):
+        part = [n for n in named if n["finding"] == f][0]
+        got.append("card" if part["scope"] == "card" else part["part"].split(" of ")[-1])
+    if got[:len(wanted)] != wanted or (len(got) > len(wanted) and not frame):
+        problems.append("named findings %r, the report has %r" % (got, wanted))
+    return problems
+
+
 def check(bench, words, banks, folder):
     path = os.path.join(folder, "run.json")
     run = subprocess.run([bench, "--headless", "--screenshot", "none", "--results", path] + words,
@@ -143,6 +173,7 @@ def check(bench, words, banks, folder):
         problems.append("total_errors %r, the report's total %r" % (results["total_errors"], total))
     if total is not None and "%d %s in all" % (total, "error" if total == 1 else "errors") not in summary:
         problems.append("the summary %r lacks the total %d" % (summary, total))
+    problems += check_named(results["named"], blocks, card_lines(run.stdout), frame)
     completed = results["outcome"] in ("PASS", "errors found")
     hidden = hidden_banks(card_lines(run.stdout))
     if "mask-bit:" in " ".join(words) and not hidden:

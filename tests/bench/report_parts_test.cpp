@@ -1,0 +1,151 @@
+// The named parts read from the report's text: a table of findings as the
+// report prints them and the parts each must give, and whole reports for
+// the order of the findings, the alternatives and the windows.
+#include "bench/output/report_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The parts as one line each: "part|kind|scope|alt" joined with "; ".
+std::string summary(const std::vector<BenchNamedPart>& parts) {
+    std::string out;
+    for (const BenchNamedPart& p : parts) {
+        if (!out.empty()) out += "; ";
+        out += p.part + "|" + p.kind + "|" + (p.card ? "card" : "chip") +
+               (p.alternative ? "|alt" : "");
+        if (p.cell_page >= 0)
+            out += "|cell " + std::to_string(p.cell_page) + ":" + std::to_string(p.cell_offset);
+        if (p.run > 0)
+            out += "|run " + std::to_string(p.run) + " pages " + std::to_string(p.first_page) +
+                   "-" + std::to_string(p.last_page);
+    }
+    return out;
+}
+
+TEST(ReportParts, EachPhraseNamesItsPart) {
+    const struct {
+        const char* text;  // a finding without its "Card: " or "-> "
+        int chip;          // the bank block's chip, 0 for a card line, -1 for the frame test
+        const char* parts;
+    } CASES[] = {
+        {"reads always 0xFF: bank not driven, bus floats high. Check CE line, chip solder "
+         "joints, VCC/decoupling.",
+         4, "U4|not-driven|chip"},
+        {"reads always 0x00: bus held low / dead bank. Check CE/OE/WE, chip solder, power at "
+         "this position.",
+         3, "U3|holds-bus|chip"},
+        {"mismatches vary, no stuck bit: likely an address line or marginal contact. Check "
+         "address pins, reseat chip.",
+         4, "U4|vague|chip"},
+        {"data bit(s) stuck: D4=stuck-high D0=stuck-low Check those data pins / traces / solder "
+         "on this chip.",
+         5, "D4 of U5|stuck-high|chip; D0 of U5|stuck-low|chip"},
+        {"A6 stuck or open on U4 only. Check those address pins / traces / solder on U4, reseat "
+         "it.",
+         4, "A6 of U4|stuck|chip"},
+        {"A0 and A8 bridged on U4 only. Check those address pins", 4,
+         "A0 and A8 of U4|bridged|chip"},
+        {"D3 stuck high, D5 stuck low on U5 only.", 5,
+         "D3 of U5|stuck-high|chip; D5 of U5|stuck-low|chip"},
+        {"one bad cell: page 33  off 0x0123  bit(s) D0. The lines are good: replace U3.", 3,
+         "U3|cell|chip|cell 33:291"},
+        {"the shared lines of the card line above, not this chip.", 2, ""},
+        {"card-wide check: cells shared with bank(s) 1 2 Check page-register bits, CE decoder, "
+         "CE of U4 U3 U4.",
+         4, "U4|card-wide-check|chip"},
+        {"D1 stuck high on every bank: the shared data bus, not a chip. Check it from the edge "
+         "connector through the CPLD to the chips.",
+         0, "D1|stuck-high|card"},
+        {"D0 and D1 bridged (AND) on every bank: the shared data bus, not a chip.", 0,
+         "D0 and D1|bridged|card"},
+        {"A3 stuck or open on every bank: the shared address lines, not a chip.", 0,
+         "A3|stuck|card"},
+        {"A2 and A9 bridged on every bank: the shared address lines, not a chip.", 0,
+         "A2 and A9|bridged|card"},
+        {"page-register bit 0 stuck (A14 of every chip). Check the page register's outputs", 0,
+         "page-register bit 0|stuck|card"},
+        {"page-register bits 5 and 6 bridged: banks answer as one.", 0,
+         "page-register bits 5 and 6|bridged|card"},
+        {"CE of U4 always active: U4 took the other banks' bytes. Check the CE decoder output", 0,
+         "CE of U4|always-active|card"},
+        {"CE of U2 and CE of U3 shorted, or page-register bit 5 stuck. Check the CE traces of U2 "
+         "and U3.",
+         0, "CE of U2 and CE of U3|shorted|card; page-register bit 5|stuck|card|alt"},
+        {"bank-mask bit 2 reads 0, but U4 is fitted: a byte written there held (1 error).", 0,
+         "bank-mask bit 2|reads-0|card"},
+        {"DIP 3 (I/O 0x218) is on, but the card answers at 0x268 (1 error).", 0, "DIP 3|on|card"},
+        {"DIP 6 (0xD000) is off, but the frame answers at 0xD000 (1 error).", 0, "DIP 6|off|card"},
+        {"D2 stuck high, intermittent: run 2, pages 340-360.", 0,
+         "D2|stuck-high|card|run 2 pages 340-360"},
+        {"0xD000 nothing answers; 0xE000 nothing answers. Bank 0 is the only bank: U2 first, "
+         "then DIP5/DIP6.",
+         -1, "U2|suspect|chip; DIP 5|suspect|card|alt; DIP 6|suspect|card|alt"},
+        {"0xD000 nothing answers; 0xE000 nothing answers. DIP5 and DIP6 are both off: the card "
+         "has no frame.",
+         -1, "DIP 5|off|card; DIP 6|off|card"},
+        {"not tried, bank-mask bit 0 reads 0 (bank 0, U2).", -1, "bank-mask bit 0|reads-0|card"},
+        {"0xD000 nothing answers; 0xE000 stuck at 0x00 (a chip holds the bus); under page 32 "
+         "(bank 1, U3): 0xD000 nothing answers.",
+         -1, ""},
+        // Hex bytes and register names hold no line names.
+        {"0xA5 reads back wrong at 0xD000", 0, ""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(summary(bench_finding_parts(c.text, c.chip, 7)), c.parts);
+        for (const BenchNamedPart& p : bench_finding_parts(c.text, c.chip, 7))
+            EXPECT_EQ(p.finding, 7);
+    }
+}
+
+TEST(ReportParts, AWholeReportInOrderCardLinesFirst) {
+    const char* report =
+        "BANKTEST - detailed fault report\r\n"
+        "Card 0x268   HW v1.1   FW v0.8\r\n"
+        "\r\n"
+        "Card: D1 stuck high on every bank: the shared data bus, not a chip.\r\n"
+        "      Check it from the edge connector through the CPLD to the chips.\r\n"
+        "Card: CE of U2 and CE of U3 shorted, or page-register bit 5\r\n"
+        "      stuck. Check the CE traces of U2 and U3.\r\n"
+        "\r\n"
+        "Bank 0  U2  512K : 300 errors\r\n"
+        "  first: page 0  off 0x0000  wrote 0x00  read 0x02   (AND=0x02 OR=0x02 bad=0x02)\r\n"
+        "  -> the shared lines of the card line above, not this chip.\r\n"
+        "\r\n"
+        "Bank 2  U4  1.5M : 2095104 errors\r\n"
+        "  first: page 64  off 0x0000  wrote 0x00  read 0xFF   (AND=0xFF OR=0xFF bad=0xFF)\r\n"
+        "  -> reads always 0xFF: bank not driven, bus floats high.\r\n"
+        "     Check CE line, chip solder joints, VCC/decoupling.\r\n"
+        "\r\n"
+        "Note: all banks share A/D/OE/WE; only CE is per-bank.\r\n";
+    std::vector<BenchNamedPart> parts = bench_read_named_parts(report);
+    EXPECT_EQ(summary(parts),
+              "D1|stuck-high|card; CE of U2 and CE of U3|shorted|card; "
+              "page-register bit 5|stuck|card|alt; U4|not-driven|chip");
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0].finding, 0);
+    EXPECT_EQ(parts[1].finding, 1);
+    EXPECT_EQ(parts[2].finding, 1);
+    EXPECT_EQ(parts[3].finding, 2);  // the bank that points to the card line is no finding
+    EXPECT_EQ(parts[3].chip, 4);
+    EXPECT_EQ(bench_named_parts_json({parts[0]}),
+              "[{\"finding\": 0, \"part\": \"D1\", \"kind\": \"stuck-high\", \"scope\": \"card\", "
+              "\"window\": null, \"alternative\": false}]");
+}
+
+TEST(ReportParts, WindowsAndCellsInTheJson) {
+    std::vector<BenchNamedPart> parts = bench_finding_parts(
+        "one bad cell: page 64  off 0x1234  bit(s) D3, intermittent: run 2, "
+        "page 64.",
+        4, 0);
+    EXPECT_EQ(bench_named_parts_json(parts),
+              "[{\"finding\": 0, \"part\": \"U4\", \"kind\": \"cell\", \"scope\": \"chip\", "
+              "\"window\": {\"run\": 2, \"pages\": [64, 64]}, \"alternative\": false, "
+              "\"cell\": {\"page\": 64, \"offset\": 4660}}]");
+    EXPECT_EQ(bench_named_parts_json({}), "[]");
+}
+
+}  // namespace
