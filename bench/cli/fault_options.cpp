@@ -11,23 +11,6 @@
 
 namespace {
 
-// What one number of a fault word stands for.
-enum FaultArg : uint8_t {
-    ARG_END,          // no more numbers
-    ARG_BANK_ADDR,    // an address inside the bank
-    ARG_VICTIM_ADDR,  // a second address inside the bank, the one a coupling hits
-    ARG_BIT_MASK,     // a mask of data bits, not 0
-    ARG_CELL_BIT,     // one bit of a byte
-    ARG_CHIP_LINE,    // an address line of a chip, A0-A18
-    ARG_BANK_CYCLES,  // a count of the bank's cycles
-    ARG_DATA_LINE,    // a shared data line, D0-D7
-    ARG_PAGE_BIT,     // a bit of the page register
-    ARG_BANK,         // a bank, 0-7
-    ARG_FRAME_LINE,   // a frame-offset line shared by every chip, A0-A13
-    ARG_REGISTER,     // an identification register, by name (ID_REGISTERS)
-    ARG_REGISTER_BIT  // a bit of that register, as many as it drives
-};
-
 // The identification registers a fault may name, and how many bits each
 // drives (the switch registers fewer than eight).
 struct IdRegister {
@@ -474,3 +457,32 @@ std::string bench_fault_kinds_help(BenchFaultGroup group, size_t indent, size_t 
     }
     return text;
 }
+
+namespace {
+
+template <size_t N>
+std::vector<BenchFaultForm> forms_of(const FaultSyntax (&table)[N]) {
+    std::vector<BenchFaultForm> forms;
+    for (const FaultSyntax& s : table) {
+        BenchFaultForm f{s.name, {}, s.distinct, {}};
+        f.args.assign(s.args, s.args + arg_count(s));
+        for (const char* v : s.variants)
+            if (v) f.variants.push_back(v);
+        forms.push_back(f);
+    }
+    return forms;
+}
+
+}  // namespace
+
+std::vector<BenchFaultForm> bench_fault_forms(BenchFaultGroup group) {
+    return group == BENCH_CHIP_FAULTS ? forms_of(BANK_FAULTS) : forms_of(BOARD_FAULTS);
+}
+
+std::vector<std::pair<std::string, int>> bench_fault_registers() {
+    std::vector<std::pair<std::string, int>> registers;
+    for (const IdRegister& r : ID_REGISTERS) registers.emplace_back(r.name, r.bits);
+    return registers;
+}
+
+uint64_t bench_fault_arg_largest(FaultArg arg) { return largest(arg); }

@@ -5,9 +5,27 @@
 #define BENCH_FAULT_OPTIONS_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simpc/card.h"
+
+// What one number of a fault word stands for.
+enum FaultArg : uint8_t {
+    ARG_END,          // no more numbers
+    ARG_BANK_ADDR,    // an address inside the bank
+    ARG_VICTIM_ADDR,  // a second address inside the bank, the one a coupling hits
+    ARG_BIT_MASK,     // a mask of data bits, not 0
+    ARG_CELL_BIT,     // one bit of a byte
+    ARG_CHIP_LINE,    // an address line of a chip, A0-A18
+    ARG_BANK_CYCLES,  // a count of the bank's cycles
+    ARG_DATA_LINE,    // a shared data line, D0-D7
+    ARG_PAGE_BIT,     // a bit of the page register
+    ARG_BANK,         // a bank, 0-7
+    ARG_FRAME_LINE,   // a frame-offset line shared by every chip, A0-A13
+    ARG_REGISTER,     // an identification register, by name (ID_REGISTERS)
+    ARG_REGISTER_BIT  // a bit of that register, as many as it drives
+};
 
 // BANK:KIND[:ARGS][@pages=N[-M]] into card.faults[BANK]; `taken` marks the banks
 // that have a fault already (one each). False with a message naming the
@@ -36,5 +54,27 @@ std::vector<BenchFaultKind> bench_fault_kinds(BenchFaultGroup group);
 // its description in a column beside the widest word, wrapped so that no
 // line is longer than `width`.
 std::string bench_fault_kinds_help(BenchFaultGroup group, size_t indent, size_t width);
+
+// One row of a fault table as a program that makes fault words reads it:
+// the kind's name, what each of its numbers is, whether the first two must
+// differ, and the words that pick its variant (none when it has none). A
+// word is NAME, then ":" and each number, then ":" and a variant.
+struct BenchFaultForm {
+    std::string name;
+    std::vector<FaultArg> args;
+    bool distinct;
+    std::vector<std::string> variants;
+};
+
+// The rows of `group`, in the order of their table.
+std::vector<BenchFaultForm> bench_fault_forms(BenchFaultGroup group);
+
+// The identification registers an ARG_REGISTER names, by name, and how
+// many bits each drives (an ARG_REGISTER_BIT after it is below that).
+std::vector<std::pair<std::string, int>> bench_fault_registers();
+
+// The largest value of a number of `arg` (neither ARG_REGISTER nor
+// ARG_REGISTER_BIT, which bench_fault_registers gives).
+uint64_t bench_fault_arg_largest(FaultArg arg);
 
 #endif
