@@ -17,6 +17,7 @@
 #include "simpc/ram.h"
 #include "tests/bench_harness.h"
 #include "tests/board_model.h"
+#include "tests/bus_cycles.h"
 #include "tests/param_names.h"
 
 namespace {
@@ -199,10 +200,6 @@ TEST(BoardCheck, SignaturesSurviveNoContention) {
     EXPECT_EQ(std::vector<uint8_t>(BOARD_WALK, BOARD_WALK + BOARD_WALK_PAGES),
               (std::vector<uint8_t>{0, 1, 2, 4, 8, 16}));
 }
-
-SimCycle out(uint32_t port, uint8_t value) { return SimCycle{SIM_PORT_WRITE, port, value}; }
-SimCycle peek(uint32_t addr, uint8_t value) { return SimCycle{SIM_MEM_READ, addr, value}; }
-SimCycle poke(uint32_t addr, uint8_t value) { return SimCycle{SIM_MEM_WRITE, addr, value}; }
 
 // Every installed bank is written, failed or not; only banks not yet failed
 // are read; ascending first, then descending; one page select per cycle.

@@ -12,13 +12,9 @@
 #include "memtest/test_state.h"
 #include "simpc/card.h"
 #include "tests/bench_harness.h"
+#include "tests/bus_cycles.h"
 
 namespace {
-
-SimCycle in(uint32_t port, uint8_t value) { return SimCycle{SIM_PORT_READ, port, value}; }
-SimCycle out(uint32_t port, uint8_t value) { return SimCycle{SIM_PORT_WRITE, port, value}; }
-SimCycle peek(uint32_t addr, uint8_t value) { return SimCycle{SIM_MEM_READ, addr, value}; }
-SimCycle poke(uint32_t addr, uint8_t value) { return SimCycle{SIM_MEM_WRITE, addr, value}; }
 
 std::string show(const SimCycle& c) {
     static const char* KINDS[] = {"in", "out", "peek", "poke"};

@@ -5,11 +5,10 @@
 #include "gfx/vga.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
+#include "tests/bus_cycles.h"
 #include "tests/screen_colours.h"
 
 namespace {
-
-SimCycle out(uint16_t port, uint8_t value) { return {SIM_PORT_WRITE, port, value}; }
 
 struct VgaRegisters : testing::Test {
     void SetUp() override {

@@ -10,17 +10,17 @@
 
 namespace {
 
-struct Seen {
+struct HookSeen {
     std::vector<uint64_t> page_writes;
     int frame_cycles;
 };
 
-Seen seen;
+HookSeen seen;
 
 struct BenchHooksTest : ::testing::Test {
     uint32_t frame = (uint32_t)SIMCARD_DEFAULTS.frame_seg << 4;
     void SetUp() override {
-        seen = Seen{};
+        seen = HookSeen{};
         simbus_reset();
         simcard_attach(SIMCARD_DEFAULTS);
         simcon_reset();
