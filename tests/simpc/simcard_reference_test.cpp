@@ -1,0 +1,565 @@
+// The simulated card against a plain model of a card with faults, written
+// here: a byte array per bank, the page register, and every fault that is
+// on applied on every access, with nothing worked out ahead. The card
+// compiles its faults into tables at each page-register write and hands out
+// plain storage for fault-free pages; the bus keeps direct storage, unlogged
+// storage and handlers for its inline cycles. Every row of both fault tables
+// (each choice of its last word, from the start, delayed and with a window of
+// page-register writes) runs the same random cycles through the bus (inline
+// cycles, write runs, the platform's runs on plain storage, logged cycles and
+// cycles under a frame hook) and through the model: every byte read, every
+// register read, the memory left in each bank and the cycle counts must agree.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/cli/fault_words.h"
+#include "simpc/bus.h"
+#include "simpc/card.h"
+
+namespace {
+
+constexpr uint32_t REF_FRAME = 0xD0000;
+constexpr uint32_t REF_FRAME_BLOCK = REF_FRAME >> SIM_BLOCK_SHIFT;
+constexpr uint32_t REF_OFFSET_MASK = SIMCARD_PAGE_SIZE - 1;
+
+// The card as a plain model.
+struct RefCard {
+    SimCardConfig cfg;
+    uint8_t page = 0;
+    uint64_t page_writes = 0;
+    struct {
+        bool armed;     // a retention fault's byte written and not yet lost
+        uint32_t left;  // cycles of its bank it still holds for
+    } retention[SIMCARD_BANKS] = {};
+    std::vector<uint8_t> mem = std::vector<uint8_t>(SIMCARD_BANKS * SIMCARD_BANK_SIZE);
+    uint64_t frame_reads = 0, frame_writes = 0;
+};
+
+uint8_t& ref_byte(RefCard& c, int bank, uint32_t addr) {
+    return c.mem[(size_t)bank * SIMCARD_BANK_SIZE + addr];
+}
+
+// A fault is on from its at_pages-th page-register write (0: from the
+// start) up to its until_pages-th (0: for good).
+bool ref_on(const RefCard& c, uint32_t at_pages, uint32_t until_pages) {
+    return c.page_writes >= at_pages && (until_pages == 0 || c.page_writes <= until_pages);
+}
+
+uint32_t ref_set_bit(uint32_t v, int bit, bool level) {
+    return level ? v | (1u << bit) : v & ~(1u << bit);
+}
+
+// Two bridged lines both carry the AND of their drivers, or the OR.
+uint32_t ref_bridge(uint32_t v, int a, int b, bool wired_or) {
+    bool x = (v >> a) & 1, y = (v >> b) & 1;
+    bool level = wired_or ? (x || y) : (x && y);
+    return ref_set_bit(ref_set_bit(v, a, level), b, level);
+}
+
+// A value through one group of lines, each board fault of the group that
+// is on acting in the order the faults were given.
+uint32_t ref_through(const RefCard& c, uint32_t v, SimBoardFaultKind stuck,
+                     SimBoardFaultKind bridge) {
+    for (const SimBoardFault& f : c.cfg.board_faults) {
+        if (!ref_on(c, f.at_pages, f.until_pages)) continue;
+        if (f.kind == stuck) v = ref_set_bit(v, f.a, f.high);
+        if (f.kind == bridge) v = ref_bridge(v, f.a, f.b, f.high);
+    }
+    return v;
+}
+
+uint8_t ref_decoded_page(const RefCard& c) {
+    return (uint8_t)ref_through(c, c.page, SIM_BOARD_PAGE_BIT, SIM_BOARD_PAGE_BRIDGE);
+}
+
+// The fitted chips that take part in a frame cycle: the decoded page's
+// bank, any chip enable stuck active, and the chip enables shorted to one
+// of those.
+uint8_t ref_enabled(const RefCard& c) {
+    uint8_t ce = (uint8_t)(1u << (ref_decoded_page(c) >> 5));
+    for (const SimBoardFault& f : c.cfg.board_faults)
+        if (f.kind == SIM_BOARD_CE_ACTIVE && ref_on(c, f.at_pages, f.until_pages))
+            ce |= (uint8_t)(1u << f.a);
+    for (int round = 0; round < SIMCARD_BOARD_FAULTS; round++)
+        for (const SimBoardFault& f : c.cfg.board_faults) {
+            uint8_t pair = (uint8_t)((1u << f.a) | (1u << f.b));
+            if (f.kind == SIM_BOARD_CE_SHORT && ref_on(c, f.at_pages, f.until_pages) && (ce & pair))
+                ce |= pair;
+        }
+    return ce & c.cfg.bank_mask;
+}
+
+const SimFault* ref_chip_fault(const RefCard& c, int bank) {
+    const SimFault& f = c.cfg.faults[bank];
+    return f.kind != SIM_FAULT_NONE && ref_on(c, f.at_pages, f.until_pages) ? &f : nullptr;
+}
+
+// The cell a chip's faulty address lines reach for `addr`.
+uint32_t ref_cell(const SimFault& f, uint32_t addr) {
+    if (f.kind == SIM_FAULT_ADDR) addr = ref_set_bit(addr, f.line, false);
+    if (f.kind == SIM_FAULT_ADDR_HIGH) addr = ref_set_bit(addr, f.line, true);
+    if (f.kind == SIM_FAULT_ADDR_AND) addr = ref_bridge(addr, f.line, f.line2, false);
+    if (f.kind == SIM_FAULT_ADDR_OR) addr = ref_bridge(addr, f.line, f.line2, true);
+    return addr & (SIMCARD_BANK_SIZE - 1);
+}
+
+// Every cycle of a bank with a retention fault counts down the time its
+// byte holds; the cycle after the last finds the byte inverted.
+void ref_retention_cycle(RefCard& c, int bank, const SimFault& f) {
+    auto& r = c.retention[bank];
+    if (!r.armed) return;
+    if (r.left > 0) {
+        r.left--;
+        return;
+    }
+    ref_byte(c, bank, f.addr) ^= 0xFF;
+    r.armed = false;
+}
+
+uint8_t ref_chip_read(RefCard& c, int bank, uint32_t addr) {
+    uint8_t stored = ref_byte(c, bank, addr);
+    const SimFault* f = ref_chip_fault(c, bank);
+    if (!f) return stored;
+    bool here = addr == f->addr;
+    switch (f->kind) {
+        case SIM_FAULT_FLOAT:
+            return 0xFF;
+        case SIM_FAULT_DEAD:
+            return 0x00;
+        case SIM_FAULT_STUCK_HIGH:
+            return stored | f->mask;
+        case SIM_FAULT_STUCK_LOW:
+            return stored & (uint8_t)~f->mask;
+        case SIM_FAULT_ADDR:
+        case SIM_FAULT_ADDR_HIGH:
+        case SIM_FAULT_ADDR_AND:
+        case SIM_FAULT_ADDR_OR:
+            return ref_byte(c, bank, ref_cell(*f, addr));
+        case SIM_FAULT_FLIP:
+            return here ? stored ^ f->mask : stored;
+        case SIM_FAULT_CELL_HIGH:
+            return here ? stored | f->mask : stored;
+        case SIM_FAULT_CELL_LOW:
+            return here ? stored & (uint8_t)~f->mask : stored;
+        case SIM_FAULT_NO_RISE:  // faults of writes
+        case SIM_FAULT_NO_FALL:
+        case SIM_FAULT_COUPLE:
+            return stored;
+        case SIM_FAULT_RETENTION:
+            ref_retention_cycle(c, bank, *f);
+            return ref_byte(c, bank, addr);
+        case SIM_FAULT_NONE:
+        case SIM_FAULT_KINDS:
+            break;
+    }
+    ADD_FAILURE() << "chip fault kind " << (int)f->kind << " has no reference model";
+    return stored;
+}
+
+void ref_chip_write(RefCard& c, int bank, uint32_t addr, uint8_t value) {
+    uint8_t& stored = ref_byte(c, bank, addr);
+    const SimFault* f = ref_chip_fault(c, bank);
+    if (!f) {
+        stored = value;
+        return;
+    }
+    bool here = addr == f->addr;
+    switch (f->kind) {
+        case SIM_FAULT_FLOAT:
+        case SIM_FAULT_DEAD:
+            return;
+        case SIM_FAULT_ADDR:
+        case SIM_FAULT_ADDR_HIGH:
+        case SIM_FAULT_ADDR_AND:
+        case SIM_FAULT_ADDR_OR:
+            ref_byte(c, bank, ref_cell(*f, addr)) = value;
+            return;
+        case SIM_FAULT_NO_RISE:
+        case SIM_FAULT_NO_FALL:
+            // Each bit of the mask keeps its old value when the write would
+            // move it the way it cannot go.
+            for (int bit = 0; bit < 8 && here; bit++) {
+                uint8_t m = (uint8_t)(1u << bit);
+                if (!(f->mask & m)) continue;
+                bool was = stored & m, becomes = value & m;
+                bool blocked = f->kind == SIM_FAULT_NO_RISE ? !was && becomes : was && !becomes;
+                if (blocked) value = (uint8_t)(was ? value | m : value & ~m);
+            }
+            stored = value;
+            return;
+        case SIM_FAULT_COUPLE:
+            stored = value;
+            if (here) ref_byte(c, bank, f->victim) ^= f->mask;
+            return;
+        case SIM_FAULT_RETENTION:
+            ref_retention_cycle(c, bank, *f);
+            stored = value;
+            if (here) {
+                c.retention[bank].armed = true;
+                c.retention[bank].left = f->accesses;
+            }
+            return;
+        case SIM_FAULT_STUCK_HIGH:  // faults of reads
+        case SIM_FAULT_STUCK_LOW:
+        case SIM_FAULT_FLIP:
+        case SIM_FAULT_CELL_HIGH:
+        case SIM_FAULT_CELL_LOW:
+            stored = value;
+            return;
+        case SIM_FAULT_NONE:
+        case SIM_FAULT_KINDS:
+            break;
+    }
+    ADD_FAILURE() << "chip fault kind " << (int)f->kind << " has no reference model";
+}
+
+uint32_t ref_bank_addr(const RefCard& c, uint32_t frame_addr) {
+    uint32_t offset =
+        ref_through(c, frame_addr & REF_OFFSET_MASK, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE) &
+        REF_OFFSET_MASK;
+    return (uint32_t)(ref_decoded_page(c) % 32) * SIMCARD_PAGE_SIZE + offset;
+}
+
+// The enabled chips drive the data lines together: a 0 wins; none, 0xFF.
+uint8_t ref_frame_read(RefCard& c, uint32_t addr) {
+    c.frame_reads++;
+    uint32_t in_bank = ref_bank_addr(c, addr);
+    uint8_t enabled = ref_enabled(c), value = 0xFF;
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++)
+        if (enabled & (1u << bank)) value &= ref_chip_read(c, bank, in_bank);
+    return (uint8_t)ref_through(c, value, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
+}
+
+void ref_frame_write(RefCard& c, uint32_t addr, uint8_t value) {
+    c.frame_writes++;
+    value = (uint8_t)ref_through(c, value, SIM_BOARD_DATA_BIT, SIM_BOARD_DATA_BRIDGE);
+    uint32_t in_bank = ref_bank_addr(c, addr);
+    uint8_t enabled = ref_enabled(c);
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++)
+        if (enabled & (1u << bank)) ref_chip_write(c, bank, in_bank, value);
+}
+
+void ref_port_write(RefCard& c, int reg, uint8_t value) {
+    if (reg != SIMCARD_REG_PAGE) return;
+    c.page_writes++;
+    c.page = value;
+}
+
+// The bits a register drives (the switch registers' others read junk).
+uint8_t ref_driven_bits(int reg) {
+    if (reg == SIMCARD_REG_DIP_LOW) return 0x0F;
+    if (reg == SIMCARD_REG_DIP_HIGH) return 0x03;
+    return 0xFF;
+}
+
+uint8_t ref_port_read(const RefCard& c, int reg) {
+    uint32_t v = 0;
+    switch (reg) {
+        case SIMCARD_REG_DIP_LOW:
+            v = c.cfg.dip_low;
+            break;
+        case SIMCARD_REG_DIP_HIGH:
+            v = c.cfg.dip_high;
+            break;
+        case SIMCARD_REG_BUILD_ID:
+            v = c.cfg.build_id;
+            break;
+        case SIMCARD_REG_RESERVED:
+            v = 0x00;
+            break;
+        case SIMCARD_REG_BANK_MASK:
+            v = c.cfg.bank_mask;
+            for (const SimBoardFault& f : c.cfg.board_faults)
+                if (f.kind == SIM_BOARD_MASK_BIT && ref_on(c, f.at_pages, f.until_pages))
+                    v &= ~(1u << f.a);
+            break;
+        case SIMCARD_REG_SIG_0:
+            v = SIMCARD_SIG_0;
+            break;
+        case SIMCARD_REG_SIG_1:
+            v = SIMCARD_SIG_1;
+            break;
+        case SIMCARD_REG_HW_VERSION:
+            v = c.cfg.hw_version;
+            break;
+    }
+    for (const SimBoardFault& f : c.cfg.board_faults)
+        if (f.kind == SIM_BOARD_REG_BIT && f.a == reg && ref_on(c, f.at_pages, f.until_pages))
+            v = ref_set_bit(v, f.b, f.high);
+    return (uint8_t)(v & ref_driven_bits(reg));
+}
+
+// One case: the fault words, the banks fitted, how its cycles reach the bus.
+struct RefScenario {
+    std::vector<std::string> chip_words;  // BANK:KIND...
+    std::vector<std::string> board_words;
+    uint8_t bank_mask;
+    bool logged;      // a bus log is kept: every cycle takes the slow path
+    bool frame_hook;  // a frame-cycle hook is set: the frame has no direct storage
+    std::string text() const {
+        std::string t = "mask=" + std::to_string(bank_mask) + (logged ? " logged" : "") +
+                        (frame_hook ? " hooked" : "");
+        for (const std::string& w : chip_words) t += " --fault " + w;
+        for (const std::string& w : board_words) t += " --card-fault " + w;
+        return t;
+    }
+};
+
+uint64_t ref_hooked_cycles;
+void ref_count_frame_cycle() { ref_hooked_cycles++; }
+
+// Where the cycles go: every single address line (so that a line stuck or
+// bridged joins two of them), the ends of a page, a few more, and often the
+// chip faults' own cells in their banks.
+struct RefPlaces {
+    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> pages;  // within a bank
+    std::vector<uint32_t> cells;  // a bank x 512 KB + an address in it
+};
+
+RefPlaces ref_places(const SimCardConfig& cfg, std::mt19937_64& rng) {
+    RefPlaces p;
+    p.offsets = {0, REF_OFFSET_MASK};
+    p.pages = {0, 31};
+    for (int bit = 0; bit < 14; bit++) p.offsets.push_back(1u << bit);
+    for (int bit = 0; bit < 5; bit++) p.pages.push_back(1u << bit);
+    for (int i = 0; i < 4; i++) p.offsets.push_back((uint32_t)(rng() % SIMCARD_PAGE_SIZE));
+    for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
+        const SimFault& f = cfg.faults[bank];
+        if (f.kind == SIM_FAULT_NONE) continue;
+        for (uint32_t addr : {f.addr, f.victim}) p.cells.push_back(bank * SIMCARD_BANK_SIZE + addr);
+    }
+    return p;
+}
+
+// Runs `s` through the bus and the model; false after the first difference
+// (reported), so that one fault does not report a thousand bytes.
+bool ref_run(const RefScenario& s, uint64_t seed) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    cfg.bank_mask = s.bank_mask;
+    bool taken[SIMCARD_BANKS] = {};
+    std::string error;
+    for (const std::string& w : s.chip_words)
+        if (!bench_parse_bank_fault(w, cfg, taken, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+    for (const std::string& w : s.board_words)
+        if (!bench_parse_board_fault(w, cfg, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+    simbus_reset();
+    simcard_attach(cfg);
+    if (s.frame_hook) simcard_set_frame_cycle_hook(ref_count_frame_cycle);
+    if (s.logged) simbus_log_start(1u << 20);
+    ref_hooked_cycles = 0;
+    RefCard ref;
+    ref.cfg = cfg;
+
+    std::mt19937_64 rng(seed);
+    auto below = [&](uint64_t n) { return rng() % n; };
+    RefPlaces places = ref_places(cfg, rng);
+    // A page of the bank of a faulty cell, or any; an offset of the page's
+    // faulty cell, of the places, or any.
+    uint32_t cell = 0;
+    bool at_cell = false;
+    auto offset = [&] {
+        uint64_t r = below(6);
+        if (at_cell && r < 2) return cell & REF_OFFSET_MASK;
+        if (r < 5) return places.offsets[below(places.offsets.size())];
+        return (uint32_t)below(SIMCARD_PAGE_SIZE);
+    };
+    auto next_page = [&] {
+        at_cell = !places.cells.empty() && below(2);
+        if (at_cell) cell = places.cells[below(places.cells.size())];
+        uint32_t bank = at_cell ? cell / SIMCARD_BANK_SIZE : (uint32_t)below(8);
+        uint32_t page = at_cell && below(2) ? cell % SIMCARD_BANK_SIZE / SIMCARD_PAGE_SIZE
+                                            : places.pages[below(places.pages.size())];
+        return (uint8_t)(below(5) ? bank * 32 + page : below(256));
+    };
+    std::string trace;  // the cycles so far, for the report of a difference
+    auto differs = [&](const char* what, unsigned got, unsigned want) {
+        if (got == want) return false;
+        ADD_FAILURE() << s.text() << " (seed " << seed << "): " << what << " reads 0x" << std::hex
+                      << got << ", the model 0x" << want << std::dec << "\nafter:" << trace;
+        return true;
+    };
+    auto read_byte = [&](uint32_t off, const uint8_t* storage, uint64_t* plain_reads) {
+        uint8_t want = ref_frame_read(ref, REF_FRAME + off);
+        uint8_t got;
+        if (storage) {
+            got = storage[off];
+            ++*plain_reads;
+        } else {
+            got = simbus_mem_read(REF_FRAME + off);
+        }
+        return !differs(("frame byte " + std::to_string(off)).c_str(), got, want);
+    };
+    auto write_byte = [&](uint32_t off, uint8_t value, uint8_t* storage, uint64_t* plain_writes) {
+        ref_frame_write(ref, REF_FRAME + off, value);
+        if (storage) {
+            storage[off] = value;
+            ++*plain_writes;
+        } else {
+            simbus_mem_write(REF_FRAME + off, value);
+        }
+    };
+
+    const int page_writes = 40;
+    for (int step = 0; step < page_writes; step++) {
+        uint8_t page = next_page();
+        trace += " page " + std::to_string(page);
+        simbus_port_write(SIMCARD_DEFAULTS.base, page);
+        ref_port_write(ref, SIMCARD_REG_PAGE, page);
+        for (int op = 0, ops = 1 + (int)below(24); op < ops; op++) {
+            switch (below(8)) {
+                case 0: {  // a register
+                    int reg = (int)below(SIMCARD_REGS);
+                    uint8_t got = simbus_port_read((uint16_t)(SIMCARD_DEFAULTS.base + reg));
+                    if (differs(("register " + std::to_string(reg)).c_str(),
+                                got & ref_driven_bits(reg), ref_port_read(ref, reg)))
+                        return false;
+                    break;
+                }
+                case 1: {  // a run of writes of one byte
+                    uint32_t start = offset(), count = 1 + (uint32_t)below(64);
+                    count = std::min(count, SIMCARD_PAGE_SIZE - start);
+                    uint8_t value = (uint8_t)rng();
+                    simbus_mem_write_run(REF_FRAME + start, count, value);
+                    for (uint32_t i = 0; i < count; i++)
+                        ref_frame_write(ref, REF_FRAME + start + i, value);
+                    trace += " run " + std::to_string(start) + "+" + std::to_string(count);
+                    break;
+                }
+                case 2: {  // the platform's run of accesses on the frame's plain storage
+                    const uint8_t* rs = simbus_plain_read_storage(REF_FRAME_BLOCK);
+                    uint8_t* ws = simbus_plain_write_storage(REF_FRAME_BLOCK);
+                    uint64_t reads = 0, writes = 0;
+                    for (int i = 0, n = 1 + (int)below(32); i < n; i++) {
+                        uint32_t off = offset();
+                        if (below(2)) {
+                            if (!read_byte(off, rs, &reads)) return false;
+                        } else {
+                            write_byte(off, (uint8_t)rng(), ws, &writes);
+                        }
+                    }
+                    if (reads || writes) simbus_count_plain(REF_FRAME_BLOCK, rs, ws, reads, writes);
+                    trace += " plain";
+                    break;
+                }
+                case 3:
+                case 4: {
+                    uint32_t off = offset();
+                    uint8_t value = (uint8_t)rng();
+                    write_byte(off, value, nullptr, nullptr);
+                    trace += " w" + std::to_string(off);
+                    break;
+                }
+                default: {
+                    uint32_t off = offset();
+                    if (!read_byte(off, nullptr, nullptr)) return false;
+                    trace += " r" + std::to_string(off);
+                    break;
+                }
+            }
+        }
+    }
+    if (s.logged) simbus_log_stop();
+    bool same = std::memcmp(simcard.mem, ref.mem.data(), ref.mem.size()) == 0;
+    if (!same) {
+        size_t i = 0;
+        while (simcard.mem[i / SIMCARD_BANK_SIZE][i % SIMCARD_BANK_SIZE] == ref.mem[i]) i++;
+        ADD_FAILURE() << s.text() << " (seed " << seed << "): bank " << i / SIMCARD_BANK_SIZE
+                      << " holds 0x" << std::hex
+                      << (int)simcard.mem[i / SIMCARD_BANK_SIZE][i % SIMCARD_BANK_SIZE] << " at 0x"
+                      << i % SIMCARD_BANK_SIZE << ", the model 0x" << (int)ref.mem[i];
+        return false;
+    }
+    EXPECT_EQ(simbus_block_reads(REF_FRAME_BLOCK), ref.frame_reads) << s.text();
+    EXPECT_EQ(simbus_block_writes(REF_FRAME_BLOCK), ref.frame_writes) << s.text();
+    if (s.frame_hook) EXPECT_EQ(ref_hooked_cycles, ref.frame_reads + ref.frame_writes) << s.text();
+    return true;
+}
+
+// A fault word's numbers: bank cycles few enough that a retention fault
+// shows within a case, everything else anywhere in its range.
+std::string ref_word(BenchFaultGroup group, size_t row, size_t variant, std::mt19937_64& rng) {
+    return bench_fault_word(group, row, variant, [&](FaultArg arg, uint64_t below) {
+        return rng() % (arg == ARG_BANK_CYCLES ? std::min<uint64_t>(below, 48) : below);
+    });
+}
+
+// From the start, from a later page-register write, or for a window of them.
+std::string ref_window(unsigned which, std::mt19937_64& rng) {
+    unsigned from = 1 + (unsigned)(rng() % 20), until = from + (unsigned)(rng() % 12);
+    if (which % 3 == 1) return "@pages=" + std::to_string(from);
+    if (which % 3 == 2) return "@pages=" + std::to_string(from) + "-" + std::to_string(until);
+    return "";
+}
+
+constexpr unsigned REF_CASES_PER_KIND = 9;
+
+// Each kind of `group`'s table, each choice of its last word: cases with
+// the fault alone and beside a fault of the other group.
+void ref_check_group(BenchFaultGroup group) {
+    std::vector<BenchFaultForm> kinds = bench_fault_forms(group);
+    std::vector<BenchFaultForm> chip_kinds = bench_fault_forms(BENCH_CHIP_FAULTS);
+    std::vector<BenchFaultForm> board_kinds = bench_fault_forms(BENCH_BOARD_FAULTS);
+    ASSERT_FALSE(kinds.empty());
+    uint64_t seed = group * 100000;
+    for (size_t row = 0; row < kinds.size(); row++) {
+        size_t variants = std::max<size_t>(1, kinds[row].variants.size());
+        for (size_t variant = 0; variant < variants; variant++) {
+            for (unsigned n = 0; n < REF_CASES_PER_KIND; n++) {
+                std::mt19937_64 rng(++seed);
+                RefScenario s;
+                unsigned bank = (unsigned)(rng() % SIMCARD_BANKS);
+                s.bank_mask = (uint8_t)((rng() % 4 ? rng() : 0xFF) | (1u << bank));
+                s.logged = n % 4 == 1;
+                s.frame_hook = n % 4 == 2;
+                std::string word = ref_word(group, row, variant, rng) + ref_window(n, rng);
+                bool beside = n >= REF_CASES_PER_KIND / 2;
+                if (group == BENCH_CHIP_FAULTS) {
+                    s.chip_words.push_back(std::to_string(bank) + ":" + word);
+                    size_t other = rng() % board_kinds.size();
+                    if (beside)
+                        s.board_words.push_back(ref_word(
+                            BENCH_BOARD_FAULTS, other,
+                            rng() % std::max<size_t>(1, board_kinds[other].variants.size()), rng));
+                } else {
+                    s.board_words.push_back(word);
+                    size_t other = rng() % chip_kinds.size();
+                    if (beside)
+                        s.chip_words.push_back(
+                            std::to_string(bank) + ":" +
+                            ref_word(BENCH_CHIP_FAULTS, other,
+                                     rng() % std::max<size_t>(1, chip_kinds[other].variants.size()),
+                                     rng));
+                }
+                if (!ref_run(s, seed)) return;
+            }
+        }
+    }
+}
+
+TEST(SimcardReference, EveryChipFaultKindAgreesWithThePlainModel) {
+    ref_check_group(BENCH_CHIP_FAULTS);
+}
+
+TEST(SimcardReference, EveryBoardFaultKindAgreesWithThePlainModel) {
+    ref_check_group(BENCH_BOARD_FAULTS);
+}
+
+TEST(SimcardReference, AHealthyCardAgreesWithThePlainModel) {
+    for (uint64_t seed = 1; seed <= 4; seed++) {
+        RefScenario s{{}, {}, 0xFF, seed == 2, seed == 3};
+        if (!ref_run(s, seed)) return;
+    }
+}
+
+}  // namespace
