@@ -217,6 +217,28 @@ void ref_chip_write(RefCard& c, int bank, uint32_t addr, uint8_t value) {
     ADD_FAILURE() << "chip fault kind " << (int)f->kind << " has no reference model";
 }
 
+// The board faults the model's line, enable and register code above act
+// on; a new kind fails the build here (-Wswitch) until it has its place.
+bool ref_models_board_fault(SimBoardFaultKind kind) {
+    switch (kind) {
+        case SIM_BOARD_PAGE_BIT:
+        case SIM_BOARD_PAGE_BRIDGE:
+        case SIM_BOARD_CE_ACTIVE:
+        case SIM_BOARD_CE_SHORT:
+        case SIM_BOARD_DATA_BIT:
+        case SIM_BOARD_DATA_BRIDGE:
+        case SIM_BOARD_MASK_BIT:
+        case SIM_BOARD_ADDR_BIT:
+        case SIM_BOARD_ADDR_BRIDGE:
+        case SIM_BOARD_REG_BIT:
+            return true;
+        case SIM_BOARD_NONE:
+        case SIM_BOARD_FAULT_KINDS:
+            break;
+    }
+    return false;
+}
+
 uint32_t ref_bank_addr(const RefCard& c, uint32_t frame_addr) {
     uint32_t offset =
         ref_through(c, frame_addr & REF_OFFSET_MASK, SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE) &
@@ -351,6 +373,11 @@ bool ref_run(const RefScenario& s, uint64_t seed) {
     for (const std::string& w : s.board_words)
         if (!bench_parse_board_fault(w, cfg, error)) {
             ADD_FAILURE() << error;
+            return false;
+        }
+    for (const SimBoardFault& f : cfg.board_faults)
+        if (f.kind != SIM_BOARD_NONE && !ref_models_board_fault(f.kind)) {
+            ADD_FAILURE() << "board fault kind " << (int)f.kind << " has no reference model";
             return false;
         }
     simbus_reset();
