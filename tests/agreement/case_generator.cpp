@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "bench/cli/fault_words.h"
+
 namespace {
 
 const char HEX_DIGITS[] = "0123456789abcdefABCDEF";
@@ -201,9 +203,6 @@ std::vector<std::string> generate_words(CaseRng& rng, const WordLimits& limits) 
 
 namespace {
 
-const char* const FAULT_KINDS_HEAVY[] = {"float", "dead", "stuck-high", "stuck-low"};
-const char* const ID_REGISTERS[] = {"build", "hw", "mask", "dip", "dip-high"};
-const unsigned ID_REGISTER_BITS[] = {8, 8, 8, 4, 2};
 const char* const KEY_NAMES[] = {"enter", "space", "a", "Z", "7", "x"};
 // Page-register writes: the frame test's, a bank's in one run (five passes
 // of 32 pages written and read), the card-wide check's per bank and run.
@@ -211,8 +210,7 @@ enum {
     FRAME_TEST_PAGES = 5,
     PAGES_PER_BANK_RUN = 320,
     CHECK_PAGES_PER_BANK = 24,
-    FIRST_VERIFY = 32,
-    BANK_BYTES = 0x80000
+    FIRST_VERIFY = 32
 };
 
 std::string hex(unsigned value) {
@@ -221,73 +219,58 @@ std::string hex(unsigned value) {
     return text;
 }
 
-// A fault on `bank`; `heavy_at` is set to the page offset in the bank's
-// first run after which its wrong bytes get many (each costs time).
+// The row of `name` in `kinds`, or null.
+const CaseFaultKind* case_kind(const CaseFaultKind* kinds, size_t count, const std::string& name) {
+    for (size_t i = 0; i < count; i++)
+        if (name == kinds[i].name) return &kinds[i];
+    return nullptr;
+}
+
+// A row of a fault table by the weights of `kinds`; a kind without a weight
+// (the unit tests fail until it has one) weighs 1.
+size_t draw_row(CaseRng& rng, const std::vector<BenchFaultForm>& forms, const CaseFaultKind* kinds,
+                size_t count) {
+    std::vector<unsigned> weights;
+    unsigned total = 0;
+    for (const BenchFaultForm& f : forms) {
+        const CaseFaultKind* k = case_kind(kinds, count, f.name);
+        weights.push_back(k ? k->weight : 1);
+        total += weights.back();
+    }
+    unsigned pick = rng_below(rng, total);
+    size_t row = 0;
+    while (pick >= weights[row]) pick -= weights[row++];
+    return row;
+}
+
+// A word of the row with a variant and numbers drawn anywhere in their
+// ranges, but for a retention fault's bank cycles: few enough to show.
+std::string word_of(CaseRng& rng, BenchFaultGroup group, const std::vector<BenchFaultForm>& forms,
+                    size_t row) {
+    uint32_t variants = (uint32_t)std::max<size_t>(1, forms[row].variants.size());
+    return bench_fault_word(group, row, rng_below(rng, variants),
+                            [&](FaultArg arg, uint64_t below) -> uint64_t {
+                                if (arg == ARG_BANK_CYCLES)
+                                    below = std::min<uint64_t>(below, 100000);
+                                return rng_next(rng) % below;
+                            });
+}
+
+// A fault on `bank`, of a kind drawn from the chip fault table by the
+// weights of CASE_CHIP_KINDS; `heavy_at` is set to the kind's page of the
+// bank's first run after which its wrong bytes get many (each costs time).
 std::string fault_for(CaseRng& rng, unsigned bank, unsigned* heavy_at) {
-    std::string f = std::to_string(bank) + ":";
-    unsigned cell = rng_below(rng, BANK_BYTES);
-    std::string addr = hex(cell), bit = std::to_string(rng_below(rng, 8));
-    uint32_t kind = rng_below(rng, 22);
-    *heavy_at = 0;
-    if (kind < 6) return f + "flip:" + addr + ":" + hex(1 + rng_below(rng, 255));
-    // Faults of one cell: a few wrong bytes at the most.
-    if (kind < 7) return f + "cell:" + addr + ":" + bit + (rng_chance(rng, 50) ? ":0" : ":1");
-    if (kind < 8)
-        return f + "transition:" + addr + ":" + bit + (rng_chance(rng, 50) ? ":up" : ":down");
-    if (kind < 9) {
-        unsigned victim = (cell + 1 + rng_below(rng, BANK_BYTES - 1)) % BANK_BYTES;
-        return f + "couple:" + addr + ":" + hex(victim) + ":" + hex(1 + rng_below(rng, 255));
-    }
-    if (kind < 10) return f + "retention:" + addr + ":" + std::to_string(rng_below(rng, 100000));
-    if (kind < 14) {
-        *heavy_at = PAGES_PER_BANK_RUN - FIRST_VERIFY;  // the address-XOR-data verify phase
-        return f + "addr:" + std::to_string(rng_below(rng, 19));
-    }
-    if (kind < 16) {
-        *heavy_at = PAGES_PER_BANK_RUN - FIRST_VERIFY;
-        unsigned line = rng_below(rng, 19), other = (line + 1 + rng_below(rng, 18)) % 19;
-        if (kind < 15) return f + "addr-high:" + std::to_string(line);
-        return f + "addr-bridge:" + std::to_string(line) + ":" + std::to_string(other) +
-               (rng_chance(rng, 50) ? ":and" : ":or");
-    }
-    *heavy_at = FIRST_VERIFY;
-    const char* heavy = FAULT_KINDS_HEAVY[rng_below(rng, 4)];
-    f += heavy;
-    if (heavy[0] == 's') f += ":" + hex(1 + rng_below(rng, 255));
-    return f;
+    std::vector<BenchFaultForm> forms = bench_fault_forms(BENCH_CHIP_FAULTS);
+    size_t row = draw_row(rng, forms, CASE_CHIP_KINDS, CASE_CHIP_KIND_COUNT);
+    *heavy_at = case_kind(CASE_CHIP_KINDS, CASE_CHIP_KIND_COUNT, forms[row].name)->heavy_at;
+    return std::to_string(bank) + ":" + word_of(rng, BENCH_CHIP_FAULTS, forms, row);
 }
 
 // A fault of the board around the chips: most of them touch every page.
 std::string board_fault(CaseRng& rng) {
-    unsigned a = rng_below(rng, 8), b = (a + 1 + rng_below(rng, 7)) % 8;
-    std::string n = std::to_string(a), m = std::to_string(b);
-    unsigned line = rng_below(rng, 14), other = (line + 1 + rng_below(rng, 13)) % 14;
-    unsigned reg = rng_below(rng, 5);
-    switch (rng_below(rng, 10)) {
-        case 0:
-            return "page-bit:" + n + (rng_chance(rng, 50) ? ":low" : ":high");
-        case 1:
-            return "page-bridge:" + n + ":" + m + (rng_chance(rng, 50) ? ":and" : ":or");
-        case 2:
-            return "ce-active:" + n;
-        case 3:
-            return "ce-short:" + n + ":" + m;
-        case 4:
-            return "data-bit:" + n + (rng_chance(rng, 50) ? ":low" : ":high");
-        case 5:
-            return "data-bridge:" + n + ":" + m + (rng_chance(rng, 50) ? ":and" : ":or");
-        case 6:
-            return "mask-bit:" + n;
-        case 7:
-            return "addr:" + std::to_string(line) + (rng_chance(rng, 50) ? ":low" : ":high");
-        case 8:
-            return "addr-bridge:" + std::to_string(line) + ":" + std::to_string(other) +
-                   (rng_chance(rng, 50) ? ":and" : ":or");
-        default:
-            return std::string("reg-bit:") + ID_REGISTERS[reg] + ":" +
-                   std::to_string(rng_below(rng, ID_REGISTER_BITS[reg])) +
-                   (rng_chance(rng, 50) ? ":low" : ":high");
-    }
+    std::vector<BenchFaultForm> forms = bench_fault_forms(BENCH_BOARD_FAULTS);
+    size_t row = draw_row(rng, forms, CASE_BOARD_KINDS, CASE_BOARD_KIND_COUNT);
+    return word_of(rng, BENCH_BOARD_FAULTS, forms, row);
 }
 
 // Now and then a fault that appears only with a later page-register write;
@@ -305,6 +288,32 @@ std::string delayed(CaseRng& rng, const std::string& fault, unsigned delay, unsi
 }
 
 }  // namespace
+
+// Weights as the kinds were drawn before the tables drove them: flips most,
+// address lines next, the kinds that fail every byte of a bank (slow to
+// record) and single cells least.
+const CaseFaultKind CASE_CHIP_KINDS[] = {
+    {"float", 3, FIRST_VERIFY},
+    {"dead", 3, FIRST_VERIFY},
+    {"stuck-high", 3, FIRST_VERIFY},
+    {"stuck-low", 3, FIRST_VERIFY},
+    {"addr", 8, PAGES_PER_BANK_RUN - FIRST_VERIFY},  // the address-XOR-data verify phase
+    {"addr-high", 2, PAGES_PER_BANK_RUN - FIRST_VERIFY},
+    {"addr-bridge", 2, PAGES_PER_BANK_RUN - FIRST_VERIFY},
+    {"flip", 12, 0},  // faults of one cell: a few wrong bytes at the most
+    {"cell", 2, 0},
+    {"transition", 2, 0},
+    {"couple", 2, 0},
+    {"retention", 2, 0},
+};
+const size_t CASE_CHIP_KIND_COUNT = sizeof CASE_CHIP_KINDS / sizeof CASE_CHIP_KINDS[0];
+
+const CaseFaultKind CASE_BOARD_KINDS[] = {
+    {"page-bit", 1, 0},    {"page-bridge", 1, 0}, {"ce-active", 1, 0}, {"ce-short", 1, 0},
+    {"data-bit", 1, 0},    {"data-bridge", 1, 0}, {"mask-bit", 1, 0},  {"addr", 1, 0},
+    {"addr-bridge", 1, 0}, {"reg-bit", 1, 0},
+};
+const size_t CASE_BOARD_KIND_COUNT = sizeof CASE_BOARD_KINDS / sizeof CASE_BOARD_KINDS[0];
 
 GeneratedMachine generate_machine(CaseRng& rng) {
     GeneratedMachine m = {{}, 0};

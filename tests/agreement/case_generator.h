@@ -5,6 +5,7 @@
 #ifndef TESTS_AGREEMENT_CASE_GENERATOR_H
 #define TESTS_AGREEMENT_CASE_GENERATOR_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,20 @@ struct WordLimits {
 
 // 0 to 63 program words (126 characters in all unless a refusal is due).
 std::vector<std::string> generate_words(CaseRng& rng, const WordLimits& limits);
+
+// How the cases draw a kind of the bench's fault tables: its weight against
+// the other kinds of its table and, for a chip fault, the page of a bank's
+// first run after which its wrong bytes get many (the ESC comes a few pages
+// after). Every kind of the tables has a row here (the unit tests check it).
+struct CaseFaultKind {
+    const char* name;
+    unsigned weight;
+    unsigned heavy_at;
+};
+extern const CaseFaultKind CASE_CHIP_KINDS[];
+extern const size_t CASE_CHIP_KIND_COUNT;
+extern const CaseFaultKind CASE_BOARD_KINDS[];
+extern const size_t CASE_BOARD_KIND_COUNT;
 
 struct GeneratedMachine {
     std::vector<std::string> options;  // bench options, before "--"

@@ -1,12 +1,14 @@
 // The fault words made from the fault tables (for the agreement cases and
 // the card's reference test): every kind, every choice of its last word,
 // numbers at both ends of their ranges and between, all taken by the parser.
+#include "bench/cli/fault_words.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "bench/cli/fault_words.h"
+#include "tests/agreement/case_generator.h"
 
 namespace {
 
@@ -37,6 +39,33 @@ TEST(FaultWords, EveryKindMakesWordsTheParserTakes) {
                         EXPECT_EQ(word.substr(word.rfind(':') + 1), kinds[row].variants[variant]);
                 }
             }
+        }
+    }
+}
+
+// The agreement cases draw every kind of both tables, each by a weight of
+// its own, and name no kind the tables do not have.
+TEST(FaultWords, TheAgreementCasesDrawEveryKind) {
+    struct Group {
+        BenchFaultGroup group;
+        const CaseFaultKind* kinds;
+        size_t count;
+    };
+    for (const Group& g : {Group{BENCH_CHIP_FAULTS, CASE_CHIP_KINDS, CASE_CHIP_KIND_COUNT},
+                           Group{BENCH_BOARD_FAULTS, CASE_BOARD_KINDS, CASE_BOARD_KIND_COUNT}}) {
+        std::vector<BenchFaultForm> forms = bench_fault_forms(g.group);
+        for (const BenchFaultForm& f : forms) {
+            size_t rows = 0;
+            for (size_t i = 0; i < g.count; i++)
+                if (f.name == g.kinds[i].name) rows += g.kinds[i].weight > 0;
+            EXPECT_EQ(rows, 1u)
+                << "fault kind " << f.name
+                << " needs one row with a weight in tests/agreement/case_generator.cpp";
+        }
+        for (size_t i = 0; i < g.count; i++) {
+            bool known = false;
+            for (const BenchFaultForm& f : forms) known = known || f.name == g.kinds[i].name;
+            EXPECT_TRUE(known) << g.kinds[i].name << " is no kind of the fault tables";
         }
     }
 }
