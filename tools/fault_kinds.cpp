@@ -2,7 +2,8 @@
 // tables so that they say what --help says: the README's names of the kinds
 // and the table of every kind with its description (docs/bench.md). Prints
 // both, writes them into a file between their markers (--write FILE), or
-// fails while a file's lists differ (--check FILE).
+// fails while a file's lists differ (--check FILE); --names prints the
+// kinds' names alone.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -91,9 +92,22 @@ bool remake(std::string& text) {
     return found;
 }
 
+// One line per kind: the option that takes it and its name, for the tools
+// that must know every kind (tools/fault-coverage).
+void print_names() {
+    for (const BenchFaultKind& k : bench_fault_kinds(BENCH_CHIP_FAULTS))
+        std::printf("--fault %s\n", k.name.c_str());
+    for (const BenchFaultKind& k : bench_fault_kinds(BENCH_BOARD_FAULTS))
+        std::printf("--card-fault %s\n", k.name.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--names") == 0) {
+        print_names();
+        return 0;
+    }
     if (argc == 1) {
         for (const Section& sec : SECTIONS)
             std::fputs((sec.begin + sec.make() + sec.end).c_str(), stdout);
@@ -102,7 +116,7 @@ int main(int argc, char** argv) {
     bool write = argc == 3 && std::strcmp(argv[1], "--write") == 0;
     bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
     if (!write && !check) {
-        std::fprintf(stderr, "usage: %s [--write FILE | --check FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--write FILE | --check FILE | --names]\n", argv[0]);
         return 64;
     }
     std::string text;
