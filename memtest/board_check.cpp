@@ -119,11 +119,16 @@ struct WalkRead {
     int32_t total;
 };
 
+static uint8_t banks_alone(int bank, uint8_t got);
+
 static void wrong_byte(WalkRead* r, int bank, uint8_t page, uint16_t off, uint8_t want, uint8_t got,
                        uint8_t seen) {
     uint32_t address = (uint32_t)(page % BANK_PAGES) << 14 | off;
     bank_evidence[bank].alias_lines |= aliased_lines(bank, address, got);
-    if (!r->errors) return;
+    if (!r->errors) {
+        bank_evidence[bank].walk_banks |= banks_alone(bank, got);
+        return;
+    }
     bank_evidence[bank].pure_banks |= banks_alone(bank, got);
     r->errors[bank]++;
     r->total++;

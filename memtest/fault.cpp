@@ -1,9 +1,12 @@
 // The per-bank fault records: first mismatch and accumulated bit masks.
 #include "memtest/fault.h"
 
+#include "memtest/evidence.h"
+
 BankFault bank_faults[8];
 
 void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read) {
+    evidence_note(bank, page, wrote, read);
     BankFault& f = bank_faults[bank];
     if (!f.valid) {
         f.valid = 1;
@@ -34,6 +37,7 @@ void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wro
 }
 
 void fault_widen(uint16_t bank, FaultGather run) {
+    evidence_widen(bank, run);
     BankFault& f = bank_faults[bank];
     f.many_cells = 1;  // the run's bytes lie after the first wrong one of its page
     f.and_acc &= (uint8_t) ~(run >> 8);

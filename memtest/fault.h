@@ -35,16 +35,18 @@ void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wro
 // The masks of a run of further mismatching bytes of one bank, gathered in
 // one register while a page is read on, so that a faulty page costs no
 // memory traffic a byte: each wrong byte ORs in the byte read (bits 0-7),
-// its complement (bits 8-15) and its wrong bits (bits 16-23). The result
-// holds the OR of the bytes read, the complement of their AND and the OR
-// of their wrong bits. A run starts at FAULT_GATHER_NONE.
+// its complement (bits 8-15), its wrong bits (bits 16-23) and their
+// complement (bits 24-31). The result holds the OR of the bytes read, the
+// complement of their AND, the OR of their wrong bits and the complement
+// of the AND of those. A run starts at FAULT_GATHER_NONE.
 typedef uint32_t FaultGather;
 enum : uint32_t { FAULT_GATHER_NONE = 0 };
 
 // Adds one wrong byte: `read` where `want` was written. Inline, so that the
 // loop that reads on keeps the run in a register.
 inline FaultGather fault_gather(FaultGather run, uint8_t read, uint8_t want) {
-    return run | (((uint32_t)read * 0x0101u ^ 0xFF00u) | (uint32_t)(uint8_t)(read ^ want) << 16);
+    return run | (((uint32_t)read * 0x0101u ^ 0xFF00u) |
+                  ((uint32_t)(uint8_t)(read ^ want) * 0x0101u ^ 0xFF00u) << 16);
 }
 
 // Widens the masks of `bank`, which already holds its first fault, by a

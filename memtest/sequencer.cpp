@@ -13,25 +13,29 @@
 
 // The five tests of one bank in one run; -1 on ESC, else the bank's errors.
 static int32_t test_bank_once(int16_t bank, int16_t run, int16_t runs, int32_t* grand_total) {
-    for (int i = 0; i < PATTERN_COUNT; i++) {
-        int32_t r = test_pattern_bank(bank, PATTERNS[i], run, runs);
+    evidence_run = run;
+    for (int i = 0; i <= PATTERN_COUNT; i++) {
+        evidence_pass = (int8_t)i;
+        int32_t r = i < PATTERN_COUNT ? test_pattern_bank(bank, PATTERNS[i], run, runs)
+                                      : test_addr_data_bank(bank, run, runs);
         if (r < 0) return -1;
+        evidence_count((uint16_t)bank, r);
         bank_errors[bank] += r;
         *grand_total += r;
     }
-    int32_t r = test_addr_data_bank(bank, run, runs);
-    if (r < 0) return -1;
-    bank_errors[bank] += r;
-    *grand_total += r;
+    evidence_pass = PASS_NONE;
     return 0;
 }
 
 // The card-wide check after a run: its wrong bytes count as errors of the
 // bank that read them, which is then failed like any other.
 static int32_t check_board(void) {
-    int32_t errors[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t errors[BANK_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0};
+    evidence_pass = PASS_BOARD_CHECK;
     int32_t total = test_board_check(errors);
-    for (int16_t bank = 0; bank < 8; bank++) {
+    evidence_pass = PASS_NONE;
+    for (int16_t bank = 0; bank < BANK_COUNT; bank++) {
+        evidence_count((uint16_t)bank, errors[bank]);
         if (errors[bank] == 0) continue;
         bank_errors[bank] += errors[bank];
         chip_state[bank] = CHIP_FAILED;
@@ -40,17 +44,33 @@ static int32_t check_board(void) {
     return total;
 }
 
-// After the last run: a fitted chip the mask hides is a failed bank, and a
-// DIP switch that disagrees with where the card answers is a board fault;
-// when anything failed, the data lines are probed for the diagnosis.
+// After the last run: a fitted chip the mask hides is a failed bank; an
+// absent position that answers otherwise, a DIP switch that disagrees with
+// where the card answers and an identification register that reads
+// otherwise than at the start are board faults; when anything failed, the
+// data lines are probed for the diagnosis.
 static int32_t check_card_after_runs(int32_t grand_total) {
-    test_probe_hidden_banks();
-    for (int16_t bank = 0; bank < 8; bank++) {
+    int16_t answered = test_probe_hidden_banks();
+    int absent_answer = 0;
+    for (int16_t bank = 0; bank < BANK_COUNT; bank++) {
+        uint8_t seen = bank_evidence[bank].absent_seen;
+        if (seen == ABSENT_LANDS || seen == ABSENT_CONSTANT) absent_answer = 1;
         if (!bank_evidence[bank].hidden) continue;
         bank_errors[bank] += HIDDEN_BANK_ERRORS;
         grand_total += HIDDEN_BANK_ERRORS;
         chip_state[bank] = CHIP_FAILED;
         view_draw_chip(bank);
+    }
+    // An absent position that answers, or a register that changed, fails a
+    // test that found nothing else; after other errors it is evidence only.
+    int16_t changed = test_reread_registers();
+    if (grand_total == 0 && answered && absent_answer) {
+        grand_total += ABSENT_ANSWERS_ERRORS;
+        evidence_counted |= COUNTED_ABSENT;
+    }
+    if (grand_total == 0 && changed) {
+        grand_total += REGISTER_CHANGE_ERRORS;
+        evidence_counted |= COUNTED_REGISTERS;
     }
     if (card_dip_disagreement()) grand_total += DIP_DISAGREEMENT_ERRORS;
     if (grand_total > 0) {
@@ -65,12 +85,12 @@ int32_t test_run_all(int16_t runs) {
     evidence_reset();
     steps_done = 0;
     steps_total = 0;
-    for (int bank = 0; bank < 8; bank++)
+    for (int bank = 0; bank < BANK_COUNT; bank++)
         if (chip_state[bank] != CHIP_EMPTY) steps_total += STEPS_PER_BANK_RUN;
     steps_total *= runs;
     int32_t grand_total = 0;
     for (int16_t run = 1; run <= runs; run++) {
-        for (int16_t bank = 0; bank < 8; bank++) {
+        for (int16_t bank = 0; bank < BANK_COUNT; bank++) {
             if (chip_state[bank] == CHIP_EMPTY || chip_state[bank] == CHIP_FAILED) continue;
             chip_state[bank] = CHIP_TESTING;
             view_draw_chip(bank);

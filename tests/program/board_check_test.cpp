@@ -74,8 +74,9 @@ struct BoardCase {
     const char* name;
     const char* banks;
     BoardModel model;
-    uint8_t failed;    // banks that must end failed
-    uint8_t by_check;  // of those, the ones only the card-wide check saw
+    uint8_t failed;           // banks that must end failed
+    uint8_t by_check;         // of those, the ones only the card-wide check saw
+    bool card_fails = false;  // the run fails on a card-level finding alone
 };
 
 // With every bank tested on its own these all passed: the chip a bank's
@@ -91,8 +92,10 @@ const BoardCase BOARD_CASES[] = {
     {"bank-select bit 0x40 stuck high", "banks=0xFF", stuck(0x40, 0), 0xFF, 0xFF},
     {"bank-select bit 0x20 stuck high", "banks=0x03", stuck(0x20, 0), 0x03, 0x03},
     {"bank-select bit 0x20 stuck low", "banks=0x03", stuck(0, 0x20), 0x03, 0x03},
-    {"bank-select bit stuck where nothing lands elsewhere", "banks=0x0F", stuck(0, 0x80), 0x00,
-     0x00},
+    // Only the absent banks' pages land in fitted banks: the probe of an
+    // absent position finds its byte there.
+    {"bank-select bit stuck where only absent banks land elsewhere", "banks=0x0F", stuck(0, 0x80),
+     0x00, 0x00, true},
     {"bank-select bits 5 and 6 wired-AND", "banks=0xFF", bridged(5, 6, false), 0x77, 0x77},
     {"bank-select bits 5 and 6 wired-OR", "banks=0xFF", bridged(5, 6, true), 0xEE, 0xEE},
     {"bank-select bits 6 and 7 wired-AND", "banks=0xFF", bridged(6, 7, false), 0x3F, 0x3F},
@@ -111,7 +114,7 @@ TEST_P(BoardFault, FailedBanksAndTheirReport) {
     BenchOptions options = setup_board({"--card", c.banks, "--", "/R:1"}, c.model);
     std::string text;
     int code = run_program(options, &text);
-    EXPECT_EQ(code, c.failed ? 1 : 0) << text;
+    EXPECT_EQ(code, c.failed || c.card_fails ? 1 : 0) << text;
     for (int b = 0; b < 8; b++) {
         SCOPED_TRACE(testing::Message() << "bank " << b);
         bool installed = (simcard.cfg.bank_mask >> b) & 1;
@@ -129,7 +132,12 @@ TEST_P(BoardFault, FailedBanksAndTheirReport) {
         ASSERT_NE(at, std::string::npos) << text;
         size_t row = text.find("  -> ", at);
         ASSERT_NE(row, std::string::npos);
-        EXPECT_EQ(text.compare(row, 22, "  -> card-wide check: ") == 0, by_check) << text;
+        // A bank the check failed is sent to the card line above, or to the
+        // check itself when no card-level fault explains it.
+        std::string diagnosis = text.substr(row, text.find('\n', row) - row);
+        bool to_card = diagnosis.find("the card line above") != std::string::npos ||
+                       diagnosis.rfind("  -> card-wide check: ", 0) == 0;
+        if (by_check) EXPECT_TRUE(to_card) << text;
         if (by_check) {
             // The check reads only banks that passed their own tests, so
             // its errors are all of that bank's: at most 12, two orders of
@@ -159,12 +167,14 @@ TEST(BoardCheck, ShortedCesFullReport) {
              BOARD_SIGNATURES[1][0], BOARD_SIGNATURES[2][0]);
     EXPECT_NE(text.find(std::string("Bank 1  U3  1.0M : 6 errors\n") + first), std::string::npos)
         << text;
-    EXPECT_NE(text.find("  -> card-wide check: cells shared with bank(s) 2\n"
-                        "     Check page-register bits, CE decoder, CE of U3 U4.\n"),
+    EXPECT_NE(text.find("Card: CE of U3 and CE of U4 shorted.\n"
+                        "      Check the CE traces of U3 and U4.\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("  -> card-wide check: cells shared with bank(s) 1\n"
-                        "     Check page-register bits, CE decoder, CE of U4 U3.\n"),
+    EXPECT_NE(text.find("  -> cells shared with bank(s) 2: the card line above, not this chip.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  -> cells shared with bank(s) 1: the card line above, not this chip.\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("Bank 0"), std::string::npos);

@@ -219,26 +219,40 @@ struct EvidenceCase {
     const char* row;   // the diagnosis lines of the first bank block
 };
 
-// Banks 0-3 installed and failed, each with a record of many wrong bytes.
+// The bytes the data-line probe of `bank` reads back when each byte it
+// writes comes back as `through(byte)`, classified as the probe does.
+void probe_reads(int bank, uint8_t (*through)(uint8_t), uint8_t seen) {
+    for (int i = 0; i < DATA_PROBES; i++)
+        bank_evidence[bank].probe_reads[i] = through(evidence_probe_byte(i));
+    bank_evidence[bank].data_seen = seen;
+}
+
+uint8_t right(uint8_t v) { return v; }
+uint8_t d1_high(uint8_t v) { return v | 0x02; }
+uint8_t d4_high(uint8_t v) { return v | 0x10; }
+uint8_t d0_d1_and(uint8_t v) { return (v & 0x03) == 0x03 ? v : v & 0xFC; }
+uint8_t d0_d7_inverted(uint8_t v) { return v ^ 0x81; }
+
+// Banks 0-3 installed and failed, each with a record of many wrong bytes
+// in its first pass and data lines that read back right.
 void four_failed_banks() {
     for (int b = 0; b < 8; b++) chip_state[b] = b < 4 ? CHIP_FAILED : CHIP_EMPTY;
     for (int b = 0; b < 4; b++) {
         bank_faults[b] = BankFault{1, (uint16_t)(b * 32), 0, 0x00, 0x02, 0x02, 0xFF, 0x02, 0, 0, 1};
         bank_errors[b] = 100;
-        bank_evidence[b].data_seen = DATA_RIGHT;
+        bank_evidence[b].pass[0].count = 100;
+        probe_reads(b, right, DATA_RIGHT);
     }
 }
 
 void stuck_line_on_every_bank() {
     four_failed_banks();
-    for (int b = 0; b < 4; b++)
-        bank_evidence[b] = BankEvidence{DATA_STUCK, 0x02, 0, 0, 0, 0, 0, 0, 0};
+    for (int b = 0; b < 4; b++) probe_reads(b, d1_high, DATA_STUCK);
 }
 
 void bridge_on_every_bank() {
     four_failed_banks();
-    for (int b = 0; b < 4; b++)
-        bank_evidence[b] = BankEvidence{DATA_BRIDGED, 0, 0, 0, 1, 0, 0, 0, 0};
+    for (int b = 0; b < 4; b++) probe_reads(b, d0_d1_and, DATA_BRIDGED);
 }
 
 void stuck_line_on_one_chip() {
@@ -247,7 +261,7 @@ void stuck_line_on_one_chip() {
     bank_faults[2].and_acc = 0x00;  // the table would list D0 stuck low too
     bank_faults[2].or_acc = 0xEE;
     bank_faults[2].bad_acc = 0x11;
-    bank_evidence[2] = BankEvidence{DATA_STUCK, 0x10, 0, 0, 0, 0, 0, 0, 0};
+    probe_reads(2, d4_high, DATA_STUCK);
 }
 
 void stuck_line_the_table_names_right() {
@@ -298,7 +312,11 @@ void ces_shorted() {
 }
 
 void bank_bit_stuck() {
-    for (int b = 0; b < 8; b++) chip_state[b] = CHIP_FAILED;
+    for (int b = 0; b < 8; b++) chip_state[b] = b < 4 ? CHIP_FAILED : CHIP_EMPTY;
+    for (int b = 4; b < 8; b++) {  // the absent positions read empty
+        bank_evidence[b].absent_seen = ABSENT_EMPTY;
+        bank_evidence[b].absent_byte = 0xFF;
+    }
     checked(0, 0x04, 0x04);
     checked(2, 0x01, 0x01);
     checked(1, 0x08, 0x08);
@@ -328,7 +346,7 @@ void one_bad_cell() {
 
 void unclear_data_lines() {
     stuck_line_on_every_bank();
-    for (int b = 0; b < 4; b++) bank_evidence[b].data_seen = DATA_UNCLEAR;
+    for (int b = 0; b < 4; b++) probe_reads(b, d0_d7_inverted, DATA_UNCLEAR);
 }
 
 const EvidenceCase EVIDENCE_CASES[] = {
@@ -360,18 +378,15 @@ const EvidenceCase EVIDENCE_CASES[] = {
     {"a CE always active", ce_always_active,
      "Card: CE of U4 always active: U4 took the other banks' bytes.\n"
      "      Check the CE decoder output and trace to U4.\n",
-     "  -> card-wide check: cells shared with bank(s) 3\n"
-     "     Check page-register bits, CE decoder, CE of U2 U5.\n"},
+     "  -> cells shared with bank(s) 3: the card line above, not this chip.\n"},
     {"two CEs shorted", ces_shorted,
      "Card: CE of U3 and CE of U4 shorted.\n"
      "      Check the CE traces of U3 and U4.\n",
-     "  -> card-wide check: cells shared with bank(s) 2\n"
-     "     Check page-register bits, CE decoder, CE of U3 U4.\n"},
+     "  -> cells shared with bank(s) 2: the card line above, not this chip.\n"},
     {"a bank-number bit stuck", bank_bit_stuck,
      "Card: page-register bit 6 stuck: banks that differ in it answer as one.\n"
      "      Check the page register's bit 6 (CPLD) and the CE decoder.\n",
-     "  -> card-wide check: cells shared with bank(s) 2\n"
-     "     Check page-register bits, CE decoder, CE of U2 U4.\n"},
+     "  -> cells shared with bank(s) 2: the card line above, not this chip.\n"},
     {"a fitted chip the mask hides", hidden_chip,
      "Card: bank-mask bit 5 reads 0, but U7 is fitted: a byte written there held (1 error).\n"
      "      Check the bank-mask register's bit 5 in the CPLD.\n",

@@ -1,0 +1,326 @@
+// The rows of a bank block's diagnosis, in the order they are tried. The
+// first rows name what the explanation found (the card line above, a
+// window, a bad cell, a chip that drives one byte, the chip's own lines);
+// the last are the fault table's rows by the AND and OR masks, which stand
+// word for word where nothing better is known.
+#include "report/bank_rows.h"
+
+#include "memtest/evidence.h"
+#include "memtest/fault.h"
+#include "memtest/test_state.h"
+#include "platform/libc.h"
+#include "report/explain.h"
+#include "report/report.h"
+#include "report/report_words.h"
+
+struct BankRow {
+    int (*matches)(int bank, const BankFault& f);
+    void (*print)(int bank, const BankFault& f);
+};
+
+static const LineFault& chip_data(int bank) { return explanation.chip_data[bank]; }
+
+static int chip_own_fault(int bank) {
+    return chip_data(bank).kind != LINES_OK || explanation.chip_lines[bank];
+}
+
+// ---- The card line above -------------------------------------------------
+
+static int on_shared_lines(int bank, const BankFault&) {
+    const Explanation& x = explanation;
+    if (chip_own_fault(bank) || ((x.few_errors >> bank) & 1)) return 0;
+    return x.bus.kind != LINES_OK || (x.shared_lines && bank_evidence[bank].alias_lines);
+}
+
+static void print_on_shared_lines(int, const BankFault&) {
+    printf("  -> the shared lines of the card line above, not this chip.\n");
+}
+
+static int by_selection(int bank, const BankFault&) {
+    const Explanation& x = explanation;
+    if (!x.choices) return 0;
+    uint8_t m = (uint8_t)(1u << bank);
+    if (x.choice[0].floats & m) return 1;
+    return (x.choice[0].touched & m) && !chip_own_fault(bank);
+}
+
+static void print_by_selection(int bank, const BankFault& f) {
+    if (explanation.choice[0].floats & (1u << bank)) {
+        printf("  -> its pages decode to an empty position: the card line above, not U%d.\n",
+               report_u_of(bank));
+        return;
+    }
+    printf("  -> ");
+    if (f.board_banks) {
+        printf("cells shared with bank(s)");
+        for (int other = 0; other < BANK_COUNT; other++)
+            if ((f.board_banks >> other) & 1) printf(" %d", other);
+        printf(": ");
+    }
+    printf("the card line above, not this chip.\n");
+}
+
+// ---- A window --------------------------------------------------------------
+
+static int first_wrong_pass(int bank) {
+    for (int p = 0; p < PASS_BOARD_CHECK; p++)
+        if (bank_evidence[bank].pass[p].count) return p;
+    return -1;
+}
+
+static int came_and_went(int bank, const BankFault&) {
+    return ((explanation.intermittent >> bank) & 1) && first_wrong_pass(bank) >= 0;
+}
+
+static const char* const PASS_NAMES[PASS_BOARD_CHECK] = {"0x00", "0xFF", "0x55", "0xAA",
+                                                         "addr^data"};
+// The byte each pass leaves in every cell, for the pass after it.
+static const uint8_t LEFT_BEHIND[PASS_BOARD_CHECK] = {0x00, 0xFF, 0x55, 0xAA, 0};
+
+// "page 70", "pages 32-39, 51-63": the runs of pages in a bank's mask.
+static void print_pages(int bank, uint32_t pages) {
+    printf(report_bit_count(pages) == 1 ? "page " : "pages ");
+    const char* sep = "";
+    for (int n = 0; n < BANK_PAGES; n++) {
+        if (!((pages >> n) & 1)) continue;
+        int last = n;
+        while (last + 1 < BANK_PAGES && ((pages >> (last + 1)) & 1)) last++;
+        printf("%s%d", sep, bank * BANK_PAGES + n);
+        if (last > n) printf("-%d", bank * BANK_PAGES + last);
+        sep = ", ";
+        n = last;
+    }
+}
+
+// The one byte every wrong byte of every pass that went wrong read, or -1.
+static int one_byte_throughout(const BankEvidence& e) {
+    int byte = -1, passes = 0;
+    for (int p = 0; p < PASS_BOARD_CHECK; p++) {
+        const PassEvidence& w = e.pass[p];
+        if (!w.count) continue;
+        if (w.and_read != w.or_read || (byte >= 0 && w.and_read != byte)) return -1;
+        byte = w.and_read;
+        passes++;
+    }
+    return passes >= 2 ? byte : -1;
+}
+
+// The lines one address-XOR-data byte difference names: an offset line
+// An or An+8, or page bit n.
+static void print_xor_lines(uint8_t v) {
+    int bit = report_lowest_bit(v);
+    if (report_bit_count(v) != 1) return;
+    printf(": A%d", bit);
+    if (bit + 8 < CHIP_FIRST_PAGE_LINE) printf(" or A%d", bit + 8);
+    printf(", or page-register bit %d", bit);
+}
+
+static void print_came_and_went(int bank, const BankFault&) {
+    const BankEvidence& e = bank_evidence[bank];
+    int p = first_wrong_pass(bank);
+    const PassEvidence& w = e.pass[p];
+    int u = report_u_of(bank);
+    printf("  -> intermittent: ");
+    int byte = one_byte_throughout(e);
+    if (w.and_read == w.or_read && p > 0 && p < PASS_ADDR_DATA && w.and_read == LEFT_BEHIND[p - 1])
+        printf("read the previous pass's 0x%02X: writes did not reach U%d", w.and_read, u);
+    else if (byte >= 0)
+        printf("read 0x%02X whatever was written", byte);
+    else if (p == PASS_ADDR_DATA && w.and_xor == w.or_xor) {
+        printf("read another address's bytes (read XOR written 0x%02X", w.and_xor);
+        print_xor_lines(w.and_xor);
+        printf(")");
+    } else {
+        LineFault seen = {LINES_STUCK,
+                          (uint8_t)(w.and_read & w.or_xor),
+                          (uint8_t)(~w.or_read & w.or_xor),
+                          0,
+                          0,
+                          0};
+        report_line_fault(seen);
+        for (int bit = 7; bit >= 0; bit--)
+            if (((w.or_xor & ~(seen.high | seen.low)) >> bit) & 1)
+                printf("%sD%d wrong", seen.high | seen.low ? ", " : "", bit);
+    }
+    printf(" in run %d, %s pass, ", e.run, PASS_NAMES[p]);
+    print_pages(bank, w.pages);
+    int more = 0;
+    for (int q = p + 1; q < PASS_BOARD_CHECK; q++)
+        if (e.pass[q].count) more++;
+    if (more) printf(" (and %d later pass%s)", more, more == 1 ? "" : "es");
+    printf(";\n     the lines test good after the test. Check U%d's solder and seating,\n", u);
+    printf("     then the lines and CE it shares with the other banks.\n");
+}
+
+// ---- A bad cell --------------------------------------------------------------
+
+static int bad_cell(int bank, const BankFault&) { return (explanation.few_errors >> bank) & 1; }
+
+static void print_bad_cell(int bank, const BankFault& f) {
+    int u = report_u_of(bank);
+    if (!f.many_cells) {
+        printf("  -> one bad cell: page %d  off 0x%04X  bit(s)", f.first_page, f.first_offset);
+        for (int bit = 7; bit >= 0; bit--)
+            if ((f.bad_acc >> bit) & 1) printf(" D%d", bit);
+        printf(".\n     The lines are good: replace U%d.\n", u);
+        return;
+    }
+    printf("  -> a few bad cells (%ld wrong bytes), first at page %d  off 0x%04X.\n",
+           (long)bank_errors[bank], f.first_page, f.first_offset);
+    printf("     The lines are good: replace U%d.\n", u);
+}
+
+// ---- One byte whatever is written ---------------------------------------------
+
+static int drives_one_byte(int bank, const BankFault& f) {
+    const LineFault& d = chip_data(bank);
+    if (d.kind != LINES_CONSTANT) return 0;
+    // A chip that floats high or holds the bus low on good lines is the
+    // fault table's first two rows.
+    int table_row = explanation.bus.kind == LINES_OK && (d.high == 0xFF || d.high == 0x00) &&
+                    f.and_acc == f.or_acc && f.and_acc == d.high;
+    return !table_row;
+}
+
+static void print_drives_one_byte(int bank, const BankFault&) {
+    const LineFault& d = chip_data(bank);
+    uint8_t seen = line_fault_apply(explanation.bus, d.high);
+    int u = report_u_of(bank);
+    if (d.high == 0xFF) {
+        printf("  -> reads always 0x%02X: U%d does not drive the bus", seen, u);
+        if (seen != 0xFF) printf(" (0xFF through the card line above)");
+        printf(".\n     Check CE line, chip solder joints, VCC/decoupling.\n");
+        return;
+    }
+    printf("  -> reads always 0x%02X whatever is written: U%d holds the bus.\n", seen, u);
+    printf("     Check CE/OE/WE, chip solder, power at this position.\n");
+}
+
+// ---- The chip's own lines ----------------------------------------------------
+
+// The stuck-bit listing of the fault table names exactly the lines the
+// probe found stuck: its row is right.
+static int table_row_names_them(const BankFault& f, const LineFault& d) {
+    return explanation.bus.kind == LINES_OK && d.kind == LINES_STUCK && f.and_acc == d.high &&
+           (uint8_t)~f.or_acc == d.low;
+}
+
+static int own_data_pins(int bank, const BankFault& f) {
+    const LineFault& d = chip_data(bank);
+    int alone = explanation.driving == 1;
+    return (d.kind == LINES_STUCK || d.kind == LINES_BRIDGED) &&
+           (alone || !table_row_names_them(f, d));
+}
+
+static void print_own_data_pins(int bank, const BankFault&) {
+    int u = report_u_of(bank);
+    printf("  -> ");
+    report_line_fault(chip_data(bank));
+    printf(" on U%d only", u);
+    if (explanation.driving == 1) printf(", or on the shared data bus (no other bank drives it)");
+    printf(".\n     Check those data pins / traces / solder on U%d.\n", u);
+}
+
+static int own_address_lines(int bank, const BankFault&) {
+    return explanation.chip_lines[bank] != 0;
+}
+
+static void print_own_address_lines(int bank, const BankFault&) {
+    int u = report_u_of(bank);
+    printf("  -> ");
+    report_address_lines(explanation.chip_lines[bank]);
+    printf(" on U%d only.\n", u);
+    printf("     Check those address pins / traces / solder on U%d, reseat it.\n", u);
+}
+
+// ---- The card-wide check, when nothing explains it ------------------------------
+
+static int board_check_only(int, const BankFault& f) { return f.board_check; }
+
+static void print_board_check_only(int bank, const BankFault& f) {
+    if (f.board_banks) {
+        printf("  -> card-wide check: cells shared with bank(s)");
+        for (int other = 0; other < BANK_COUNT; other++)
+            if ((f.board_banks >> other) & 1) printf(" %d", other);
+        printf("\n");
+    } else {
+        printf("  -> card-wide check: signature bytes read back wrong\n");
+    }
+    printf("     Check page-register bits, CE decoder, CE of U%d", report_u_of(bank));
+    for (int other = 0; other < BANK_COUNT; other++)
+        if ((f.board_banks >> other) & 1) printf(" U%d", report_u_of(other));
+    printf(".\n");
+}
+
+// ---- The fault table, by the masks -----------------------------------------------
+
+static int floats_high(int, const BankFault& f) { return f.and_acc == 0xFF && f.or_acc == 0xFF; }
+
+static void print_floats_high(int, const BankFault&) {
+    printf("  -> reads always 0xFF: bank not driven, bus floats high.\n");
+    printf("     Check CE line, chip solder joints, VCC/decoupling.\n");
+}
+
+static int held_low(int, const BankFault& f) { return f.and_acc == 0x00 && f.or_acc == 0x00; }
+
+static void print_held_low(int, const BankFault&) {
+    printf("  -> reads always 0x00: bus held low / dead bank.\n");
+    printf("     Check CE/OE/WE, chip solder, power at this position.\n");
+}
+
+static int no_stuck_bit(int, const BankFault& f) { return f.and_acc == 0x00 && f.or_acc == 0xFF; }
+
+static void print_no_stuck_bit(int, const BankFault&) {
+    printf("  -> mismatches vary, no stuck bit: likely an address line\n");
+    printf("     or marginal contact. Check address pins, reseat chip.\n");
+}
+
+// The stuck-bit listing goes by the AND and OR of the bytes read, so a few
+// wrong bytes name lines that were never wrong: listed are only the lines
+// that were, and only those lines count for the row.
+static uint8_t and_wrong(const BankFault& f) { return f.and_acc & f.bad_acc; }
+static uint8_t or_wrong(const BankFault& f) { return (uint8_t)(f.or_acc | ~f.bad_acc); }
+
+static int wrong_lines_only(int, const BankFault& f) {
+    int healthy_named = and_wrong(f) != f.and_acc || or_wrong(f) != f.or_acc;
+    return healthy_named && !(and_wrong(f) == 0x00 && or_wrong(f) == 0xFF);
+}
+
+static void print_stuck(uint8_t and_mask, uint8_t or_mask) {
+    printf("  -> data bit(s) stuck:");
+    report_stuck_bits(and_mask, or_mask);
+    printf("     Check those data pins / traces / solder on this chip.\n");
+}
+
+static void print_wrong_lines_only(int, const BankFault& f) {
+    print_stuck(and_wrong(f), or_wrong(f));
+}
+
+static int any_bank(int, const BankFault&) { return 1; }
+
+static void print_stuck_bits(int, const BankFault& f) { print_stuck(f.and_acc, f.or_acc); }
+
+static const BankRow BANK_ROWS[] = {
+    {by_selection, print_by_selection},
+    {on_shared_lines, print_on_shared_lines},
+    {board_check_only, print_board_check_only},
+    {came_and_went, print_came_and_went},
+    {bad_cell, print_bad_cell},
+    {drives_one_byte, print_drives_one_byte},
+    {own_data_pins, print_own_data_pins},
+    {own_address_lines, print_own_address_lines},
+    {floats_high, print_floats_high},
+    {held_low, print_held_low},
+    {no_stuck_bit, print_no_stuck_bit},
+    {wrong_lines_only, print_wrong_lines_only},
+    {any_bank, print_stuck_bits},
+};
+
+void report_bank_diagnosis(int bank) {
+    const BankFault& f = bank_faults[bank];
+    for (const BankRow& row : BANK_ROWS)
+        if (row.matches(bank, f)) {
+            row.print(bank, f);
+            return;
+        }
+}

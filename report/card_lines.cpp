@@ -1,0 +1,260 @@
+// The card-level lines: hidden and answering absent positions, registers
+// that changed, DIP switches, the shared data and address lines and the
+// bank selection, each as the explanation found it.
+#include "report/card_lines.h"
+
+#include "card/card.h"
+#include "memtest/evidence.h"
+#include "memtest/test_state.h"
+#include "platform/libc.h"
+#include "report/explain.h"
+#include "report/report_words.h"
+
+static const char* const DIP_NAMES[6] = {"I/O 0x268", "I/O 0x208", "I/O 0x218",
+                                         "I/O 0x258", "0xE000",    "0xD000"};
+
+// The switches that disagree are counted as one error together, on the
+// first of their lines.
+static void print_dip_lines(void) {
+    int counted = 0;
+    for (int n = 0; n < 6; n++) {
+        if (!((explanation.dip_wrong >> n) & 1)) continue;
+        int on = n < 4 ? (card_info.dip_low >> n) & 1 : (card_info.dip_high >> (n - 4)) & 1;
+        if (n < 4)
+            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X", n + 1, DIP_NAMES[n],
+                   on ? "on" : "off", card_info.io_base);
+        else
+            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1, DIP_NAMES[n],
+                   on ? "on" : "off", card_info.frame_seg);
+        if (!counted) report_count(DIP_DISAGREEMENT_ERRORS);
+        counted = 1;
+        printf(".\n");
+        printf("      Check DIP %d and its trace to the CPLD.\n", n + 1);
+    }
+}
+
+static void print_hidden_lines(void) {
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!((explanation.hidden >> bank) & 1)) continue;
+        printf("Card: bank-mask bit %d reads 0, but U%d is fitted: a byte written there held", bank,
+               report_u_of(bank));
+        report_count((long)bank_errors[bank]);
+        printf(".\n");
+        printf("      Check the bank-mask register's bit %d in the CPLD.\n", bank);
+    }
+}
+
+// An absent position that holds the bus, or whose byte held in a fitted
+// bank when no bank-selection fault explains that.
+static void print_absent_lines(void) {
+    int counted = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!((explanation.absent_answers >> bank) & 1)) continue;
+        const BankEvidence& e = bank_evidence[bank];
+        if (e.absent_seen == ABSENT_LANDS && explanation.choices) continue;
+        if (e.absent_seen == ABSENT_CONSTANT)
+            printf(
+                "Card: bank-mask bit %d reads 0, but under page %d the bus reads 0x%02X: U%d's "
+                "position holds it",
+                bank, bank * BANK_PAGES, e.absent_byte, report_u_of(bank));
+        else
+            printf("Card: a byte written under page %d (bank %d, absent) held in bank %d's cells",
+                   bank * BANK_PAGES, bank, e.absent_lands);
+        if (!counted && (evidence_counted & COUNTED_ABSENT)) report_count(ABSENT_ANSWERS_ERRORS);
+        counted = 1;
+        printf(".\n");
+        if (e.absent_seen == ABSENT_CONSTANT)
+            printf("      Check the bank-mask register's bit %d and U%d's position.\n", bank,
+                   report_u_of(bank));
+        else
+            printf("      Check the page register's bank bits and the CE decoder.\n");
+    }
+}
+
+static const char* const REGISTER_NAMES[5] = {"hardware version", "BUILD_ID", "bank-mask",
+                                              "DIP 1-4", "DIP 5-6"};
+
+// A register that reads otherwise after the test than at identification:
+// its bit changed while the card was tested.
+static void print_register_lines(void) {
+    const RegistersAgain& r = registers_again;
+    if (!r.read) return;
+    const uint8_t before[5] = {card_info.hw_version, card_info.build_id, card_info.bank_mask,
+                               card_info.dip_low, card_info.dip_high};
+    const uint8_t after[5] = {r.hw_version, r.build_id, r.bank_mask, r.dip_low, r.dip_high};
+    int counted = 0;
+    for (int i = 0; i < 5; i++) {
+        uint8_t changed = (uint8_t)(before[i] ^ after[i]);
+        if (!changed) continue;
+        int bit = report_lowest_bit(changed);
+        printf(
+            "Card: intermittent: the %s register read 0x%02X at the start and 0x%02X after "
+            "the test",
+            REGISTER_NAMES[i], before[i], after[i]);
+        if (!counted && (evidence_counted & COUNTED_REGISTERS))
+            report_count(REGISTER_CHANGE_ERRORS);
+        counted = 1;
+        printf(".\n");
+        if (i == 2)
+            printf("      Check the bank-mask register's bit %d in the CPLD.\n", bit);
+        else if (i >= 3)
+            printf("      Check DIP %d and its trace to the CPLD.\n", bit + 1 + (i == 4 ? 4 : 0));
+        else
+            printf("      Check the %s register's bit %d in the CPLD.\n", REGISTER_NAMES[i], bit);
+    }
+}
+
+static void print_data_bus(void) {
+    const Explanation& x = explanation;
+    if (x.bus.kind == LINES_OK) return;
+    printf("Card: ");
+    report_line_fault(x.bus);
+    printf(" on every bank: the shared data bus, not a chip.\n");
+    printf("      Check it from the edge connector through the CPLD to the chips.\n");
+}
+
+static void print_shared_lines(void) {
+    uint32_t lines = explanation.shared_lines;
+    if (!lines) return;
+    uint32_t page_lines = lines >> CHIP_FIRST_PAGE_LINE;
+    if (!(lines & ((1u << CHIP_FIRST_PAGE_LINE) - 1))) {
+        int bit = report_lowest_bit(page_lines);
+        int other = report_lowest_bit(page_lines & (page_lines - 1));
+        if (report_bit_count(page_lines) == 1)
+            printf("Card: page-register bit %d stuck (A%d of every chip).\n", bit,
+                   bit + CHIP_FIRST_PAGE_LINE);
+        else
+            printf("Card: page-register bits %d and %d bridged (A%d and A%d of every chip).\n", bit,
+                   other, bit + CHIP_FIRST_PAGE_LINE, other + CHIP_FIRST_PAGE_LINE);
+        printf("      Check the page register's outputs (CPLD) to the chips.\n");
+        return;
+    }
+    printf("Card: ");
+    report_address_lines(lines);
+    printf(" on every bank: the shared address lines, not a chip.\n");
+    printf("      Check it from the edge connector to the chips.\n");
+}
+
+// The banks of a choice that meet another: "banks 0 and 1", for a bridge
+// of a within-bank bit and a bank bit.
+static uint8_t touched_banks(const SelectChoice& c) { return c.touched; }
+
+// One bank-selection fault in words, no line end.
+static void print_select_fault(const SelectFault& f, const SelectChoice& c, int alone) {
+    switch (f.kind) {
+        case SELECT_CE_ACTIVE:
+            printf("CE of U%d always active: U%d took the other banks' bytes", report_u_of(f.a),
+                   report_u_of(f.a));
+            break;
+        case SELECT_CE_SHORT:
+            printf("CE of U%d and CE of U%d shorted", report_u_of(f.a), report_u_of(f.b));
+            break;
+        case SELECT_PAGE_BIT:
+            printf("page-register bit %d stuck", f.a);
+            if (!alone) break;
+            if (!c.touched && !c.floats)
+                printf(": the pages of absent banks reach fitted ones");
+            else if (c.floats && !(c.touched & ~c.floats))
+                printf(": banks with it %s decode to empty positions", f.high ? "clear" : "set");
+            else
+                printf(": banks that differ in it answer as one");
+            break;
+        case SELECT_PAGE_BRIDGE:
+            printf("page-register bits %d and %d bridged", f.a, f.b);
+            if (!alone) break;
+            if (f.a < PAGE_REG_FIRST_BANK_BIT && report_bit_count(touched_banks(c)) == 2) {
+                int a = report_lowest_bit(c.touched);
+                printf(": banks %d and %d answer as one", a,
+                       report_lowest_bit(c.touched & (c.touched - 1)));
+            } else {
+                printf(": banks answer as one");
+            }
+            break;
+    }
+}
+
+static void print_select_check(const SelectFault& f) {
+    switch (f.kind) {
+        case SELECT_CE_ACTIVE:
+            printf("      Check the CE decoder output and trace to U%d.\n", report_u_of(f.a));
+            break;
+        case SELECT_CE_SHORT:
+            printf("      Check the CE traces of U%d and U%d.\n", report_u_of(f.a),
+                   report_u_of(f.b));
+            break;
+        case SELECT_PAGE_BIT:
+            printf("      Check the page register's bit %d (CPLD) and the CE decoder.\n", f.a);
+            break;
+        case SELECT_PAGE_BRIDGE:
+            printf("      Check the page register's bits %d and %d (CPLD).\n", f.a, f.b);
+            break;
+    }
+}
+
+// Two choices name the same part when they differ only in the direction a
+// page bit is stuck in: the report names it once.
+static int same_parts(const SelectChoice& a, const SelectChoice& b) {
+    if (a.faults != b.faults) return 0;
+    for (int i = 0; i < a.faults; i++) {
+        const SelectFault &f = a.fault[i], &g = b.fault[i];
+        if (f.kind != g.kind || f.a != g.a || f.b != g.b) return 0;
+        if (f.kind != SELECT_PAGE_BIT && f.high != g.high) return 0;
+    }
+    return 1;
+}
+
+// The likeliest choice, one line per fault; the other choices of the same
+// size follow the first line as alternatives.
+static void print_selection(void) {
+    const Explanation& x = explanation;
+    if (!x.choices) return;
+    const SelectChoice& best = x.choice[0];
+    for (int i = 0; i < best.faults; i++) {
+        printf("Card: ");
+        int alone = best.faults == 1;
+        for (int k = 1; k < x.choices; k++)
+            if (!same_parts(x.choice[0], x.choice[k])) alone = 0;
+        print_select_fault(best.fault[i], best, alone);
+        if (i == 0)
+            for (int k = 1; k < x.choices; k++) {
+                int repeat = 0;
+                for (int j = 0; j < k; j++)
+                    if (same_parts(x.choice[j], x.choice[k])) repeat = 1;
+                if (repeat) continue;
+                for (int j = 0; j < x.choice[k].faults; j++) {
+                    printf(j == 0 ? ", or " : " and ");
+                    print_select_fault(x.choice[k].fault[j], x.choice[k], 0);
+                }
+            }
+        printf(".\n");
+        print_select_check(best.fault[i]);
+    }
+}
+
+static int anything_to_print(void) {
+    const Explanation& x = explanation;
+    int absent = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (((x.absent_answers >> bank) & 1) &&
+            !(bank_evidence[bank].absent_seen == ABSENT_LANDS && x.choices))
+            absent = 1;
+    int registers = registers_again.read && (registers_again.hw_version != card_info.hw_version ||
+                                             registers_again.build_id != card_info.build_id ||
+                                             registers_again.bank_mask != card_info.bank_mask ||
+                                             registers_again.dip_low != card_info.dip_low ||
+                                             registers_again.dip_high != card_info.dip_high);
+    return x.hidden || absent || registers || x.dip_wrong || x.bus.kind != LINES_OK ||
+           x.shared_lines || x.choices;
+}
+
+void report_card_lines(void) {
+    if (!anything_to_print()) return;
+    print_hidden_lines();
+    print_absent_lines();
+    print_register_lines();
+    print_dip_lines();
+    print_data_bus();
+    print_shared_lines();
+    print_selection();
+    printf("\n");
+}

@@ -1,0 +1,53 @@
+// The report's words for the parts it names.
+#include "report/report_words.h"
+
+#include "card/chips.h"
+#include "platform/libc.h"
+
+int report_u_of(int bank) { return BANK_CHIPS[bank].u_number; }
+
+int report_bit_count(uint32_t v) {
+    int n = 0;
+    for (; v; v &= v - 1) n++;
+    return n;
+}
+
+int report_lowest_bit(uint32_t v) {
+    int n = 0;
+    while (v && !(v & 1)) {
+        v >>= 1;
+        n++;
+    }
+    return n;
+}
+
+void report_line_fault(const LineFault& f) {
+    if (f.kind == LINES_BRIDGED) {
+        printf("D%d and D%d bridged (%s)", f.a, f.b, f.wired_or ? "OR" : "AND");
+        return;
+    }
+    const char* sep = "";
+    for (int bit = 7; bit >= 0; bit--) {
+        if ((f.high >> bit) & 1) printf("%sD%d stuck high", sep, bit);
+        if ((f.low >> bit) & 1) printf("%sD%d stuck low", sep, bit);
+        if (((f.high | f.low) >> bit) & 1) sep = ", ";
+    }
+}
+
+void report_address_lines(uint32_t lines) {
+    int first = report_lowest_bit(lines);
+    if (report_bit_count(lines) == 1) {
+        printf("A%d stuck or open", first);
+        return;
+    }
+    if (report_bit_count(lines) == 2) {
+        printf("A%d and A%d bridged", first, report_lowest_bit(lines & (lines - 1)));
+        return;
+    }
+    printf("address lines");
+    for (int n = 0; n < CHIP_ADDRESS_LINES; n++)
+        if ((lines >> n) & 1) printf(" A%d", n);
+    printf(" aliased");
+}
+
+void report_count(long errors) { printf(" (%ld error%s)", errors, errors == 1 ? "" : "s"); }

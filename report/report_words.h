@@ -1,0 +1,20 @@
+// The report's words for the parts it names, shared by the card-level lines
+// and the bank rows: data lines, address lines, counts.
+#ifndef REPORT_REPORT_WORDS_H
+#define REPORT_REPORT_WORDS_H
+
+#include <stdint.h>
+
+#include "report/explain.h"
+
+int report_u_of(int bank);
+int report_bit_count(uint32_t v);
+int report_lowest_bit(uint32_t v);
+// "D3 stuck low", "D0 and D1 bridged (AND)": a line fault, no line end.
+void report_line_fault(const LineFault& f);
+// "A8 stuck or open", "A0 and A8 bridged", "address lines A1 A2 A3 aliased".
+void report_address_lines(uint32_t lines);
+// " (1 error)".
+void report_count(long errors);
+
+#endif
