@@ -225,6 +225,9 @@ static void explain_address_lines(void) {
         // A chip whose own data lines are bad reads every walk byte wrong:
         // what looks like an alias there is its data lines.
         if (!probed(bank) || too_few_errors(bank) || x.chip_data[bank].kind != LINES_OK) continue;
+        // A bank that passed its own tests and failed only the card-wide
+        // check met another bank's bytes: its chip's lines are good.
+        if (bank_faults[bank].valid && bank_faults[bank].board_check) continue;
         x.chip_lines[bank] = bank_evidence[bank].alias_lines & ~x.shared_lines;
         if (x.choices) x.chip_lines[bank] &= ~x.choice[0].alias[bank];
     }
