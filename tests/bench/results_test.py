@@ -115,7 +115,7 @@ test's line names."""
     wanted = ["card"] * sum(1 for l in card if l.startswith("Card: "))
     for bank in sorted(blocks):
         first = blocks[bank]["diagnosis"][0] if blocks[bank]["diagnosis"] else ""
-        if not first.startswith("-> the shared lines of the card line above"):
+        if "the card line above" not in first:
             wanted.append(blocks[bank]["chip"])
     got = []
     for f in sorted(set(findings)):
