@@ -17,6 +17,7 @@
 #include "simpc/bus.h"
 #include "simpc/dos_console.h"
 #include "simpc/rom.h"
+#include "tests/font_tap.h"
 
 // The bench words of `words` as bench_parse_options sees them.
 inline bool parse_bench_words(std::vector<std::string> words, BenchOptions* options,
@@ -95,32 +96,6 @@ inline void test_ram_write(void* ctx, uint32_t addr, uint8_t value) {
 inline void attach_test_ram(TestRam* ram, uint16_t seg) {
     uint32_t linear = (uint32_t)seg << 4;
     simbus_claim_mem(linear, linear + 0x3FFF, test_ram_read, test_ram_write, ram);
-}
-
-// Reads back the text the program draws: sits in front of the ROM block
-// that holds the 8x8 font and notes the code of every glyph whose first row
-// is read, which the text drawing does once for every character it draws.
-struct FontTap {
-    SimMemBlock rom;
-    std::string text;
-};
-
-inline FontTap font_tap;
-
-inline const uint32_t FONT_LINEAR = ((uint32_t)SIMROM_FONT_SEG << 4) + SIMROM_FONT_OFF;
-
-inline uint8_t font_tap_read(void*, uint32_t addr) {
-    uint32_t glyph_byte = addr - FONT_LINEAR;
-    if (addr >= FONT_LINEAR && glyph_byte < 8u * SIMROM_FONT_GLYPHS && glyph_byte % 8 == 0)
-        font_tap.text += (char)(glyph_byte / 8);
-    const SimMemBlock& rom = font_tap.rom;
-    return rom.direct_read ? rom.direct_read[addr & (SIM_BLOCK_SIZE - 1)] : rom.read(rom.ctx, addr);
-}
-
-inline void attach_font_tap() {
-    font_tap.text.clear();
-    font_tap.rom = simbus.blocks[FONT_LINEAR >> SIM_BLOCK_SHIFT];
-    simbus_claim_mem(FONT_LINEAR, FONT_LINEAR, font_tap_read, nullptr, nullptr);
 }
 
 #endif
