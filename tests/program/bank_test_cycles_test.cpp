@@ -9,7 +9,7 @@
 #include "memtest/bank_tests.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
-#include "tests/bench_harness.h"
+#include "tests/program_pc.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void expect_same_cycles(const std::vector<SimCycle>& got, const std::vector<SimC
 
 struct BankTestCycles : testing::Test {
     void SetUp() override {
-        setup_bench({});
+        attach_program_pc(test_card());
         ASSERT_TRUE(card_identify(PAGE_PORT));
         card_info.frame_seg = card_find_frame();
         ASSERT_EQ(card_info.frame_seg, 0xD000);
@@ -85,14 +85,16 @@ TEST_F(BankTestCycles, AddressXorDataWritesThenReadsEveryByteOnceInOrder) {
 // take every byte of both alike, and the card holds what was written.
 TEST(BankTestCounts, EveryPageByteIsCountedOnceWithoutTheLog) {
     const struct {
-        const char* fault;  // none: a healthy bank
+        const char* name;
+        SimFault fault;  // on bank 2; SIM_FAULT_NONE: a healthy bank
         int32_t pattern_errors, addr_data_errors;
-    } cases[] = {{nullptr, 0, 0}, {"2:stuck-low:0x01", 524288, 262144}};
+    } cases[] = {{"healthy", chip_fault(SIM_FAULT_NONE), 0, 0},
+                 {"stuck-low:0x01", chip_stuck_low(0x01), 524288, 262144}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault ? c.fault : "healthy");
-        std::vector<std::string> words = {"--card", "banks=0x05"};
-        if (c.fault) words.insert(words.end(), {"--fault", c.fault});
-        setup_bench(words);
+        SCOPED_TRACE(c.name);
+        SimCardConfig card = test_card(0x05);
+        card.faults[2] = c.fault;
+        attach_program_pc(card);
         ASSERT_TRUE(card_identify(PAGE_PORT));
         card_info.frame_seg = card_find_frame();
         ASSERT_EQ(card_info.frame_seg, 0xD000);

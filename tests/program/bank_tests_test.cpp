@@ -15,18 +15,26 @@
 #include "gfx/vga.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
-#include "tests/bench_harness.h"
+#include "tests/font_tap.h"
+#include "tests/program_pc.h"
 
 namespace {
 
 // The machine with the card found and its frame located, as the program
 // leaves it before the test.
-void ready_card(const std::vector<std::string>& words) {
-    setup_bench(words);
+void ready_card(const SimCardConfig& card) {
+    attach_program_pc(card);
     ASSERT_TRUE(card_identify(0x268));
     card_info.frame_seg = card_find_frame();
     ASSERT_EQ(card_info.frame_seg, 0xD000);
     gfx_get_font();
+}
+
+// Banks 0 and 1 fitted, `fault` on bank 1.
+SimCardConfig with_bank1_fault(const SimFault& fault) {
+    SimCardConfig card = test_card(0x03);
+    card.faults[1] = fault;
+    return card;
 }
 
 // The progress lines drawn, one string per refresh: the status line, then
@@ -58,7 +66,7 @@ TEST(BankTests, AddressXorDataBytes) {
 }
 
 TEST(BankTests, ProgressEveryFourthPageWithItsShare) {
-    ready_card({"--card", "banks=0x81"});
+    ready_card(test_card(0x81));
     attach_font_tap();
     steps_total = 2 * 320 * 3;
     steps_done = 700;
@@ -76,7 +84,7 @@ TEST(BankTests, ProgressEveryFourthPageWithItsShare) {
 }
 
 TEST(BankTests, AddressXorDataLabelsItsProgress) {
-    ready_card({"--card", "banks=0x01"});
+    ready_card(test_card(0x01));
     attach_font_tap();
     steps_total = 320;
     steps_done = 256;
@@ -88,7 +96,7 @@ TEST(BankTests, AddressXorDataLabelsItsProgress) {
 }
 
 TEST(BankTests, LastBankUsesPages224To255) {
-    ready_card({"--card", "banks=0x81"});
+    ready_card(test_card(0x81));
     simbus_log_start(1u << 21);
     EXPECT_EQ(test_pattern_bank(7, 0xAA, 1, 1), 0);
     std::vector<int> pages;
@@ -102,19 +110,20 @@ TEST(BankTests, LastBankUsesPages224To255) {
 
 TEST(BankTests, EachTestOfABadBankCountsItsWrongBytes) {
     const struct {
-        const char* fault;
+        const char* name;
+        SimFault fault;      // on bank 1
         int32_t results[5];  // 0x00, 0xFF, 0x55, 0xAA, address-XOR-data
     } cases[] = {
         // Every page expects 0xFF (or 0x00) at 64 of its 16384 offsets.
-        {"1:float", {524288, 0, 524288, 524288, 32 * (16384 - 64)}},
-        {"1:dead", {0, 524288, 524288, 524288, 32 * (16384 - 64)}},
-        {"1:stuck-low:0x01", {0, 524288, 524288, 0, 262144}},
-        {"1:flip:0x2000:0x80", {1, 1, 1, 1, 1}},
-        {"1:addr:14", {0, 0, 0, 0, 262144}},
+        {"float", chip_fault(SIM_FAULT_FLOAT), {524288, 0, 524288, 524288, 32 * (16384 - 64)}},
+        {"dead", chip_fault(SIM_FAULT_DEAD), {0, 524288, 524288, 524288, 32 * (16384 - 64)}},
+        {"stuck-low:0x01", chip_stuck_low(0x01), {0, 524288, 524288, 0, 262144}},
+        {"flip:0x2000:0x80", chip_flip(0x2000, 0x80), {1, 1, 1, 1, 1}},
+        {"addr:14", chip_address_open(14), {0, 0, 0, 0, 262144}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault);
-        ready_card({"--card", "banks=0x03", "--fault", c.fault});
+        SCOPED_TRACE(c.name);
+        ready_card(with_bank1_fault(c.fault));
         steps_done = 0;
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(test_pattern_bank(1, PATTERNS[i], 1, 1), c.results[i]);
@@ -163,12 +172,21 @@ std::string record_text(const BankFault& f) {
 // alone, whether a page's first wrong byte is its first, one in the middle
 // or its last.
 TEST(BankTests, FaultRecordMatchesNotingEveryWrongByteAlone) {
-    const char* faults[] = {"1:float",         "1:stuck-low:0x08",   "1:addr:14",
-                            "1:flip:0x0:0x01", "1:flip:0x2000:0x80", "1:flip:0x7FFFF:0x40"};
-    for (const char* fault : faults) {
-        SCOPED_TRACE(fault);
+    const struct {
+        const char* name;
+        SimFault fault;  // on bank 1
+    } faults[] = {
+        {"float", chip_fault(SIM_FAULT_FLOAT)},
+        {"stuck-low:0x08", chip_stuck_low(0x08)},
+        {"addr:14", chip_address_open(14)},
+        {"flip:0x0:0x01", chip_flip(0x0, 0x01)},
+        {"flip:0x2000:0x80", chip_flip(0x2000, 0x80)},
+        {"flip:0x7FFFF:0x40", chip_flip(0x7FFFF, 0x40)},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
         std::vector<std::string> tested, noted;
-        ready_card({"--card", "banks=0x03", "--fault", fault});
+        ready_card(with_bank1_fault(fault.fault));
         std::memset(bank_faults, 0, sizeof bank_faults);
         for (int pass = 0; pass < PATTERN_COUNT; pass++) {
             test_pattern_bank(1, PATTERNS[pass], 1, 1);
@@ -177,7 +195,7 @@ TEST(BankTests, FaultRecordMatchesNotingEveryWrongByteAlone) {
         test_addr_data_bank(1, 1, 1);
         tested.push_back(record_text(bank_faults[1]));
 
-        ready_card({"--card", "banks=0x03", "--fault", fault});
+        ready_card(with_bank1_fault(fault.fault));
         std::memset(bank_faults, 0, sizeof bank_faults);
         for (int pass = 0; pass <= PATTERN_COUNT; pass++)
             noted.push_back(record_text(noted_byte_by_byte(1, pass)));
