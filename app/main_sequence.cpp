@@ -7,58 +7,12 @@
 #include "memtest/keyboard.h"
 #include "memtest/sequencer.h"
 #include "platform/libc.h"
+#include "report/frame_evidence.h"
 #include "report/report.h"
 #include "view/chip.h"
 #include "view/layout.h"
 #include "view/progress.h"
 #include "view/start_screen.h"
-
-// What each candidate segment showed when no frame was found: the evidence
-// that tells an empty or unpowered bank 0 from a chip holding the bus and
-// from memory that is not the card's.
-static void print_probes(const FrameProbe probes[FRAME_SEGMENT_COUNT], const char* end) {
-    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
-        const FrameProbe& p = probes[i];
-        printf(" 0x%X ", FRAME_SEGMENTS[i]);
-        if (p.seen == FRAME_NOTHING_ANSWERS)
-            printf("nothing answers");
-        else if (p.seen == FRAME_CONSTANT)
-            printf("stuck at 0x%02X (a chip holds the bus)", p.byte);
-        else
-            printf("ignores the page register (another adapter, or no latch)");
-        printf("%s", i + 1 < FRAME_SEGMENT_COUNT ? ";" : end);
-    }
-}
-
-// What the segments showed under another bank's first page too: nothing
-// there either points away from bank 0's chip, to the switches or the
-// frame's decoding.
-static void print_frame_evidence(void) {
-    if (!(card_info.bank_mask & 0x01)) {
-        printf("Frame test: not tried, bank-mask bit 0 reads 0 (bank 0, U2).\n");
-        return;
-    }
-    printf("Frame test:");
-    if (frame_other_bank < 0 && card_info.bank_mask == 0x01 && card_frame_nothing_held()) {
-        // With a frame switch on, bank 0's chip is the only one that could
-        // have answered; with neither on, the card decodes no frame.
-        print_probes(frame_probes, ".");
-        if (card_info.dip_high == 0)
-            printf(" DIP5 and DIP6 are both off: the card has no frame.\n");
-        else
-            printf(" Bank 0 is the only bank: U%d first, then DIP5/DIP6.\n",
-                   BANK_CHIPS[0].u_number);
-        return;
-    }
-    if (frame_other_bank < 0) {
-        print_probes(frame_probes, ".\n");
-        return;
-    }
-    print_probes(frame_probes, ";");
-    printf(" under page %d (bank %d, U%d):", frame_other_bank * BANK_PAGES, frame_other_bank,
-           BANK_CHIPS[frame_other_bank].u_number);
-    print_probes(frame_other_probes, ".\n");
-}
 
 // Finds, identifies and locates the card; 0 when found, else the exit code
 // after its message has been printed.
@@ -88,7 +42,7 @@ static int find_card(void) {
     if (card_info.frame_seg == 0) {
         printf("Card at 0x%X: no page frame detected.\n", base);
         printf("Check DIP5/DIP6 setting and Bank 0 population.\n");
-        print_frame_evidence();
+        report_frame_evidence();
         return EXIT_NO_FRAME;
     }
     return 0;

@@ -1,0 +1,54 @@
+// The frame test's line after no page frame was found: what each candidate
+// segment showed, under page 0 and under another bank's first page.
+#include "report/frame_evidence.h"
+
+#include "card/card.h"
+#include "card/chips.h"
+#include "platform/libc.h"
+
+// What each candidate segment showed when no frame was found: the evidence
+// that tells an empty or unpowered bank 0 from a chip holding the bus and
+// from memory that is not the card's.
+static void print_probes(const FrameProbe probes[FRAME_SEGMENT_COUNT], const char* end) {
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
+        const FrameProbe& p = probes[i];
+        printf(" 0x%X ", FRAME_SEGMENTS[i]);
+        if (p.seen == FRAME_NOTHING_ANSWERS)
+            printf("nothing answers");
+        else if (p.seen == FRAME_CONSTANT)
+            printf("stuck at 0x%02X (a chip holds the bus)", p.byte);
+        else
+            printf("ignores the page register (another adapter, or no latch)");
+        printf("%s", i + 1 < FRAME_SEGMENT_COUNT ? ";" : end);
+    }
+}
+
+// What the segments showed under another bank's first page too: nothing
+// there either points away from bank 0's chip, to the switches or the
+// frame's decoding.
+void report_frame_evidence(void) {
+    if (!(card_info.bank_mask & 0x01)) {
+        printf("Frame test: not tried, bank-mask bit 0 reads 0 (bank 0, U2).\n");
+        return;
+    }
+    printf("Frame test:");
+    if (frame_other_bank < 0 && card_info.bank_mask == 0x01 && card_frame_nothing_held()) {
+        // With a frame switch on, bank 0's chip is the only one that could
+        // have answered; with neither on, the card decodes no frame.
+        print_probes(frame_probes, ".");
+        if (card_info.dip_high == 0)
+            printf(" DIP5 and DIP6 are both off: the card has no frame.\n");
+        else
+            printf(" Bank 0 is the only bank: U%d first, then DIP5/DIP6.\n",
+                   BANK_CHIPS[0].u_number);
+        return;
+    }
+    if (frame_other_bank < 0) {
+        print_probes(frame_probes, ".\n");
+        return;
+    }
+    print_probes(frame_probes, ";");
+    printf(" under page %d (bank %d, U%d):", frame_other_bank * BANK_PAGES, frame_other_bank,
+           BANK_CHIPS[frame_other_bank].u_number);
+    print_probes(frame_other_probes, ".\n");
+}
