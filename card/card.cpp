@@ -13,6 +13,8 @@ CardInfo card_info;
 FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
 int8_t frame_other_bank;
 FrameProbe frame_other_probes[FRAME_SEGMENT_COUNT];
+uint8_t frame_other_tried;
+uint8_t frame_other_alike;
 
 int card_probe(uint16_t base) {
     if (plat_inb((uint16_t)(base + CARD_REG_SIG_0)) != CARD_SIG_0) return 0;
@@ -91,50 +93,73 @@ static int frame_reads_back(int i, uint8_t first_page, FrameProbe* probe) {
 
 // A segment that answered with a wrong byte may be the card's frame seen
 // through bad data lines: it is the frame only if it follows the page
-// register, which other memory never does, so nothing else is written.
-static int frame_follows_with_wrong_bits(int i) {
+// register from `first_page` (selected) on, which other memory never does,
+// so nothing else is written.
+static int frame_follows_with_wrong_bits(int i, uint8_t first_page, FrameProbe* probe) {
     uint16_t seg = FRAME_SEGMENTS[i];
-    FrameProbe* probe = &frame_probes[i];
     uint8_t saved = plat_peek(seg, 0);
-    int follows = frame_follows_page(seg, 0, probe->byte, probe);
+    int follows = frame_follows_page(seg, first_page, probe->byte, probe);
     plat_poke(seg, 0, saved);
     return follows;
 }
 
-// No segment held a byte under page 0: none is memory of any kind, so
-// trying it under another page writes nothing that is not restored.
+int card_segment_held_nothing(int i) {
+    uint8_t seen = frame_probes[i].seen;
+    return seen == FRAME_NOTHING_ANSWERS || seen == FRAME_CONSTANT;
+}
+
+// No segment held a byte under page 0: none is memory of any kind.
 int card_frame_nothing_held(void) {
-    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
-        uint8_t seen = frame_probes[i].seen;
-        if (seen != FRAME_NOTHING_ANSWERS && seen != FRAME_CONSTANT) return 0;
-    }
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+        if (!card_segment_held_nothing(i)) return 0;
     return 1;
 }
 
-// The lowest installed bank above bank 0, or -1.
-static int lowest_other_bank(void) {
-    for (int bank = 1; bank < BANK_COUNT; bank++)
-        if ((card_info.bank_mask >> bank) & 1) return bank;
-    return -1;
+// The frame test under `first_page` (selected), at the segments that held
+// nothing under page 0: 0xA5 read back right, or wrong but following the
+// page register. The segment found, or 0.
+static uint16_t frame_under_page(uint8_t first_page, FrameProbe probes[FRAME_SEGMENT_COUNT]) {
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+        if (card_segment_held_nothing(i) && frame_reads_back(i, first_page, &probes[i]))
+            return FRAME_SEGMENTS[i];
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+        if (probes[i].seen == FRAME_CONSTANT &&
+            frame_follows_with_wrong_bits(i, first_page, &probes[i]))
+            return FRAME_SEGMENTS[i];
+    return 0;
 }
 
 // A frame that answers under another bank's first page but not under page
-// 0 is the card's: bank 0's chip does not drive the bus, or holds it.
+// 0 is the card's: bank 0's chip does not drive the bus, or holds it, or
+// page 0 decodes to a position where nothing answers. Every other
+// installed bank is tried, lowest first, at the segments that held
+// nothing under page 0 (memory there that is not the card's is never
+// written again).
 static uint16_t frame_under_other_bank(void) {
-    int bank = lowest_other_bank();
-    if (bank < 0) return 0;
-    frame_other_bank = (int8_t)bank;
-    uint8_t first_page = (uint8_t)(bank * BANK_PAGES);
-    card_select_page(first_page);
     uint16_t found = 0;
-    for (int i = 0; i < FRAME_SEGMENT_COUNT && !found; i++)
-        if (frame_reads_back(i, first_page, &frame_other_probes[i])) found = FRAME_SEGMENTS[i];
-    card_select_page(0);
+    for (int bank = 1; bank < BANK_COUNT && !found; bank++) {
+        if (!((card_info.bank_mask >> bank) & 1)) continue;
+        FrameProbe probes[FRAME_SEGMENT_COUNT] = {};
+        uint8_t first_page = (uint8_t)(bank * BANK_PAGES);
+        card_select_page(first_page);
+        found = frame_under_page(first_page, probes);
+        if (frame_other_bank < 0 || found) {
+            frame_other_bank = (int8_t)bank;
+            for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) frame_other_probes[i] = probes[i];
+        } else {
+            for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+                if (probes[i].seen != frame_other_probes[i].seen) frame_other_alike = 0;
+        }
+        frame_other_tried |= (uint8_t)(1u << bank);
+    }
+    if (frame_other_tried) card_select_page(0);
     return found;
 }
 
 uint16_t card_find_frame(void) {
     frame_other_bank = -1;
+    frame_other_tried = 0;
+    frame_other_alike = 1;
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
         frame_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
         frame_other_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
@@ -145,9 +170,12 @@ uint16_t card_find_frame(void) {
         if (frame_reads_back(i, 0, &frame_probes[i])) return FRAME_SEGMENTS[i];
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
         uint8_t seen = frame_probes[i].seen;
-        if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i)) return FRAME_SEGMENTS[i];
+        if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i, 0, &frame_probes[i]))
+            return FRAME_SEGMENTS[i];
     }
-    return card_frame_nothing_held() ? frame_under_other_bank() : 0;
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+        if (card_segment_held_nothing(i)) return frame_under_other_bank();
+    return 0;
 }
 
 // Switch n of 1-4 is labelled with the nth candidate base, switch 5 with

@@ -70,11 +70,15 @@ struct FrameProbe {
     uint8_t other;  // 0x5A as it read back under page 31
 };
 extern FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
-// When no segment answered under page 0, the same test under the first page
-// of the lowest other installed bank: that bank (-1 when not tried) and what
-// each segment showed there.
+// When no segment held a byte under page 0, the same test under the first
+// page of every other installed bank, lowest first, at the segments that
+// held nothing: the bank it answered under (else the first tried, -1 when
+// none was), what each segment showed there, the banks tried, and whether
+// every bank tried showed the same.
 extern int8_t frame_other_bank;
 extern FrameProbe frame_other_probes[FRAME_SEGMENT_COUNT];
+extern uint8_t frame_other_tried;
+extern uint8_t frame_other_alike;
 
 // True when the card's signature answers at `base`; touches nothing else.
 int card_probe(uint16_t base);
@@ -84,16 +88,19 @@ int card_identify(uint16_t base);
 // The segment of the page frame (0xD000 or 0xE000), or 0 when none answers:
 // the byte at offset 0 must follow the page register; a segment where it
 // follows but reads back wrong is taken only when no segment reads it back
-// right. When no segment answers under page 0 at all (bank 0's chip not
-// driving or holding the bus), the write-and-restore is tried under the
-// first page of the lowest other installed bank, where the card's frame
-// answers if only bank 0's chip is at fault. Every byte touched is restored
-// and page 0 is left selected; what each segment showed is left in
-// frame_probes (and frame_other_probes).
+// right. When a segment holds nothing under page 0 (bank 0's chip not
+// driving or holding the bus, or page 0 decoding to an empty position), the
+// write-and-restore is tried there under the first page of every other
+// installed bank in turn, where the card's frame answers if only bank 0's
+// chip or page is at fault. Every byte touched is restored and page 0 is
+// left selected; what each segment showed is left in frame_probes (and
+// frame_other_probes).
 uint16_t card_find_frame(void);
 // After card_find_frame: true when no segment held a byte under page 0
-// (each showed nothing, or one byte whatever was written).
+// (each showed nothing, or one byte whatever was written); the same for
+// segment i alone.
 int card_frame_nothing_held(void);
+int card_segment_held_nothing(int i);
 // The DIP switches that disagree with where the card answers, bit n for
 // switch n + 1: switches 1-4 against the base (when it is one of the
 // candidates), switches 5 and 6 against the frame found.

@@ -10,8 +10,12 @@
 // that tells an empty or unpowered bank 0 from a chip holding the bus and
 // from memory that is not the card's.
 static void print_probes(const FrameProbe probes[FRAME_SEGMENT_COUNT], const char* end) {
-    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
+    int last = -1;
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
+        if (probes[i].seen != FRAME_NOT_TRIED) last = i;
+    for (int i = 0; i <= last; i++) {
         const FrameProbe& p = probes[i];
+        if (p.seen == FRAME_NOT_TRIED) continue;  // memory that is not the card's, left alone
         printf(" 0x%X ", FRAME_SEGMENTS[i]);
         if (p.seen == FRAME_NOTHING_ANSWERS)
             printf("nothing answers");
@@ -19,7 +23,7 @@ static void print_probes(const FrameProbe probes[FRAME_SEGMENT_COUNT], const cha
             printf("stuck at 0x%02X (a chip holds the bus)", p.byte);
         else
             printf("ignores the page register (another adapter, or no latch)");
-        printf("%s", i + 1 < FRAME_SEGMENT_COUNT ? ";" : end);
+        printf("%s", i < last ? ";" : end);
     }
 }
 
@@ -50,5 +54,18 @@ void report_frame_evidence(void) {
     print_probes(frame_probes, ";");
     printf(" under page %d (bank %d, U%d):", frame_other_bank * BANK_PAGES, frame_other_bank,
            BANK_CHIPS[frame_other_bank].u_number);
-    print_probes(frame_other_probes, ".\n");
+    uint8_t others = (uint8_t)(frame_other_tried & ~(1u << frame_other_bank));
+    print_probes(frame_other_probes, others ? ";" : "");
+    if (others) {
+        printf(" %s under the first page of bank(s)", frame_other_alike ? "the same" : "nothing");
+        for (int bank = 0; bank < BANK_COUNT; bank++)
+            if ((others >> bank) & 1) printf(" %d", bank);
+    }
+    // No installed bank's first page answers: what they share chooses it.
+    if (card_info.dip_high == 0)
+        printf(". DIP5 and DIP6 are both off: the card has no frame.\n");
+    else
+        printf(
+            ". No bank answers: the page register's bank bits or the CE decoder, then "
+            "DIP5/DIP6.\n");
 }

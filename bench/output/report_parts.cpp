@@ -90,6 +90,8 @@ const Phrase PHRASES[] = {
     // The frame test's line after exit 3.
     {"U{n} first", IN_FRAME, NAMES_GIVEN, "U{0}", nullptr, "suspect", false, false},
     {"then DIP{n}/DIP{n}", IN_FRAME, NAMES_SHARED, "DIP {0}", "DIP {1}", "suspect", true, true},
+    {"the page register's bank bits or the CE decoder", IN_FRAME, NAMES_SHARED,
+     "page-register bits 5-7", nullptr, "suspect", false, false},
     {"DIP{n} and DIP{n} are both off", IN_FRAME, NAMES_SHARED, "DIP {0}", "DIP {1}", "off", true,
      false},
     // A part named in words no row above knows: named, of no known kind.

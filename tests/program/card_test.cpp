@@ -88,14 +88,37 @@ std::vector<SimCycle> nothing_at_either(uint16_t base, uint8_t page) {
             poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)};
 }
 
-// With another bank installed, nothing under page 0 is tried again under
-// that bank's first page (bank 1's page 32 here): ten cycles more, page 0
-// selected again at the end.
-std::vector<SimCycle> no_frame_under_bank_1(uint16_t base) {
-    std::vector<SimCycle> c = nothing_at_either(base, 0x00);
-    std::vector<SimCycle> again = nothing_at_either(base, 0x20);
-    c.insert(c.end(), again.begin(), again.end());
+// Nothing at the segment at linear address `at` under `page`: 0xA5 written
+// and read back as 0xFF, the byte restored.
+std::vector<SimCycle> nothing_at(uint32_t at) {
+    return {peek(at, 0xFF), poke(at, 0xA5), peek(at, 0xFF), poke(at, 0xFF)};
+}
+
+// With other banks installed, a segment that held nothing under page 0 is
+// tried again under each other bank's first page (banks 1 to 3's pages 32,
+// 64 and 96 here), page 0 selected again at the end: `d000` and `e000` say
+// which segments held nothing.
+std::vector<SimCycle> second_try(uint16_t base, bool d000, bool e000) {
+    std::vector<SimCycle> c;
+    for (uint8_t page : {0x20, 0x40, 0x60}) {
+        c.push_back(out(base, page));
+        if (d000) {
+            std::vector<SimCycle> n = nothing_at(0xD0000);
+            c.insert(c.end(), n.begin(), n.end());
+        }
+        if (e000) {
+            std::vector<SimCycle> n = nothing_at(0xE0000);
+            c.insert(c.end(), n.begin(), n.end());
+        }
+    }
     c.push_back(out(base, 0x00));
+    return c;
+}
+
+std::vector<SimCycle> no_frame_under_any_bank(uint16_t base) {
+    std::vector<SimCycle> c = nothing_at_either(base, 0x00);
+    std::vector<SimCycle> again = second_try(base, true, true);
+    c.insert(c.end(), again.begin(), again.end());
     return c;
 }
 
@@ -183,9 +206,9 @@ std::vector<EarlyExit> early_exits() {
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
          "Frame test: 0xD000 nothing answers; 0xE000 nothing answers; under page 32 (bank 1, U3): "
-         "0xD000 "
-         "nothing answers; 0xE000 nothing answers.\n",
-         concat(IDENT_268, no_frame_under_bank_1(0x268)),
+         "0xD000 nothing answers; 0xE000 nothing answers; the same under the first page of "
+         "bank(s) 2 3. DIP5 and DIP6 are both off: the card has no frame.\n",
+         concat(IDENT_268, no_frame_under_any_bank(0x268)),
          0x268},
         {"firmware 0x08 accepted (frame none ends the run)",
          {"--card", "frame=none,build=8", "--", "/B268"},
@@ -193,9 +216,9 @@ std::vector<EarlyExit> early_exits() {
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
          "Frame test: 0xD000 nothing answers; 0xE000 nothing answers; under page 32 (bank 1, U3): "
-         "0xD000 "
-         "nothing answers; 0xE000 nothing answers.\n",
-         concat(IDENT_268, no_frame_under_bank_1(0x268)),
+         "0xD000 nothing answers; 0xE000 nothing answers; the same under the first page of "
+         "bank(s) 2 3. DIP5 and DIP6 are both off: the card has no frame.\n",
+         concat(IDENT_268, no_frame_under_any_bank(0x268)),
          0x268},
         {"firmware 0xFF accepted (frame none ends the run)",
          {"--card", "frame=none,build=0xFF,base=0x208,banks=0x01"},
@@ -240,14 +263,16 @@ std::vector<EarlyExit> early_exits() {
          "Card at 0x268: no page frame detected.\n"
          "Check DIP5/DIP6 setting and Bank 0 population.\n"
          "Frame test: 0xD000 ignores the page register (another adapter, or no latch); 0xE000 "
-         "nothing answers.\n",
-         concat(
-             IDENT_268,
-             {out(0x268, 0x00),    peek(0xD0000, 0x8F), poke(0xD0000, 0xA5), peek(0xD0000, 0xA5),
-              poke(0xD0000, 0x8F), poke(0xD0000, 0xA5), out(0x268, 0x1F),    peek(0xD0000, 0xA5),
-              poke(0xD0000, 0x5A), peek(0xD0000, 0x5A), out(0x268, 0x00),    peek(0xD0000, 0x5A),
-              out(0x268, 0x1F),    poke(0xD0000, 0xA5), out(0x268, 0x00),    poke(0xD0000, 0x8F),
-              peek(0xE0000, 0xFF), poke(0xE0000, 0xA5), peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)}),
+         "nothing answers; under page 32 (bank 1, U3): 0xE000 nothing answers; the same under "
+         "the first page of bank(s) 2 3. DIP5 and DIP6 are both off: the card has no frame.\n",
+         concat(concat(IDENT_268, {out(0x268, 0x00),    peek(0xD0000, 0x8F), poke(0xD0000, 0xA5),
+                                   peek(0xD0000, 0xA5), poke(0xD0000, 0x8F), poke(0xD0000, 0xA5),
+                                   out(0x268, 0x1F),    peek(0xD0000, 0xA5), poke(0xD0000, 0x5A),
+                                   peek(0xD0000, 0x5A), out(0x268, 0x00),    peek(0xD0000, 0x5A),
+                                   out(0x268, 0x1F),    poke(0xD0000, 0xA5), out(0x268, 0x00),
+                                   poke(0xD0000, 0x8F), peek(0xE0000, 0xFF), poke(0xE0000, 0xA5),
+                                   peek(0xE0000, 0xFF), poke(0xE0000, 0xFF)}),
+                second_try(0x268, false, true)),
          0x268},
     };
 }
@@ -435,11 +460,15 @@ TEST(CardAccess, RamThatReadsBackA5IsRefusedAndKeepsItsByte) {
     attach_test_ram(&e000, 0xE000);
     e000.bytes[0] = 0x3C;
     ASSERT_TRUE(card_identify(0x268));
-    simbus_log_start(40);
+    simbus_log_start(60);
     EXPECT_EQ(card_find_frame(), 0);
     // The RAM's one byte takes both pages' writes: page 0 reads back 0x5A.
-    expect_cycles(simbus.log, concat(PAGE_0_THEN_D000_FLOATS,
-                                     frame_follow_cycles(0x268, 0xE0000, 0x3C, 0xA5, 0x5A, 0x5A)));
+    // D000h, where nothing answered, is tried again under banks 1 to 3; the
+    // RAM at E000h is written no more.
+    expect_cycles(simbus.log,
+                  concat(concat(PAGE_0_THEN_D000_FLOATS,
+                                frame_follow_cycles(0x268, 0xE0000, 0x3C, 0xA5, 0x5A, 0x5A)),
+                         second_try(0x268, true, false)));
     EXPECT_EQ(e000.bytes[0], 0x3C);
 }
 
@@ -555,7 +584,11 @@ const OtherBankFrameCase OTHER_BANK_FRAME_CASES[] = {
      0xD000,
      7},
     {"no frame anywhere", {"--card", "frame=none"}, 0, 0, 1},
-    {"bank 0 floats, RAM at E000h: no second try", {"--fault", "0:float"}, 0xE000, 0, -1},
+    {"bank 0 floats, RAM at E000h: the second try at D000h only",
+     {"--fault", "0:float"},
+     0xE000,
+     0xD000,
+     1},
     {"bank 0 alone floats: no other bank to try",
      {"--card", "banks=0x01", "--fault", "0:float"},
      0,
