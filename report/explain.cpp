@@ -128,7 +128,14 @@ static LineFault chip_remainder(const LineFault& bus, const uint8_t* reads) {
     f.kind = LINES_STUCK;
     f.high = all_and;
     f.low = (uint8_t)~all_or;
-    if (chip_fits(bus, f, reads)) return f;
+    if (chip_fits(bus, f, reads)) {
+        // Lines the shared fault holds already are not the chip's.
+        LineFault own = f;
+        own.high &= (uint8_t)~bus.high;
+        own.low &= (uint8_t)~bus.low;
+        if (bus.kind == LINES_STUCK && chip_fits(bus, own, reads)) return own;
+        return f;
+    }
     f = LineFault{LINES_BRIDGED, 0, 0, 0, 0, 0};
     for (int a = 0; a < 8; a++)
         for (int b = a + 1; b < 8; b++)
