@@ -1,8 +1,8 @@
 // The card-wide check: faults of the card itself that each bank's own tests
 // cannot see (a CE stuck active or two CEs shorted, page-register bits stuck
-// or bridged), run through the whole program on a small model of the board
-// in front of the card's storage; the check's cycles and signatures; and
-// that a bank's own faults leave the check silent.
+// or bridged), run through the whole program on the simulated card with
+// those board faults; the check's cycles and signatures; and that a bank's
+// own faults leave the check silent.
 #include "memtest/board_check.h"
 
 #include <gtest/gtest.h>
@@ -16,64 +16,24 @@
 #include "simpc/card.h"
 #include "simpc/ram.h"
 #include "tests/bench_harness.h"
-#include "tests/board_model.h"
 #include "tests/bus_cycles.h"
 #include "tests/param_names.h"
 
 namespace {
 
-SimPortDevice card_ports;
-
-// Puts the board in front of the card set up from `words`.
-BenchOptions setup_board(const std::vector<std::string>& words, const BoardModel& model) {
-    BenchOptions options = setup_bench(words);
-    board = model;
-    board.base = options.card.base;
-    board.page = 0;
-    card_ports = simbus.port_devices[simbus.port_owner[board.base] - 1];
-    simbus_claim_ports(board.base, (uint16_t)(board.base + 7), board_port_read, board_port_write,
-                       &card_ports);
-    uint32_t frame = (uint32_t)options.card.frame_seg << 4;
-    simbus_claim_mem(frame, frame + SIMCARD_PAGE_SIZE - 1, board_read, board_write, nullptr);
-    board.frame = frame;
-    board_map_page();
-    return options;
+// The card set up from `words` with the board fault `fault` ("" for none),
+// as the bench's --card-fault takes it.
+BenchOptions setup_board(std::vector<std::string> words, const char* fault) {
+    if (*fault) words.insert(words.begin(), {"--card-fault", fault});
+    return setup_bench(words);
 }
 
-const BoardModel HEALTHY = {0, 0, 0, -1, -1, false, -1, -1, -1, 0, 0};
-
-BoardModel stuck(uint8_t high, uint8_t low) {
-    BoardModel m = HEALTHY;
-    m.stuck_high = high;
-    m.stuck_low = low;
-    return m;
-}
-
-BoardModel bridged(int a, int b, bool wired_or) {
-    BoardModel m = HEALTHY;
-    m.bridge_a = a;
-    m.bridge_b = b;
-    m.bridge_or = wired_or;
-    return m;
-}
-
-BoardModel ce_active(int bank) {
-    BoardModel m = HEALTHY;
-    m.ce_active = bank;
-    return m;
-}
-
-BoardModel ce_short(int a, int b) {
-    BoardModel m = HEALTHY;
-    m.short_a = a;
-    m.short_b = b;
-    return m;
-}
+const char* const HEALTHY = "";
 
 struct BoardCase {
     const char* name;
     const char* banks;
-    BoardModel model;
+    const char* fault;        // the board fault, as --card-fault takes it
     uint8_t failed;           // banks that must end failed
     uint8_t by_check;         // of those, the ones only the card-wide check saw
     bool card_fails = false;  // the run fails on a card-level finding alone
@@ -84,25 +44,25 @@ struct BoardCase {
 // data as the bank under test.
 const BoardCase BOARD_CASES[] = {
     {"healthy board", "banks=0xFF", HEALTHY, 0x00, 0x00},
-    {"CE of bank 2 stuck active", "banks=0x0F", ce_active(2), 0x0F, 0x0F},
-    {"CE of bank 0 stuck active", "banks=0x03", ce_active(0), 0x03, 0x03},
-    {"CEs of banks 1 and 2 shorted", "banks=0x0F", ce_short(1, 2), 0x06, 0x06},
-    {"CEs of banks 0 and 7 shorted", "banks=0x81", ce_short(0, 7), 0x81, 0x81},
-    {"bank-select bit 0x80 stuck low", "banks=0xFF", stuck(0, 0x80), 0xFF, 0xFF},
-    {"bank-select bit 0x40 stuck high", "banks=0xFF", stuck(0x40, 0), 0xFF, 0xFF},
-    {"bank-select bit 0x20 stuck high", "banks=0x03", stuck(0x20, 0), 0x03, 0x03},
-    {"bank-select bit 0x20 stuck low", "banks=0x03", stuck(0, 0x20), 0x03, 0x03},
+    {"CE of bank 2 stuck active", "banks=0x0F", "ce-active:2", 0x0F, 0x0F},
+    {"CE of bank 0 stuck active", "banks=0x03", "ce-active:0", 0x03, 0x03},
+    {"CEs of banks 1 and 2 shorted", "banks=0x0F", "ce-short:1:2", 0x06, 0x06},
+    {"CEs of banks 0 and 7 shorted", "banks=0x81", "ce-short:0:7", 0x81, 0x81},
+    {"bank-select bit 0x80 stuck low", "banks=0xFF", "page-bit:7:low", 0xFF, 0xFF},
+    {"bank-select bit 0x40 stuck high", "banks=0xFF", "page-bit:6:high", 0xFF, 0xFF},
+    {"bank-select bit 0x20 stuck high", "banks=0x03", "page-bit:5:high", 0x03, 0x03},
+    {"bank-select bit 0x20 stuck low", "banks=0x03", "page-bit:5:low", 0x03, 0x03},
     // Only the absent banks' pages land in fitted banks: the probe of an
     // absent position finds its byte there.
-    {"bank-select bit stuck where only absent banks land elsewhere", "banks=0x0F", stuck(0, 0x80),
+    {"bank-select bit stuck where only absent banks land elsewhere", "banks=0x0F", "page-bit:7:low",
      0x00, 0x00, true},
-    {"bank-select bits 5 and 6 wired-AND", "banks=0xFF", bridged(5, 6, false), 0x77, 0x77},
-    {"bank-select bits 5 and 6 wired-OR", "banks=0xFF", bridged(5, 6, true), 0xEE, 0xEE},
-    {"bank-select bits 6 and 7 wired-AND", "banks=0xFF", bridged(6, 7, false), 0x3F, 0x3F},
+    {"bank-select bits 5 and 6 wired-AND", "banks=0xFF", "page-bridge:5:6:and", 0x77, 0x77},
+    {"bank-select bits 5 and 6 wired-OR", "banks=0xFF", "page-bridge:5:6:or", 0xEE, 0xEE},
+    {"bank-select bits 6 and 7 wired-AND", "banks=0xFF", "page-bridge:6:7:and", 0x3F, 0x3F},
     // Bank 1's own pages alias each other; bank 0's upper half lies in
     // bank 1's chip, which only the page-bit walk finds.
-    {"page bit 4 and bank-select bit 5 wired-OR", "banks=0x03", bridged(4, 5, true), 0x03, 0x01},
-    {"page bit 4 and bank-select bit 5 wired-AND", "banks=0x03", bridged(4, 5, false), 0x03, 0x02},
+    {"page bit 4 and bank-select bit 5 wired-OR", "banks=0x03", "page-bridge:4:5:or", 0x03, 0x01},
+    {"page bit 4 and bank-select bit 5 wired-AND", "banks=0x03", "page-bridge:4:5:and", 0x03, 0x02},
 };
 
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
@@ -111,7 +71,7 @@ class BoardFault : public testing::TestWithParam<BoardCase> {};
 
 TEST_P(BoardFault, FailedBanksAndTheirReport) {
     const BoardCase& c = GetParam();
-    BenchOptions options = setup_board({"--card", c.banks, "--", "/R:1"}, c.model);
+    BenchOptions options = setup_board({"--card", c.banks, "--", "/R:1"}, c.fault);
     std::string text;
     int code = run_program(options, &text);
     EXPECT_EQ(code, c.failed || c.card_fails ? 1 : 0) << text;
@@ -155,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Board, BoardFault, testing::ValuesIn(BOARD_CASES), name
 // signature, six times; the grand total, the FAIL box count and the report
 // name both banks and the chips to check.
 TEST(BoardCheck, ShortedCesFullReport) {
-    BenchOptions options = setup_board({"--card", "banks=0x0F", "--", "/R:1"}, ce_short(1, 2));
+    BenchOptions options = setup_board({"--card", "banks=0x0F", "--", "/R:1"}, "ce-short:1:2");
     attach_font_tap();
     std::string text;
     EXPECT_EQ(run_program(options, &text), 1);
@@ -184,7 +144,7 @@ TEST(BoardCheck, ShortedCesFullReport) {
 // A bank the check fails in run 1 of 3 is not tested again, like any bank
 // that failed its own tests.
 TEST(BoardCheck, BankFailedByTheCheckIsNotTestedAgain) {
-    BenchOptions options = setup_board({"--card", "banks=0x03", "--", "/R:3"}, ce_short(0, 1));
+    BenchOptions options = setup_board({"--card", "banks=0x03", "--", "/R:3"}, "ce-short:0:1");
     std::string text;
     EXPECT_EQ(run_program(options, &text), 1);
     EXPECT_EQ(chip_state[0], CHIP_FAILED);
