@@ -3,6 +3,7 @@
 #include "view/board.h"
 
 #include "card/card.h"
+#include "card/dip_switches.h"
 #include "gfx/raster.h"
 #include "gfx/text.h"
 #include "platform/libc.h"
@@ -82,7 +83,8 @@ void view_draw_dip(void) {
         char number[16];  // room for any int, which the compiler cannot rule out
         sprintf(number, "%d:", row);
         gfx_text(484, (int16_t)(y + 4), number, COLOUR_BLACK);
-        gfx_text(502, (int16_t)(y + 4), DIP_LABELS[row - 1], on ? COLOUR_RED : COLOUR_DARK_GREY);
+        const char* label = row <= DIP_SWITCHES ? DIP_SWITCH_LABELS[row - 1] : "reserved";
+        gfx_text(502, (int16_t)(y + 4), label, on ? COLOUR_RED : COLOUR_DARK_GREY);
     }
 }
 

@@ -1,4 +1,4 @@
-// Where the LEDs and chips stand on the screen, and the DIP row labels.
+// Where the LEDs and chips stand on the screen, and the rows of the DIP block.
 #ifndef VIEW_LAYOUT_H
 #define VIEW_LAYOUT_H
 
@@ -21,11 +21,11 @@ struct ChipSlot {
 };
 
 enum { LED_OK = 0, LED_RD = 1, LED_WR = 2, LED_COUNT = 3 };
+// The DIP block's rows: the card's six switches (card/dip_switches.h) and two
+// reserved ones.
 enum { DIP_ROWS = 8 };
 
 extern const LedSlot LED_TABLE[LED_COUNT];
 extern const ChipSlot CHIP_TABLE[BANK_COUNT];
-// Row 1 first: DIP_LABELS[0] is row 1.
-extern const char* const DIP_LABELS[DIP_ROWS];
 
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "card/chips.h"
+#include "card/dip_switches.h"
 #include "tests/picture_fixture.h"
 #include "view/board.h"
 #include "view/chip.h"
@@ -164,8 +165,15 @@ TEST(LayoutTables, DesignatorsSizesLedsAndDipLabels) {
     EXPECT_STREQ(LED_TABLE[LED_OK].label, "OK");
     EXPECT_EQ(LED_TABLE[LED_WR].x, 108);
     EXPECT_EQ(LED_TABLE[LED_RD].on_colour, YELLOW);
-    EXPECT_STREQ(DIP_LABELS[6], "reserved");
-    EXPECT_STREQ(DIP_LABELS[7], "reserved");
+    // Switches 1-4 name the candidate bases in order, 5 and 6 the frames.
+    for (int i = 0; i < CANDIDATE_BASE_COUNT; i++) {
+        char label[16];
+        snprintf(label, sizeof label, "I/O 0x%X", CANDIDATE_BASES[i]);
+        EXPECT_STREQ(DIP_SWITCH_LABELS[i], label);
+    }
+    EXPECT_STREQ(DIP_SWITCH_LABELS[4], "0xE000");
+    EXPECT_STREQ(DIP_SWITCH_LABELS[5], "0xD000");
+    EXPECT_EQ(DIP_ROWS, DIP_SWITCHES + 2);
 }
 
 }  // namespace
