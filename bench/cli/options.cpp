@@ -20,6 +20,7 @@
 #ifndef BANKTEST_COM_PATH
 #define BANKTEST_COM_PATH "BANKTEST.COM"
 #endif
+const char BENCH_BANKTEST_COM[] = BANKTEST_COM_PATH;
 
 namespace {
 
@@ -437,7 +438,7 @@ bool check_combination(Parse& p) {
 bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
     out = BenchOptions{};
     out.card = SIMCARD_DEFAULTS;
-    out.dos_file = BANKTEST_COM_PATH;
+    out.dos_file = BENCH_BANKTEST_COM;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
     Parse p = {&out, &error, false, false, {}, {}, "", "", ""};
     bool options_done = false;

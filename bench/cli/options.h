@@ -26,6 +26,10 @@ enum {
     BENCH_EXIT_TERMINATED = 143
 };
 
+// The build's BANKTEST.COM, which --dos runs when no file is given (in the
+// current directory for a build of the options alone).
+extern const char BENCH_BANKTEST_COM[];
+
 // The bench's own version, for --version and the results file.
 #define BENCH_VERSION "1.1"
 

@@ -30,10 +30,6 @@
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
 
-#ifndef BANKTEST_COM_PATH
-#define BANKTEST_COM_PATH "BANKTEST.COM"
-#endif
-
 namespace {
 
 // The bench's own standard output while the program runs, and the first
@@ -195,7 +191,7 @@ BenchCounts count_cycles() {
 bool runs_banktest(const BenchOptions& options) {
     if (!options.dos) return true;
     struct stat given, built;
-    return stat(options.dos_file.c_str(), &given) == 0 && stat(BANKTEST_COM_PATH, &built) == 0 &&
+    return stat(options.dos_file.c_str(), &given) == 0 && stat(BENCH_BANKTEST_COM, &built) == 0 &&
            given.st_dev == built.st_dev && given.st_ino == built.st_ino;
 }
 
