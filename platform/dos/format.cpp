@@ -21,26 +21,26 @@ static void put_repeated(RtSink* sink, char c, int count) {
     for (int i = 0; i < count; i++) put_char(sink, c);
 }
 
-struct Spec {
+struct Conversion {
     int left;  // '-': pad on the right
     int zero;  // '0': pad numbers with zeros
     int width;
     int is_long;  // 'l'
 };
 
-static const char* read_spec(const char* p, Spec* spec) {
-    spec->left = spec->zero = spec->width = spec->is_long = 0;
+static const char* read_conversion(const char* p, Conversion* conv) {
+    conv->left = conv->zero = conv->width = conv->is_long = 0;
     for (;; p++) {
         if (*p == '-')
-            spec->left = 1;
+            conv->left = 1;
         else if (*p == '0')
-            spec->zero = 1;
+            conv->zero = 1;
         else
             break;
     }
-    while (*p >= '0' && *p <= '9') spec->width = spec->width * 10 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9') conv->width = conv->width * 10 + (*p++ - '0');
     if (*p == 'l') {
-        spec->is_long = 1;
+        conv->is_long = 1;
         p++;
     }
     return p;
@@ -48,16 +48,17 @@ static const char* read_spec(const char* p, Spec* spec) {
 
 // A field of `length` characters from `text`, padded to the width; `sign`
 // (0 when none) goes before zero padding and after blank padding.
-static void put_field(RtSink* sink, const Spec* spec, char sign, const char* text, int length) {
-    int pad = spec->width - length - (sign ? 1 : 0);
+static void put_field(RtSink* sink, const Conversion* conv, char sign, const char* text,
+                      int length) {
+    int pad = conv->width - length - (sign ? 1 : 0);
     if (pad < 0) pad = 0;
-    if (spec->left) {
+    if (conv->left) {
         if (sign) put_char(sink, sign);
         for (int i = 0; i < length; i++) put_char(sink, text[i]);
         put_repeated(sink, ' ', pad);
         return;
     }
-    if (spec->zero) {
+    if (conv->zero) {
         if (sign) put_char(sink, sign);
         put_repeated(sink, '0', pad);
     } else {
@@ -67,7 +68,7 @@ static void put_field(RtSink* sink, const Spec* spec, char sign, const char* tex
     for (int i = 0; i < length; i++) put_char(sink, text[i]);
 }
 
-static void put_number(RtSink* sink, const Spec* spec, unsigned long value, unsigned base,
+static void put_number(RtSink* sink, const Conversion* conv, unsigned long value, unsigned base,
                        char sign) {
     static const char DIGITS[] = "0123456789ABCDEF";
     char digits[MAX_DIGITS];
@@ -76,7 +77,7 @@ static void put_number(RtSink* sink, const Spec* spec, unsigned long value, unsi
         digits[--n] = DIGITS[value % base];
         value /= base;
     } while (value != 0);
-    put_field(sink, spec, sign, digits + n, MAX_DIGITS - n);
+    put_field(sink, conv, sign, digits + n, MAX_DIGITS - n);
 }
 
 int rt_format(RtSink* sink, const char* format, va_list args) {
@@ -86,34 +87,34 @@ int rt_format(RtSink* sink, const char* format, va_list args) {
             continue;
         }
         const char* start = p;
-        Spec spec;
-        p = read_spec(p + 1, &spec);
+        Conversion conv;
+        p = read_conversion(p + 1, &conv);
         switch (*p) {
             case 'd': {
-                long value = spec.is_long ? va_arg(args, long) : va_arg(args, int);
+                long value = conv.is_long ? va_arg(args, long) : va_arg(args, int);
                 // Negate in unsigned arithmetic: LONG_MIN has no positive twin.
                 unsigned long magnitude = value < 0 ? 0ul - (unsigned long)value : value;
-                put_number(sink, &spec, magnitude, 10, value < 0 ? '-' : 0);
+                put_number(sink, &conv, magnitude, 10, value < 0 ? '-' : 0);
                 break;
             }
             case 'u':
             case 'X': {
                 unsigned long value =
-                    spec.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-                put_number(sink, &spec, value, *p == 'u' ? 10 : 16, 0);
+                    conv.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+                put_number(sink, &conv, value, *p == 'u' ? 10 : 16, 0);
                 break;
             }
             case 'c': {
                 char c = (char)va_arg(args, int);
-                spec.zero = 0;
-                put_field(sink, &spec, 0, &c, 1);
+                conv.zero = 0;
+                put_field(sink, &conv, 0, &c, 1);
                 break;
             }
             case 's': {
                 const char* text = va_arg(args, const char*);
                 if (!text) text = "(null)";
-                spec.zero = 0;
-                put_field(sink, &spec, 0, text, (int)strlen(text));
+                conv.zero = 0;
+                put_field(sink, &conv, 0, text, (int)strlen(text));
                 break;
             }
             case '%':
