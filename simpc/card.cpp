@@ -264,11 +264,11 @@ static uint8_t register_value(int reg) {
     return 0xFF;
 }
 
-// A register's stuck output bits act on whatever it drives.
+// A register's stuck output bits act on whatever it drives. The card claims
+// its eight ports only, so `reg` is one of its registers.
 static uint8_t card_port_read(void*, uint16_t port) {
-    int reg = port - simcard.cfg.base;
+    int reg = (uint16_t)(port - simcard.cfg.base);
     uint8_t v = register_value(reg);
-    if (reg < 0 || reg >= SIMCARD_REGS) return v;
     // Exact: the same stuck bits in the same order, worked out at the last
     // page-register write.
     return (uint8_t)((v & compiled.reg_and[reg]) | compiled.reg_or[reg]);

@@ -35,8 +35,8 @@ struct SimFault {
     uint32_t victim;
     uint32_t accesses;
     uint32_t at_pages;  // 0: from the start; else from that page-register write on
-    // Defaults, so that a record written out without these still means the
-    // fault it meant before they were added.
+    // Defaults, so that a record that leaves these out is a fault for good
+    // and of one line.
     uint32_t until_pages = 0;  // 0: for good; else off from the page-register write after it
     uint8_t line2 = 0;         // the second line of a bridge
 };
