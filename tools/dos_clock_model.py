@@ -56,18 +56,17 @@ MACHINES = [("386SX-16", 16.0, "386", 2), ("386DX-33", 33.0, "386", 2),
 # The loops of a run, by kind: which functions hold them and how many bytes
 # of a run each kind touches.
 KINDS = [
-    ("fill write", re.compile(r"write_fill|plat_far_fill"), FILL_PASSES),
-    ("fill verify", re.compile(r"verify_fill|plat_far_find_not\b|plat_far_find_notE|find_not_fill"),
-     FILL_PASSES),
-    ("addr^data write", re.compile(r"write_addr_data|plat_far_fill_offset_xor"), ADDR_DATA_PASSES),
-    ("addr^data verify", re.compile(r"verify_addr_data|find_not_offset_xor"), ADDR_DATA_PASSES),
+    ("fill write", re.compile(r"write_fill|\d+plat_far_fillP"), FILL_PASSES),
+    ("fill verify", re.compile(r"verify_fill|\d+plat_far_scanP"), FILL_PASSES),
+    ("addr^data write", re.compile(r"write_addr_data|plat_far_fill_xor"), ADDR_DATA_PASSES),
+    ("addr^data verify", re.compile(r"verify_addr_data|plat_far_scan_xor"), ADDR_DATA_PASSES),
 ]
 
 # Clock counts by operation and operand form: r register, i immediate, m
 # memory; the destination first (Intel order). Forms not listed are refused.
 CLOCKS = {
     "386": {
-        "mov": {"rr": 2, "ri": 2, "mr": 2, "rm": 4, "mi": 2, "sr": 2},
+        "mov": {"rr": 2, "ri": 2, "mr": 2, "rm": 4, "mi": 2, "sr": 2, "rs": 2},
         "movz": {"rr": 3, "rm": 6}, "movs_x": {"rr": 3, "rm": 6},
         "alu": {"rr": 2, "ri": 2, "rm": 6, "mr": 7, "mi": 7},
         "cmp": {"rr": 2, "ri": 2, "rm": 6, "mr": 5, "mi": 5},
@@ -80,7 +79,7 @@ CLOCKS = {
         "repz cmps": (5, 9), "prefix": 0,
     },
     "486": {
-        "mov": {"rr": 1, "ri": 1, "mr": 1, "rm": 1, "mi": 1, "sr": 3},
+        "mov": {"rr": 1, "ri": 1, "mr": 1, "rm": 1, "mi": 1, "sr": 3, "rs": 3},
         "movz": {"rr": 3, "rm": 3}, "movs_x": {"rr": 3, "rm": 3},
         "alu": {"rr": 1, "ri": 1, "rm": 2, "mr": 3, "mi": 3},
         "cmp": {"rr": 1, "ri": 1, "rm": 2, "mr": 2, "mi": 2},
@@ -181,14 +180,6 @@ def operand_forms(text):
     return forms, memory
 
 
-def frame_access(text, memory):
-    """'load', 'store' or None: whether the instruction touches the frame,
-    which the loops reach through GS (or, in a string instruction, ES)."""
-    if memory is not None and memory.startswith("%gs:"):
-        return "store" if text.split(",")[-1].strip() == memory else "load"
-    return None
-
-
 class Unpriced(Exception):
     pass
 
@@ -238,26 +229,13 @@ def clocks_of(table, ins, next_ins, taken, run):
     return prefix_cost + value
 
 
-def string_run(body, index):
-    """The byte count of the repeated string instruction at body[index]: the
-    last count loaded into CX before it, else a page."""
-    for _, text, _ in reversed(body[:index]):
-        m = re.match(r"^mov \$(0x[0-9a-f]+|\d+),%e?cx$", text)
-        if m:
-            return int(m.group(1), 0)
-    return PAGE_BYTES
-
-
-def price_loop(table, body, following):
-    """CPU clocks, frame loads and stores, and bytes of one turn of a loop
-    (its straight path, every byte right)."""
-    clocks = loads = stores = 0
+def price_loop(table, body, runs):
+    """CPU clocks, frame loads and stores of one turn of a loop (its
+    straight path, every byte right); `runs` gives the frame bytes of each
+    string instruction that reaches the frame."""
+    clocks = 0
     for i, ins in enumerate(body):
-        nxt = body[i + 1] if i + 1 < len(body) else following
-        run = 1
-        s = STRING.match(ins[1])
-        if s and s.group(1):
-            run = string_run(body, i)
+        nxt = body[i + 1] if i + 1 < len(body) else body[0]
         jump = dos_inner_loops.JUMP.match(ins[1])
         taken = False
         if jump:
@@ -268,43 +246,24 @@ def price_loop(table, body, following):
                 taken = body[i + 1][0] == target and target != ins[0] + len(ins[2])
             if taken:
                 nxt = next((x for x in body if x[0] == target), nxt)
-        clocks += clocks_of(table, ins, nxt, taken, run)
-        if s:
-            op = s.group(2)
-            if op in ("stos", "movs"):
-                stores += run
-            elif op == "scas":
-                loads += run
-            elif op == "cmps":
-                loads += run
-        else:
-            _, memory = operand_forms(ins[1])
-            access = frame_access(ins[1], memory)
-            loads += access == "load"
-            stores += access == "store"
+        clocks += clocks_of(table, ins, nxt, taken, runs.get(ins[0], 1))
+    _, stores, loads = dos_inner_loops.frame_bytes([(a, t) for a, t, _ in body], runs)
     return clocks, loads, stores
 
 
 def find_loops(functions):
-    """Each kind's loops: (function, body) with the straight path of a turn.
-    A repeated string instruction on its own is a loop of one instruction."""
+    """Each kind's loops: (function, straight path of a turn, the frame
+    bytes of its string instructions)."""
     found = {k: [] for k, _, _ in KINDS}
     for name, code in sorted(functions.items()):
         kind = next((k for k, pattern, _ in KINDS if pattern.search(name)), None)
-        if kind is None or "gather" in name:
+        if kind is None:
             continue
         plain = [(a, t) for a, t, _ in code]
         raw = {a: r for a, _, r in code}
-        inside = set()
-        for loop in dos_inner_loops.inner_loops(plain):
-            path = dos_inner_loops.straight_path(loop)
-            inside.update(a for a, _ in loop)
-            body = [(a, t, raw[a]) for a, t in path]
-            found[kind].append((name, body))
-        for i, (a, t, r) in enumerate(code):
-            s = STRING.match(t)
-            if s and s.group(1) and a not in inside:
-                found[kind].append((name, [(a, t, r)]))
+        runs = dos_inner_loops.string_accesses(plain)
+        for path in dos_inner_loops.page_loops(plain):
+            found[kind].append((name, [(a, t, raw[a]) for a, t in path], runs))
     return found
 
 
@@ -327,12 +286,12 @@ def main():
             failed = True
             continue
         worst = {}
-        for name, body in loops[kind]:
-            following = body[0]
-            if not any(frame_access(t, operand_forms(t)[1]) or STRING.match(t) for _, t, _ in body):
+        for name, body, runs in loops[kind]:
+            _, stores, loads = dos_inner_loops.frame_bytes([(a, t) for a, t, _ in body], runs)
+            if stores + loads == 0:
                 continue
             try:
-                figures = {tb: price_loop(tb, body, following) for tb in ("386", "486")}
+                figures = {tb: price_loop(tb, body, runs) for tb in ("386", "486")}
             except Unpriced as e:
                 print(f"FAIL: no clock count for '{e}' in {name}")
                 failed = True

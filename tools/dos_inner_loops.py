@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
 """Finds the innermost loops of BANKTEST.COM's bank tests in the DOS build
 and counts their instructions per byte of page-frame access (a far access
-through GS). Usage: dos_inner_loops.py ELF [--check WRITE_MAX VERIFY_MAX]
-With --check it fails when a write loop (GS stores) or a verify loop (GS
-loads) takes more instructions a byte than allowed."""
+through GS, or a repeated string instruction, whose destination is the
+frame). Usage: dos_inner_loops.py ELF [--check WRITE_MAX VERIFY_MAX]
+With --check it fails when a write loop (frame stores) or a verify loop
+(frame loads) takes more instructions a byte than allowed. Each iteration
+of a repeated string instruction counts as one instruction and one byte."""
 import re
 import subprocess
 import sys
 
 # The functions that hold the bank tests' page loops, whether gcc inlines
-# the loops into them or not.
-LOOP_HOMES = re.compile(r"^[0-9a-f]+ <(_ZL\w*(write|verify|run_pass)\w*)>:$")
+# the loops into them or not, and the platform's runs of a far window.
+LOOP_HOMES = re.compile(
+    r"^[0-9a-f]+ <(_ZL\w*(write|verify|run_pass)\w*|_Z\d+plat_far_(fill|scan)\w*)>:$")
 LINE = re.compile(r"^\s*([0-9a-f]+):\t(.*)$")
 JUMP = re.compile(r"^(j\w+|loop\w*)\s+([0-9a-f]+)\b")
+# A string instruction, repeated or not; group 1 is the repeat prefix.
+STRING = re.compile(r"^(rep[a-z]*\s+)?(stos|lods|movs|scas|cmps)[bwl]?\b")
+PAGE_BYTES = 16384
 
 
 def disassemble(elf):
@@ -29,7 +35,7 @@ def disassemble(elf):
             continue
         m = LINE.match(line)
         if current is not None and m:
-            current.append((int(m.group(1), 16), m.group(2).strip()))
+            current.append((int(m.group(1), 16), re.sub(r"\s+", " ", m.group(2).strip())))
     return functions
 
 
@@ -71,6 +77,61 @@ def straight_path(body):
     return path
 
 
+def string_accesses(code):
+    """For each string instruction of a function that reaches the frame, the
+    number of bytes it touches: a page, or the last count loaded into CX
+    before it when it is repeated, else one. It reaches the frame when the
+    last load of ES before it copies GS (the compiler's own string
+    instructions work on DS = ES)."""
+    runs, es_is_frame, count, previous = {}, False, PAGE_BYTES, ""
+    for addr, text in code:
+        m = re.match(r"^mov \$(0x[0-9a-f]+|\d+),%e?cx$", text)
+        if m:
+            count = int(m.group(1), 0)
+        m = re.match(r"^mov (%\w+),%es$", text)
+        if m:
+            es_is_frame = previous.startswith("mov %gs,") and previous.endswith("," + m.group(1))
+        elif re.match(r"^pop\w* %es$", text):
+            es_is_frame = False
+        s = STRING.match(text)
+        if s and es_is_frame:
+            runs[addr] = count if s.group(1) else 1
+        previous = text
+    return runs
+
+
+def frame_bytes(body, runs):
+    """Instructions (string iterations one each), frame stores and loads of
+    a run of instructions."""
+    instructions = stores = loads = 0
+    for addr, text in body:
+        s = STRING.match(text)
+        run = runs.get(addr, 1)
+        instructions += run
+        if s and addr in runs:
+            if s.group(2) in ("stos", "movs"):
+                stores += run
+            elif s.group(2) in ("scas", "cmps"):
+                loads += run
+        elif re.search(r",%gs:", text):
+            stores += 1
+        elif re.search(r"%gs:[^,]*,", text):
+            loads += 1
+    return instructions, stores, loads
+
+
+def page_loops(code):
+    """The straight path of each inner loop, and each repeated string
+    instruction outside a loop as a loop of its own."""
+    loops, inside = [], set()
+    for loop in inner_loops(code):
+        inside.update(a for a, _ in loop)
+        loops.append(straight_path(loop))
+    loops += [[(a, t)] for a, t in code
+              if a not in inside and STRING.match(t) and STRING.match(t).group(1)]
+    return loops
+
+
 def main():
     elf = sys.argv[1]
     limits = None
@@ -78,16 +139,15 @@ def main():
         limits = {"write": int(sys.argv[3]), "verify": int(sys.argv[4])}
     failed, found = False, {"write": 0, "verify": 0}
     for name, code in sorted(disassemble(elf).items()):
-        for loop in inner_loops(code):
-            body = straight_path(loop)
-            stores = sum(1 for _, t in body if re.search(r",%gs:", t))
-            loads = sum(1 for _, t in body if re.search(r"%gs:[^,]*,", t))
+        runs = string_accesses(code)
+        for body in page_loops(code):
+            instructions, stores, loads = frame_bytes(body, runs)
             if stores + loads == 0:
                 continue
             kind = "write" if stores else "verify"
-            per_byte = len(body) / (stores + loads)
+            per_byte = instructions / (stores + loads)
             found[kind] += 1
-            print(f"{kind} loop at {body[0][0]:#06x} in {name}: {len(body)} instructions, "
+            print(f"{kind} loop at {body[0][0]:#06x} in {name}: {instructions} instructions, "
                   f"{stores + loads} bytes a turn, {per_byte:.2f} instructions a byte")
             for addr, text in body:
                 print(f"    {addr:6x}  {text}")
