@@ -24,14 +24,13 @@ struct PassKind {
     uint8_t pattern;
 };
 
-enum { BYTES_PER_KEY = 256, GROUP = 4 };
+enum { BYTES_PER_KEY = 256 };
 
 // Within 256 bytes that start at a multiple of 256 the address-XOR-data
-// byte is the low byte of the offset XOR one key, and within four bytes
-// that start at a multiple of 4 the offsets, and so the bytes, differ in
-// bits 0 and 1 only. The loops go four bytes a turn: on the 8-bit bus the
-// instructions spent per byte decide whether the bus or the CPU is the
-// bottleneck. Each page loop is a function of its own that opens and closes
+// byte is the low byte of the offset XOR one key: the healthy loops are the
+// platform's runs of a far window (plat_far_fill_xor, plat_far_scan_xor),
+// since on the 8-bit bus the CPU time spent per byte decides whether the
+// bus or the CPU is the bottleneck. Each page loop is a function of its own that opens and closes
 // its far window, so that its values and the window stay in registers; the
 // page select before it and the progress and key poll after it are outside
 // the window, which allows no other bus cycle.
@@ -41,21 +40,14 @@ static uint8_t addr_data_key(uint16_t page, unsigned block) {
 
 [[gnu::noinline]] static void write_fill(uint16_t seg, uint8_t value) {
     PlatFarWindow frame = plat_far_open(seg);
-    for (unsigned off = 0; off < PAGE_SIZE; off++) plat_far_poke(&frame, (uint16_t)off, value);
+    plat_far_fill(&frame, 0, PAGE_SIZE, value);
     plat_far_close(&frame);
 }
 
 [[gnu::noinline]] static void write_addr_data(uint16_t seg, uint16_t page) {
     PlatFarWindow frame = plat_far_open(seg);
-    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY) {
-        uint8_t key = addr_data_key(page, block);
-        for (unsigned off = block; off < block + BYTES_PER_KEY; off += GROUP) {
-            uint8_t first = (uint8_t)((uint8_t)off ^ key);
-#pragma GCC unroll 4
-            for (unsigned i = 0; i < GROUP; i++)
-                plat_far_poke(&frame, (uint16_t)(off + i), (uint8_t)(first ^ i));
-        }
-    }
+    for (unsigned block = 0; block < PAGE_SIZE; block += BYTES_PER_KEY)
+        plat_far_fill_xor(&frame, (uint16_t)block, addr_data_key(page, block));
     plat_far_close(&frame);
 }
 
@@ -142,37 +134,22 @@ static uint32_t first_wrong(unsigned off, uint8_t got) { return (uint32_t)off <<
 
 [[gnu::noinline]] static uint32_t verify_fill(uint16_t seg, uint8_t want) {
     PlatFarWindow frame = plat_far_open(seg);
-    uint32_t wrong = PAGE_OK;
-    for (unsigned off = 0; off < PAGE_SIZE; off++) {
-        uint8_t got = plat_far_peek(&frame, (uint16_t)off);
-        if (got != want) {
-            wrong = first_wrong(off, got);
-            break;
-        }
-    }
+    uint8_t got = 0;
+    uint16_t off = plat_far_scan(&frame, 0, PAGE_SIZE, want, &got);
     plat_far_close(&frame);
-    return wrong;
+    return off == PAGE_SIZE ? PAGE_OK : first_wrong(off, got);
 }
 
-// One run of 256 bytes that share a key, four bytes a turn, in a window of
-// its own: a function apart, so that on DOS its values stay in registers.
+// One run of 256 bytes that share a key, in a window of its own: a
+// function apart, so that on DOS its values stay in registers.
 [[gnu::noinline]] static uint32_t verify_addr_data_block(uint16_t seg, unsigned block,
                                                          uint8_t key) {
     PlatFarWindow frame = plat_far_open(seg);
-    uint32_t wrong = PAGE_OK;
-    for (unsigned off = block; off < block + BYTES_PER_KEY && wrong == PAGE_OK; off += GROUP) {
-        uint8_t first = (uint8_t)((uint8_t)off ^ key);
-#pragma GCC unroll 4
-        for (unsigned i = 0; i < GROUP; i++) {
-            uint8_t got = plat_far_peek(&frame, (uint16_t)(off + i));
-            if (got != (uint8_t)(first ^ i)) {
-                wrong = first_wrong(off + i, got);
-                break;
-            }
-        }
-    }
+    uint8_t got = 0;
+    unsigned end = block + BYTES_PER_KEY;
+    uint16_t off = plat_far_scan_xor(&frame, (uint16_t)block, (uint16_t)end, key, &got);
     plat_far_close(&frame);
-    return wrong;
+    return off == end ? PAGE_OK : first_wrong(off, got);
 }
 
 static uint32_t verify_addr_data(uint16_t seg, uint16_t page) {

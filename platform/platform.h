@@ -29,6 +29,20 @@ void plat_poke_run(uint16_t seg, uint16_t off, uint16_t count, uint8_t value);
 //   ... plat_far_poke(&w, off, value) ...
 //   plat_far_close(&w);
 // See the target's header for why the rule makes the window exact there.
+//
+// Runs of a window, each byte one bus cycle, ascending, as the plain loops
+// of plat_far_peek and plat_far_poke make them (each target has its own
+// loops for them):
+//   plat_far_fill(w, off, count, value): `count` byte stores of `value` at
+//     off, off+1, ...
+//   plat_far_fill_xor(w, block, key): at each offset of the 256 from
+//     `block` (a multiple of 256) the store of its low byte XOR `key`.
+//   plat_far_scan(w, off, end, want, got): the loads from `off` up to
+//     `end` (excluded) until one is not `want`: its offset, the byte in
+//     *got; `end` when every byte was `want`. No byte after it is loaded.
+//   plat_far_scan_xor(w, off, end, key, got): the same, where the byte at
+//     each offset should be its low byte XOR `key` (off to end within one
+//     256-byte block, end a multiple of 4).
 
 // BIOS int 10h AH=00h: set video mode `mode`; nothing is read back.
 void plat_video_set_mode(uint8_t mode);

@@ -85,4 +85,59 @@ struct PlatFarWindow {
                            (const uint8_t*)w->write_storage, w->reads, w->writes);
 }
 
+// The runs of a window, the plain loops of single accesses (the DOS build
+// has string instructions and unrolled loads for them).
+[[gnu::always_inline]] inline void plat_far_fill(PlatFarWindow* w, uint16_t off, uint16_t count,
+                                                 uint8_t value) {
+    for (unsigned o = off; o < (unsigned)off + count; o++) plat_far_poke(w, (uint16_t)o, value);
+}
+
+// Four bytes a turn: within four bytes from a multiple of 4 the offsets,
+// and so the bytes, differ in bits 0 and 1 only.
+[[gnu::always_inline]] inline void plat_far_fill_xor(PlatFarWindow* w, uint16_t block,
+                                                     uint8_t key) {
+    for (unsigned step = 0; step < 256; step += 4) {
+        unsigned off = block + step;
+        uint8_t first = (uint8_t)((uint8_t)off ^ key);
+#pragma GCC unroll 4
+        for (unsigned i = 0; i < 4; i++)
+            plat_far_poke(w, (uint16_t)(off + i), (uint8_t)(first ^ i));
+    }
+}
+
+[[gnu::always_inline]] inline uint16_t plat_far_scan(PlatFarWindow* w, uint16_t off, uint16_t end,
+                                                     uint8_t want, uint8_t* got) {
+    for (; off < end; off++) {
+        uint8_t b = plat_far_peek(w, off);
+        if (b != want) {
+            *got = b;
+            return off;
+        }
+    }
+    return end;
+}
+
+[[gnu::always_inline]] inline uint16_t plat_far_scan_xor(PlatFarWindow* w, uint16_t off,
+                                                         uint16_t end, uint8_t key, uint8_t* got) {
+    for (; off < end && (off & 3); off++) {
+        uint8_t b = plat_far_peek(w, off);
+        if (b != (uint8_t)((uint8_t)off ^ key)) {
+            *got = b;
+            return off;
+        }
+    }
+    for (; off < end; off += 4) {
+        uint8_t first = (uint8_t)((uint8_t)off ^ key);
+#pragma GCC unroll 4
+        for (unsigned i = 0; i < 4; i++) {
+            uint8_t b = plat_far_peek(w, (uint16_t)(off + i));
+            if (b != (uint8_t)(first ^ i)) {
+                *got = b;
+                return (uint16_t)(off + i);
+            }
+        }
+    }
+    return end;
+}
+
 #endif

@@ -64,4 +64,55 @@ inline void plat_far_poke(PlatFarWindow*, uint16_t off, uint8_t value) {
 
 inline void plat_far_close(PlatFarWindow*) {}
 
+// The runs of a window are string instructions where one does exactly the
+// accesses of the plain loop: rep stosb and rep movsb store one byte per
+// offset, ascending, through ES, which holds the window's segment (GS) for
+// the instruction and the program's (DS) again after it. A compare string
+// instruction would not do for the scans: it keeps no byte, and the byte
+// read at a wrong offset is wanted; they are unrolled loads instead.
+inline void plat_far_fill(PlatFarWindow*, uint16_t off, uint16_t count, uint8_t value) {
+    uint32_t di = off, cx = count, scratch;
+    asm volatile(
+        "movw %%gs, %w2\n\tmovw %w2, %%es\n\t"
+        "rep stosb\n\t"
+        "movw %%ds, %w2\n\tmovw %w2, %%es"
+        : "+D"(di), "+c"(cx), "=&r"(scratch)
+        : "a"(value)
+        : "cc");
+}
+
+// Row k of the table is the bytes 0-255 each XOR k: the bytes of a 256-byte
+// block whose key is k, and, 8 at a time in another order, those of any
+// key whose low three bits are k (see plat_far_fill_xor).
+struct PlatXorRows {
+    uint8_t row[8][256];
+};
+extern const PlatXorRows plat_xor_rows;
+
+// The 32 runs of 8 bytes of a block: run a holds the offsets' low bytes a*8
+// to a*8+7 XOR key, which are row key&7 of the table from (a*8) XOR
+// (key&F8h) on. Each run is one rep movsb from the table.
+inline void plat_far_fill_xor(PlatFarWindow*, uint16_t block, uint8_t key) {
+    uint32_t di = block, base = (uint32_t)(uintptr_t)plat_xor_rows.row[key & 7] | (key & 0xF8u);
+    uint32_t si, cx, scratch;
+    asm volatile(
+        "movw %%gs, %w2\n\tmovw %w2, %%es\n\t"
+        ".irp run, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,"
+        "27,28,29,30,31\n\t"
+        "movw %w5, %%si\n\t"
+        ".if \\run\n\txorw $(\\run * 8), %%si\n\t.endif\n\t"
+        "movw $8, %%cx\n\t"
+        "rep movsb\n\t"
+        ".endr\n\t"
+        "movw %%ds, %w2\n\tmovw %w2, %%es"
+        : "+D"(di), "=&S"(si), "=&r"(scratch), "=&c"(cx)
+        : "m"(plat_xor_rows), "r"(base)
+        : "cc");
+}
+
+// Defined in far_scan.cpp: unrolled, so that a byte costs less CPU time than
+// the bus cycle it waits for.
+uint16_t plat_far_scan(PlatFarWindow* w, uint16_t off, uint16_t end, uint8_t want, uint8_t* got);
+uint16_t plat_far_scan_xor(PlatFarWindow* w, uint16_t off, uint16_t end, uint8_t key, uint8_t* got);
+
 #endif
