@@ -28,6 +28,8 @@ void simbus_reset() {
     simbus.log_on = false;
     simbus.log_limit = 0;
     simbus.log_dropped = 0;
+    simbus.log_sink = nullptr;
+    simbus.log_sink_ctx = nullptr;
 }
 
 void simbus_claim_ports(uint16_t first, uint16_t last, SimPortRead read, SimPortWrite write,
@@ -89,13 +91,22 @@ void simbus_log_start(size_t limit) {
     for (SimMemBlock& blk : simbus.blocks) refresh_unlogged(blk);
 }
 
+void simbus_log_to(SimCycleSink sink, void* ctx) {
+    simbus_log_start(0);
+    simbus.log_sink = sink;
+    simbus.log_sink_ctx = ctx;
+}
+
 void simbus_log_stop() {
     simbus.log_on = false;
+    simbus.log_sink = nullptr;
     for (SimMemBlock& blk : simbus.blocks) refresh_unlogged(blk);
 }
 
 void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value) {
-    if (simbus.log.size() < simbus.log_limit)
+    if (simbus.log_sink)
+        simbus.log_sink(simbus.log_sink_ctx, SimCycle{kind, addr, value});
+    else if (simbus.log.size() < simbus.log_limit)
         simbus.log.push_back(SimCycle{kind, addr, value});
     else
         simbus.log_dropped++;

@@ -34,6 +34,10 @@ enum {
     SIM_MAX_PORT_DEVICES = 32  // handler pairs; a device may give each port its own
 };
 
+// Sees each logged cycle in place of the log, for a caller that folds a
+// long run's cycles as they come instead of keeping them.
+typedef void (*SimCycleSink)(void* ctx, const SimCycle& cycle);
+
 struct SimPortDevice {
     SimPortRead read;
     SimPortWrite write;
@@ -91,6 +95,8 @@ struct SimBus {
     size_t log_limit;
     uint64_t log_dropped;
     std::vector<SimCycle> log;
+    SimCycleSink log_sink;  // when set, the logged cycles go there, not into `log`
+    void* log_sink_ctx;
 };
 
 extern SimBus simbus;
@@ -110,6 +116,9 @@ void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write);
 // Starts logging cycles, keeping at most `limit` of them.
 void simbus_log_start(size_t limit);
 void simbus_log_stop();
+// Starts logging every cycle into `sink` instead of the log; simbus_log_stop
+// and simbus_reset end it.
+void simbus_log_to(SimCycleSink sink, void* ctx);
 
 void simbus_log_cycle(SimCycleKind kind, uint32_t addr, uint8_t value);
 

@@ -1,5 +1,6 @@
 // The ISA bus: undecoded ports and memory float high, claims dispatch,
-// every cycle is counted and the log keeps order and its limit.
+// every cycle is counted and the log keeps order and its limit, or hands
+// each cycle to a sink.
 #include "simpc/bus.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,33 @@ TEST(Bus, LogKeepsOrderValuesAndItsLimit) {
         {SIM_PORT_WRITE, 0x3CE, 0x08}, {SIM_PORT_READ, 0x3DA, 0xFF}, {SIM_MEM_WRITE, 0xA0000, 0}};
     EXPECT_EQ(simbus.log, want);
     EXPECT_EQ(simbus.log_dropped, 1u);
+}
+
+// A sink sees every cycle the log would keep, direct storage's too, keeps
+// none in the log, and sees nothing once the log stops.
+TEST(Bus, LogIntoASinkSeesEveryCycleAndKeepsNone) {
+    simbus_reset();
+    static uint8_t storage[SIM_BLOCK_SIZE];
+    storage[0x05] = 0x6B;
+    Recorded dev;
+    simbus_claim_mem(0xD0000, 0xD3FFF, mem_read, mem_write, &dev);
+    simbus_set_direct(0xD0000, storage, storage);
+    std::vector<SimCycle> sunk;
+    simbus_log_to([](void* ctx,
+                     const SimCycle& c) { static_cast<std::vector<SimCycle>*>(ctx)->push_back(c); },
+                  &sunk);
+    simbus_port_write(0x3CE, 0x08);
+    simbus_mem_read(0xD0005);
+    simbus_mem_write_run(0xD0010, 2, 0x33);
+    simbus_log_stop();
+    simbus_mem_read(0xD0006);
+    std::vector<SimCycle> want = {{SIM_PORT_WRITE, 0x3CE, 0x08},
+                                  {SIM_MEM_READ, 0xD0005, 0x6B},
+                                  {SIM_MEM_WRITE, 0xD0010, 0x33},
+                                  {SIM_MEM_WRITE, 0xD0011, 0x33}};
+    EXPECT_EQ(sunk, want);
+    EXPECT_TRUE(simbus.log.empty());
+    EXPECT_EQ(simbus.log_dropped, 0u);
 }
 
 // Direct storage set before the log starts, or while it runs (the card does
