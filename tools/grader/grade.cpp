@@ -1,0 +1,153 @@
+// Grading one report against what the bench injected: right when its
+// first findings name the injected parts (the kind too, and "intermittent"
+// for a fault that came and went), or name a set that, injected instead,
+// gives the same read on every bus cycle of the run; misleading when the
+// fault is caught but something else is named; passed when a board that
+// reads differently from a healthy one passes; refused on any other exit.
+#include <algorithm>
+
+#include "tools/grader/grader.h"
+
+namespace {
+
+// The parts of finding `f` that are not alternatives.
+std::vector<BenchNamedPart> primaries(const std::vector<BenchNamedPart>& named, int f) {
+    std::vector<BenchNamedPart> parts;
+    for (const BenchNamedPart& p : named)
+        if (p.finding == f && !p.alternative) parts.push_back(p);
+    return parts;
+}
+
+bool same_part(const BenchNamedPart& got, const BenchNamedPart& want) {
+    if (got.part != want.part || got.card != want.card) return false;
+    if (want.kind == "cell")
+        return got.cell_page == want.cell_page && got.cell_offset == want.cell_offset;
+    return true;
+}
+
+// The injected part's chip named as a whole ("U4" for "A9 of U4"): the
+// right chip, of the wrong kind.
+bool same_chip(const BenchNamedPart& got, const BenchNamedPart& want) {
+    return !got.card && !want.card && want.chip && got.chip == want.chip &&
+           got.part == "U" + std::to_string(got.chip);
+}
+
+// Whether `parts` (one finding's) are those of `t`: the same parts and no
+// other, each of its kind; `parts_only`: whether they name one of its parts
+// (or its chip) at all, of whatever kind.
+bool names_fault(const std::vector<BenchNamedPart>& parts, const GraderTruth& t, bool intermittent,
+                 bool parts_only) {
+    if (parts_only) {
+        for (const BenchNamedPart& want : t.parts)
+            for (const BenchNamedPart& got : parts)
+                if (same_part(got, want) || same_chip(got, want)) return true;
+        return false;
+    }
+    if (parts.size() != t.parts.size()) return false;
+    for (const BenchNamedPart& want : t.parts) {
+        bool found = false;
+        for (const BenchNamedPart& got : parts) {
+            if (!same_part(got, want)) continue;
+            bool kind = want.kind == "*" || got.kind == want.kind;
+            // A fault that came and went is intermittent; one that stayed is
+            // not (a delayed one may be called either).
+            bool window = intermittent ? got.run > 0 : t.delayed || got.run == 0;
+            found = found || (kind && window);
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+std::string describe(const std::vector<BenchNamedPart>& parts) {
+    std::string text;
+    for (const BenchNamedPart& p : parts) {
+        text += (text.empty() ? "" : " + ") + p.part + " (" + p.kind;
+        if (p.run > 0) text += ", intermittent";
+        text += ")";
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+std::string words_text(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 1; i < words.size(); i += 2) text += (text.empty() ? "" : " ") + words[i];
+    return text;
+}
+
+}  // namespace
+
+GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
+    if (run.exit_code == 0) {
+        GraderRun healthy = grader_run(grader_words_with(s, {}), &run);
+        if (grader_same_reads(run, healthy))
+            return {GRADE_RIGHT, HOW_UNSEEN, "passes: every read is a healthy card's"};
+        return {GRADE_PASSED, HOW_OTHER, "passes, though reads differ from a healthy card's"};
+    }
+    if (run.exit_code != 1)
+        return {GRADE_REFUSED, HOW_OTHER, "exit " + std::to_string(run.exit_code)};
+    std::vector<GraderTruth> truth;
+    std::string error;
+    if (!grader_truth(s, truth, error)) return {GRADE_REFUSED, HOW_OTHER, "grader: " + error};
+    std::vector<BenchNamedPart> named = bench_read_named_parts(run.output);
+    std::vector<int> findings;
+    for (const BenchNamedPart& p : named)
+        if (std::find(findings.begin(), findings.end(), p.finding) == findings.end())
+            findings.push_back(p.finding);
+    std::vector<bool> intermittent;
+    for (const GraderTruth& t : truth)
+        intermittent.push_back(t.windowed && t.until_pages < run.page_writes);
+    // The first findings, one for each fault, name the faults.
+    size_t wanted = truth.size();
+    std::vector<bool> matched(truth.size(), false);
+    size_t named_right = 0;
+    for (size_t i = 0; i < std::min(wanted, findings.size()); i++) {
+        std::vector<BenchNamedPart> parts = primaries(named, findings[i]);
+        for (size_t t = 0; t < truth.size(); t++) {
+            if (matched[t] || !names_fault(parts, truth[t], intermittent[t], false)) continue;
+            matched[t] = true;
+            named_right++;
+            break;
+        }
+    }
+    if (named_right == wanted) return {GRADE_RIGHT, HOW_NAMED, "names the injected parts first"};
+    // Or the parts it names, injected instead, read the same on every cycle:
+    // those of the first findings (one for each fault), then of them all. No
+    // more faults than were injected, though: two chips "not driven" read
+    // like one page-register bit whose alias is empty, and the fewest faults
+    // that explain the reads are what a right report names.
+    std::vector<std::vector<std::string>> sets;
+    if (!findings.empty()) {
+        sets = grader_replays(named, findings[std::min(wanted, findings.size()) - 1] + 1, 8);
+        for (const auto& set : grader_replays(named, findings.back() + 1, 8))
+            if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
+    }
+    std::string more;
+    for (const std::vector<std::string>& faults : sets) {
+        GraderRun replay = grader_run(grader_words_with(s, faults), &run);
+        if (!replay.ok || !grader_same_reads(run, replay)) continue;
+        if (faults.size() / 2 <= truth.size())
+            return {GRADE_RIGHT, HOW_SAME_READS,
+                    "names " + words_text(faults) + ": the same reads"};
+        more = words_text(faults);
+    }
+    if (!more.empty())
+        return {GRADE_MISLEADING, HOW_MORE_FAULTS,
+                "more faults than were injected: " + more + " reads the same"};
+    // Misleading: which way. Some of the injected faults named right but
+    // not all; or an injected part named with the wrong kind; or neither.
+    std::string first;
+    bool wrong_kind = false;
+    for (size_t i = 0; i < std::min(wanted, findings.size()); i++) {
+        std::vector<BenchNamedPart> parts = primaries(named, findings[i]);
+        first += (first.empty() ? "" : "; ") + describe(parts);
+        for (size_t t = 0; t < truth.size(); t++)
+            wrong_kind =
+                wrong_kind || (!matched[t] && names_fault(parts, truth[t], intermittent[t], true));
+    }
+    if (first.empty()) first = "nothing";
+    if (named_right > 0)
+        return {GRADE_MISLEADING, HOW_ONE_OF_TWO, "names one fault right, not the other: " + first};
+    return {GRADE_MISLEADING, wrong_kind ? HOW_WRONG_KIND : HOW_WRONG_PART,
+            std::string(wrong_kind ? "wrong kind" : "wrong part") + ": names " + first + " first"};
+}
