@@ -4,7 +4,18 @@
 
 #include <stdint.h>
 
-enum { EXIT_PASS = 0, EXIT_FAIL = 1, EXIT_OLD_FIRMWARE = 2, EXIT_NO_FRAME = 3, EXIT_ABORTED = 4 };
+// The program's exit codes. The last two are BANKTEST.COM's start-up's
+// (platform/dos/crt0.S, which defines them for itself): a CPU before the
+// 386, too little memory.
+enum {
+    EXIT_PASS = 0,
+    EXIT_FAIL = 1,
+    EXIT_OLD_FIRMWARE = 2,
+    EXIT_NO_FRAME = 3,
+    EXIT_ABORTED = 4,
+    EXIT_OLD_CPU = 5,
+    EXIT_NO_MEMORY = 6
+};
 
 enum { DEFAULT_RUNS = 3, MIN_RUNS = 1, MAX_RUNS = 99, FAIL_COUNT_CAP = 32000 };
 

@@ -1,6 +1,7 @@
 // The lists of fault kinds in the documents, made from the bench's fault
 // tables so that they say what --help says: the README's names of the kinds
-// and the table of every kind with its description (docs/bench.md). Prints
+// and the table of every kind with its description (docs/bench.md); and the
+// README's table of exit codes, from the bench's table of them. Prints
 // both, writes them into a file between their markers (--write FILE), or
 // fails while a file's lists differ (--check FILE); --names prints the
 // kinds' names alone.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/cli/fault_options.h"
+#include "bench/output/exit_codes.h"
 
 namespace {
 
@@ -63,11 +65,15 @@ std::string name_lists() {
                  BENCH_BOARD_FAULTS, ". Up to 8.");
 }
 
+std::string exit_codes() { return bench_exit_codes_table(); }
+
 const Section SECTIONS[] = {
     {"<!-- fault kinds: made by tools/fault-kinds from bench/cli/fault_options.cpp -->\n",
      "<!-- end of fault kinds -->\n", tables},
     {"<!-- fault kind names: made by tools/fault-kinds from bench/cli/fault_options.cpp -->\n",
      "<!-- end of fault kind names -->\n", name_lists},
+    {"<!-- exit codes: made by tools/fault-kinds from bench/output/exit_codes.cpp -->\n",
+     "<!-- end of exit codes -->\n", exit_codes},
 };
 
 bool read_file(const char* path, std::string& text) {

@@ -14,6 +14,7 @@
 #include "bench/cli/number.h"
 #include "bench/cli/option_text.h"
 #include "bench/cli/program_words.h"
+#include "bench/output/exit_codes.h"
 
 // The build names its BANKTEST.COM; a build of the options alone (the
 // command-line fuzzer) looks in the current directory.
@@ -537,17 +538,7 @@ const char* bench_usage() {
         "result screen comes from you (or from --keys KEY@result). Window keys:\n"
         "  Ctrl+Alt+S  save a screenshot beside the bench (build/shot-N.png)\n"
         "  Ctrl+Alt+B  switch the bus speed between isa and max\n"
-        "\n"
-        "Exit status: the program's exit code (0 PASS, 1 no card or errors found,\n"
-        "2 legacy firmware, 3 no page frame, 4 aborted; BANKTEST.COM also 5: needs\n"
-        "a 386, 6: not enough memory); 64 a bad bench option or output path, 70 a\n"
-        "bench error (also an output or standard output that cannot be written),\n"
-        "75 a DOS run cut short by its time or instruction limit, 129 SIGHUP (a\n"
-        "closed terminal), 130 the window closed or SIGINT, 143 SIGTERM; each of\n"
-        "the three signals still ends with the summary, screenshots and results.\n"
-        "./run and ./test give 69 when the build or set-up fails. A --dos program\n"
-        "other than the build's BANKTEST.COM may end with any code: the summary\n"
-        "then says \"the DOS program's exit code\" (never PASS), and the results\n"
-        "file's program_exit_code holds it (null when the code is the bench's).\n";
+        "\n";
+    text += bench_exit_codes_help(74);
     return text.c_str();
 }

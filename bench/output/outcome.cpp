@@ -1,5 +1,8 @@
-// The names of the program's exit codes, from the code and its messages.
+// The names of the program's exit codes, from the table of exit codes and
+// the program's messages.
 #include "bench/output/outcome.h"
+
+#include "bench/output/exit_codes.h"
 
 namespace {
 
@@ -12,22 +15,7 @@ bool printed(const std::string& output, const char* text) {
 const char BENCH_OUTCOME_DOS_PROGRAM[] = "the DOS program's exit code";
 
 const char* bench_outcome_name(int code, const std::string& output) {
-    switch (code) {
-        case 0:
-            return printed(output, "Usage: BANKTEST") ? "usage" : "PASS";
-        case 1:
-            return printed(output, "No KX77 ") ? "no card" : "errors found";
-        case 2:
-            return "legacy firmware";
-        case 3:
-            return "no page frame";
-        case 4:
-            return "aborted";
-        case 5:
-            return "needs a 386";
-        case 6:
-            return "not enough memory";
-        default:
-            return "unknown";
-    }
+    const BenchExitCode* e = bench_exit_code(code);
+    if (!e || !e->outcome) return "unknown";
+    return e->other_when && printed(output, e->other_when) ? e->other_outcome : e->outcome;
 }
