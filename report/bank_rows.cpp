@@ -122,8 +122,11 @@ static void print_came_and_went(int bank, const BankFault&) {
     int u = report_u_of(bank);
     printf("  -> intermittent: ");
     int byte = one_byte_throughout(e);
-    if (w.and_read == w.or_read && p > 0 && p < PASS_ADDR_DATA && w.and_read == LEFT_BEHIND[p - 1])
-        printf("read the previous pass's 0x%02X: writes did not reach U%d", w.and_read, u);
+    if (byte < 0 && w.and_read == w.or_read && p > 0 && p < PASS_ADDR_DATA &&
+        w.and_read == LEFT_BEHIND[p - 1])
+        printf(
+            "read 0x%02X, the previous pass's byte: writes did not reach U%d, or it drove 0x%02X",
+            w.and_read, u, w.and_read);
     else if (byte >= 0)
         printf("read 0x%02X whatever was written", byte);
     else if (p == PASS_ADDR_DATA && w.and_xor == w.or_xor) {
@@ -142,14 +145,14 @@ static void print_came_and_went(int bank, const BankFault&) {
             if (((w.or_xor & ~(seen.high | seen.low)) >> bit) & 1)
                 printf("%sD%d wrong", seen.high | seen.low ? ", " : "", bit);
     }
-    printf(" in run %d, %s pass, ", e.run, PASS_NAMES[p]);
+    printf(";\n     in run %d, %s pass, ", e.run, PASS_NAMES[p]);
     print_pages(bank, w.pages);
     int more = 0;
     for (int q = p + 1; q < PASS_BOARD_CHECK; q++)
         if (e.pass[q].count) more++;
     if (more) printf(" (and %d later pass%s)", more, more == 1 ? "" : "es");
-    printf(";\n     the lines test good after the test. Check U%d's solder and seating,\n", u);
-    printf("     then the lines and CE it shares with the other banks.\n");
+    printf("; the lines test good after the test.\n");
+    printf("     Check U%d's solder and seating, then the lines and CE it shares.\n", u);
 }
 
 // ---- A bad cell --------------------------------------------------------------

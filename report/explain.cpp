@@ -169,6 +169,19 @@ static int too_few_errors(int bank) {
     return !bank_faults[bank].many_cells || (errors > 0 && errors < LINE_FAULT_ERRORS);
 }
 
+// Every byte read crossed the shared lines last, so a fault of theirs
+// leaves each one as it is: a line stuck high reads 1 in every byte, two
+// bridged lines read alike.
+static int bus_left_its_mark(const LineFault& bus) {
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        const BankEvidence& e = bank_evidence[bank];
+        if (probed(bank) && !too_few_errors(bank))
+            for (int i = 0; i < DATA_PROBES; i++)
+                if (line_fault_apply(bus, e.probe_reads[i]) != e.probe_reads[i]) return 0;
+    }
+    return 1;
+}
+
 static void explain_data_lines(void) {
     Explanation& x = explanation;
     int best_cost = -1, driving = 0;
@@ -177,6 +190,7 @@ static void explain_data_lines(void) {
             driving++;
     for (int i = 0; i < BUS_CANDIDATES; i++) {
         LineFault bus = bus_candidate(i);
+        if (!bus_left_its_mark(bus)) continue;
         LineFault chips[BANK_COUNT];
         int cost = bus.kind == LINES_OK ? 0 : 1;
         int explains_some = bus.kind == LINES_OK;
@@ -193,6 +207,14 @@ static void explain_data_lines(void) {
             // healthy read otherwise than healthy chips would.
             if (chips[bank].kind == LINES_OK && !chip_fits(LineFault{}, LineFault{}, reads))
                 explains_some = 1;
+        }
+        // An absent position reads 0xFF through the shared lines, or the
+        // probe's byte where a hidden chip holds it; anything else is one
+        // more fault there.
+        for (int bank = 0; bank < BANK_COUNT; bank++) {
+            const BankEvidence& e = bank_evidence[bank];
+            if (e.absent_seen != ABSENT_EMPTY && e.absent_seen != ABSENT_CONSTANT) continue;
+            if (e.absent_byte != line_fault_apply(bus, 0xFF)) cost++;
         }
         if (!explains_some) continue;
         if (best_cost >= 0 && cost >= best_cost) continue;
@@ -338,8 +360,10 @@ static uint8_t enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fit
 }
 
 // Whether choice `c` predicts exactly what was seen; fills in the banks it
-// floats and touches.
-static int select_predicts(SelectChoice* c, const SelectSeen& seen) {
+// floats and touches. With `effects_only`, only whether what it does stays
+// within what was seen: a fault that touches a bank nothing disturbed
+// cannot be part of any explanation.
+static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_only) {
     uint8_t group[BANK_COUNT];
     uint8_t chips[BANK_COUNT][BOARD_WALK_PAGES], within[BANK_COUNT][BOARD_WALK_PAGES];
     uint8_t lands = 0;
@@ -374,18 +398,26 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen) {
         for (int k = 0; k < BOARD_WALK_PAGES; k++)
             if (bank_fitted(bank)) c->touched |= (uint8_t)(chips[bank][k] & ~(1u << bank));
     c->touched &= seen.fitted & (uint8_t)~c->floats;
+    if (effects_only)
+        return !(lands & ~seen.lands) && !(c->floats & ~seen.floats) &&
+               !(c->touched & ~seen.disturbed);
     if (lands != seen.lands || (c->floats & ~seen.floats)) return 0;
     if (c->touched & ~seen.disturbed) return 0;
-    for (int a = 0; a < BANK_COUNT; a++)
-        for (int b = a + 1; b < BANK_COUNT; b++) {
-            if (!bank_fitted(a) || !bank_fitted(b)) continue;
-            for (int k = 0; k < BOARD_WALK_PAGES; k++)
-                for (int j = 0; j < BOARD_WALK_PAGES; j++)
-                    if ((chips[a][k] & chips[b][j]) && within[a][k] == within[b][j]) {
-                        group[a] |= (uint8_t)(1u << b);
-                        group[b] |= (uint8_t)(1u << a);
-                    }
-        }
+    // The banks whose cycles reach each chip's page: two that reach one
+    // cell meet.
+    uint8_t reach[BANK_COUNT][BANK_PAGES] = {};
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!bank_fitted(bank)) continue;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            for (uint8_t m = chips[bank][k]; m; m &= (uint8_t)(m - 1))
+                reach[__builtin_ctz(m)][within[bank][k]] |= (uint8_t)(1u << bank);
+    }
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!bank_fitted(bank)) continue;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            for (uint8_t m = chips[bank][k]; m; m &= (uint8_t)(m - 1))
+                group[bank] |= reach[__builtin_ctz(m)][within[bank][k]];
+    }
     close_groups(group);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!bank_fitted(bank) || ((c->floats >> bank) & 1)) continue;
@@ -399,16 +431,21 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen) {
 // The catalogue of single bank-selection faults, in the order they are
 // named when several explain the same: chip enables first (a trace is
 // likelier than the register), then the bank bits, then bridges.
-enum { SELECT_CATALOGUE = 1 + 28 + 6 + 36 };
+enum { SELECT_CATALOGUE = BANK_COUNT + 28 + 6 + 36 };
 
-static int select_candidate(int i, int ce_active, SelectFault* f) {
+// A chip whose CE is always active takes every write: it reads another
+// bank's signature by itself. Only such a bank's CE is a candidate.
+static int reads_others_alone(int bank) {
+    return bank_fitted(bank) && (bank_evidence[bank].pure_banks || bank_evidence[bank].walk_banks);
+}
+
+static int select_candidate(int i, SelectFault* f) {
     *f = SelectFault{0, 0, 0, 0};
-    if (i == 0) {
-        if (ce_active < 0) return 0;
-        *f = SelectFault{SELECT_CE_ACTIVE, (uint8_t)ce_active, 0, 0};
-        return 1;
+    if (i < BANK_COUNT) {
+        *f = SelectFault{SELECT_CE_ACTIVE, (uint8_t)i, 0, 0};
+        return reads_others_alone(i);
     }
-    i--;
+    i -= BANK_COUNT;
     for (int a = 0; a < BANK_COUNT; a++)
         for (int b = a + 1; b < BANK_COUNT; b++)
             if (i-- == 0) {
@@ -430,24 +467,6 @@ static int select_candidate(int i, int ce_active, SelectFault* f) {
                 return 1;
             }
     return 0;
-}
-
-// A chip whose CE is always active takes every write: it alone reads
-// another bank's signature by itself, while the other banks read their own
-// ANDed with that chip's.
-static int ce_active_reader(void) {
-    int alone = 0, anded = 0, reader = -1;
-    for (int bank = 0; bank < BANK_COUNT; bank++) {
-        const BankFault& f = bank_faults[bank];
-        if (!f.valid || !f.board_check) continue;
-        if (bank_evidence[bank].pure_banks) {
-            alone++;
-            reader = bank;
-        } else {
-            anded++;
-        }
-    }
-    return alone == 1 && anded >= 1 ? reader : -1;
 }
 
 static void keep_choice(const SelectChoice& c) {
@@ -474,19 +493,30 @@ static void explain_selection(void) {
     for (int bank = 0; bank < BANK_COUNT; bank++)
         if (seen.group[bank] != (1u << bank)) anything_met = 1;
     if (!anything_met && !seen.floats) return;
-    int ce_active = ce_active_reader();
     SelectChoice none = {0, {}, 0, 0, {}};
-    int best = select_predicts(&none, seen) ? choice_cost(none, seen) : UNEXPLAINED;
+    int best = select_predicts(&none, seen, 0) ? choice_cost(none, seen) : UNEXPLAINED;
+    // The catalogue's faults that could take part: pairs are made of these.
+    SelectFault fault[SELECT_CATALOGUE];
+    uint8_t plausible[SELECT_CATALOGUE];
+    for (int i = 0; i < SELECT_CATALOGUE; i++) {
+        SelectChoice c = {1, {}, 0, 0, {}};
+        plausible[i] = (uint8_t)(select_candidate(i, &c.fault[0]) && select_predicts(&c, seen, 1));
+        fault[i] = c.fault[0];
+    }
     for (int size = 1; size <= SELECT_MAX_FAULTS && best > size - 1; size++) {
         int found_cost = best;
         SelectChoice kept[SELECT_MAX_CHOICES];
         int kept_count = 0;
         for (int i = 0; i < SELECT_CATALOGUE; i++)
             for (int j = size == 1 ? i : i + 1; j < (size == 1 ? i + 1 : SELECT_CATALOGUE); j++) {
-                SelectChoice c = {(uint8_t)size, {}, 0, 0, {}};
-                if (!select_candidate(i, ce_active, &c.fault[0])) continue;
-                if (size == 2 && !select_candidate(j, ce_active, &c.fault[1])) continue;
-                if (!select_predicts(&c, seen)) continue;
+                if (!plausible[i] || !plausible[j]) continue;
+                // Pairs are made of chip enables and bank bits: a bridge
+                // with another fault is left to a later search.
+                if (size == 2 &&
+                    (fault[i].kind == SELECT_PAGE_BRIDGE || fault[j].kind == SELECT_PAGE_BRIDGE))
+                    continue;
+                SelectChoice c = {(uint8_t)size, {fault[i], fault[j]}, 0, 0, {}};
+                if (!select_predicts(&c, seen, 0)) continue;
                 int cost = choice_cost(c, seen);
                 if (cost > found_cost) continue;
                 if (cost < found_cost) kept_count = 0;
