@@ -21,12 +21,31 @@ enum PhrasePlace : unsigned {
 
 // What a phrase names.
 enum PhraseTarget : unsigned char {
-    NAMES_NOTHING,  // points elsewhere (the card line above)
-    NAMES_LINE,     // a line: the bank block's chip's own, or the card's on a card line
-    NAMES_CHIP,     // the bank block's chip itself
-    NAMES_SHARED,   // a part of the card whatever the line: CE, page register, switches
-    NAMES_CELL,     // one cell of the bank block's chip: its page and offset
-    NAMES_GIVEN,    // the chip its pattern gives
+    NAMES_NOTHING,        // points elsewhere (the card line above)
+    NAMES_LINE,           // a line: the bank block's chip's own, or the card's on a card line
+    NAMES_CHIP,           // the bank block's chip itself
+    NAMES_SHARED,         // a part of the card whatever the line: CE, page register, switches
+    NAMES_CELL,           // one cell of the bank block's chip: its page and offset
+    NAMES_GIVEN,          // the chip its pattern gives
+    NAMES_REGISTER_BITS,  // the bits of an identification register that changed
+};
+
+// A register's bits as parts: `part` and the number of its bit 0, and the
+// kind by what the bit read after the change.
+struct RegisterBits {
+    const char* name;
+    const char* part;
+    int first;
+    const char* kind_set;
+    const char* kind_clear;
+};
+
+const RegisterBits REGISTER_BITS[] = {
+    {"bank-mask", "bank-mask bit ", 0, "reads-1", "reads-0"},
+    {"DIP 1-4", "DIP ", 1, "on", "off"},
+    {"DIP 5-6", "DIP ", 5, "on", "off"},
+    {"BUILD_ID", "build bit ", 0, "changed", "changed"},
+    {"hardware version", "hw-version bit ", 0, "changed", "changed"},
 };
 
 // A phrase: `pattern` is text with {n} (a decimal number), {x} (hex
@@ -43,6 +62,7 @@ struct Phrase {
     const char* kind;
     bool ends;
     bool alternative;
+    bool second_alternative = false;  // `part2` is another reading of `part`
 };
 
 // Earlier rows win where two match at one place: the longer phrases first.
@@ -58,12 +78,18 @@ const Phrase PHRASES[] = {
     {"a few bad cells", IN_BANK, NAMES_CHIP, "", nullptr, "cell", true, false},
     {"does not drive the bus", IN_BANK, NAMES_CHIP, "", nullptr, "not-driven", true, false},
     {"holds the bus", IN_BANK, NAMES_CHIP, "", nullptr, "holds-bus", true, false},
-    {"the bank-mask register read", IN_CARD, NAMES_SHARED, "bank-mask register", nullptr,
-     "changed", true, false},
-    {"the DIP 1-4 register read", IN_CARD, NAMES_SHARED, "DIP 1-4", nullptr, "changed", true,
-     false},
-    {"the DIP 5-6 register read", IN_CARD, NAMES_SHARED, "DIP 5-6", nullptr, "changed", true,
-     false},
+    // "the bank-mask register read 0x3F at the start and 0x3D after the
+    // test": each bit that changed, by what it read after.
+    {"the bank-mask register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
+     "bank-mask", nullptr, "", true, false},
+    {"the DIP 1-4 register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
+     "DIP 1-4", nullptr, "", true, false},
+    {"the DIP 5-6 register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
+     "DIP 5-6", nullptr, "", true, false},
+    {"the BUILD_ID register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
+     "BUILD_ID", nullptr, "", true, false},
+    {"the hardware version register read 0x{x} at the start and 0x{x} after", IN_CARD,
+     NAMES_REGISTER_BITS, "hardware version", nullptr, "", true, false},
     {"(bank {n}, absent) held in bank {n}", IN_CARD, NAMES_SHARED, "page register", nullptr,
      "absent-bank-lands", true, false},
     {"D{n}=stuck-high", IN_CARD | IN_BANK, NAMES_LINE, "D{0}", nullptr, "stuck-high", false, false},
@@ -75,6 +101,10 @@ const Phrase PHRASES[] = {
     {"A{n} and A{n} bridged", IN_CARD | IN_BANK, NAMES_LINE, "A{0} and A{1}", nullptr, "bridged",
      false, false},
     {"A{n} stuck or open", IN_CARD | IN_BANK, NAMES_LINE, "A{0}", nullptr, "stuck", false, false},
+    // "read another address's bytes (read XOR written 0x01: A0 or A8":
+    // the first line, or the second.
+    {"A{n} or A{n}", IN_CARD | IN_BANK, NAMES_LINE, "A{0}", "A{1}", "aliased", false, false, true},
+    {"writes did not reach U{n}", IN_BANK, NAMES_CHIP, "", nullptr, "writes-lost", true, false},
     {"page-register bits {n} and {n} bridged", ANYWHERE, NAMES_SHARED,
      "page-register bits {0} and {1}", nullptr, "bridged", true, false},
     {"page-register bit {n} stuck", ANYWHERE, NAMES_SHARED, "page-register bit {0}", nullptr,
@@ -97,6 +127,8 @@ const Phrase PHRASES[] = {
     // A part named in words no row above knows: named, of no known kind.
     {"CE of U{n}", ANYWHERE, NAMES_SHARED, "CE of U{0}", nullptr, "named", false, false},
     {"DIP {n}", ANYWHERE, NAMES_SHARED, "DIP {0}", nullptr, "named", false, false},
+    {"page-register bit {n}", ANYWHERE, NAMES_SHARED, "page-register bit {0}", nullptr, "named",
+     false, false},
     {"D{n}", IN_CARD | IN_BANK, NAMES_LINE, "D{0}", nullptr, "named", false, false},
     {"A{n}", IN_CARD | IN_BANK, NAMES_LINE, "A{0}", nullptr, "named", false, false},
     {"U{n}", IN_CARD | IN_BANK, NAMES_GIVEN, "U{0}", nullptr, "named", false, false},
@@ -226,6 +258,19 @@ void add_part(std::vector<BenchNamedPart>& parts, const Phrase& ph, const std::s
             p.chip = (int)numbers[0];
             p.part = name;
             break;
+        case NAMES_REGISTER_BITS:
+            p.card = true;
+            for (const RegisterBits& r : REGISTER_BITS) {
+                if (name != r.name) continue;
+                long changed = numbers[0] ^ numbers[1];
+                for (int bit = 0; bit < 8; bit++) {
+                    if (!(changed >> bit & 1)) continue;
+                    p.part = r.part + std::to_string(r.first + bit);
+                    p.kind = numbers[1] >> bit & 1 ? r.kind_set : r.kind_clear;
+                    parts.push_back(p);
+                }
+            }
+            return;
     }
     parts.push_back(p);
 }
@@ -251,7 +296,7 @@ void read_reading(const std::string& text, unsigned place, int chip, int finding
         add_part(parts, *found, filled(found->part, numbers), numbers, chip, finding, alternative);
         if (found->part2)
             add_part(parts, *found, filled(found->part2, numbers), numbers, chip, finding,
-                     alternative);
+                     alternative || found->second_alternative);
         if (found->ends) return;
         pos = end;
     }

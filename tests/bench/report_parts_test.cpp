@@ -90,6 +90,28 @@ TEST(ReportParts, EachPhraseNamesItsPart) {
         {"0xD000 nothing answers; 0xE000 stuck at 0x00 (a chip holds the bus); under page 32 "
          "(bank 1, U3): 0xD000 nothing answers.",
          -1, ""},
+        {"intermittent: the bank-mask register read 0x3F at the start and 0x3D after the test "
+         "(1 error).",
+         0, "bank-mask bit 1|reads-0|card|run 1 pages -1--1"},
+        {"intermittent: the DIP 1-4 register read 0x01 at the start and 0x05 after the test.", 0,
+         "DIP 3|on|card|run 1 pages -1--1"},
+        {"intermittent: the DIP 5-6 register read 0x02 at the start and 0x00 after the test.", 0,
+         "DIP 6|off|card|run 1 pages -1--1"},
+        {"intermittent: the BUILD_ID register read 0x08 at the start and 0x88 after the test.", 0,
+         "build bit 7|changed|card|run 1 pages -1--1"},
+        {"intermittent: the hardware version register read 0x11 at the start and 0x10 after the "
+         "test.",
+         0, "hw-version bit 0|changed|card|run 1 pages -1--1"},
+        {"reads 0x5A whatever is written: U4 does not drive the bus.", 4, "U4|not-driven|chip"},
+        {"intermittent: read another address's bytes (read XOR written 0x01: A0 or A8, or "
+         "page-register bit 0) in run 1, addr^data pass, pages 32-63; the lines test good after "
+         "the test.",
+         3,
+         "A0 of U3|aliased|chip|run 1 pages 32-63; A8 of U3|aliased|chip|alt|run 1 pages 32-63; "
+         "page-register bit 0|named|card|alt|run 1 pages 32-63"},
+        {"intermittent: read the previous pass's 0x00: writes did not reach U3 in run 1, 0xFF "
+         "pass, pages 49-51, 56-59;",
+         3, "U3|writes-lost|chip|run 1 pages 49-51"},
         // Hex bytes and register names hold no line names.
         {"0xA5 reads back wrong at 0xD000", 0, ""},
     };
