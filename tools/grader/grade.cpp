@@ -10,12 +10,19 @@
 
 namespace {
 
-// The parts of finding `f` that are not alternatives.
-std::vector<BenchNamedPart> primaries(const std::vector<BenchNamedPart>& named, int f) {
+// The parts of finding `f` that are not alternatives (or those that are).
+std::vector<BenchNamedPart> primaries(const std::vector<BenchNamedPart>& named, int f,
+                                      bool alternatives = false) {
     std::vector<BenchNamedPart> parts;
     for (const BenchNamedPart& p : named)
-        if (p.finding == f && !p.alternative) parts.push_back(p);
+        if (p.finding == f && p.alternative == alternatives) parts.push_back(p);
     return parts;
+}
+
+// Where the report's kind stands for the bench's: a line that reads
+// another address's bytes is the line stuck or open.
+bool same_kind(const std::string& got, const std::string& want) {
+    return want == "*" || got == want || (got == "aliased" && want == "stuck");
 }
 
 bool same_part(const BenchNamedPart& got, const BenchNamedPart& want) {
@@ -48,7 +55,7 @@ bool names_fault(const std::vector<BenchNamedPart>& parts, const GraderTruth& t,
         bool found = false;
         for (const BenchNamedPart& got : parts) {
             if (!same_part(got, want)) continue;
-            bool kind = want.kind == "*" || got.kind == want.kind;
+            bool kind = same_kind(got.kind, want.kind);
             // A fault that came and went is intermittent; one that stayed is
             // not (a delayed one may be called either).
             bool window = intermittent ? got.run > 0 : t.delayed || got.run == 0;
@@ -137,17 +144,24 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
     // Misleading: which way. Some of the injected faults named right but
     // not all; or an injected part named with the wrong kind; or neither.
     std::string first;
-    bool wrong_kind = false;
+    bool wrong_kind = false, as_alternative = false;
     for (size_t i = 0; i < std::min(wanted, findings.size()); i++) {
         std::vector<BenchNamedPart> parts = primaries(named, findings[i]);
+        std::vector<BenchNamedPart> others = primaries(named, findings[i], true);
         first += (first.empty() ? "" : "; ") + describe(parts);
-        for (size_t t = 0; t < truth.size(); t++)
-            wrong_kind =
-                wrong_kind || (!matched[t] && names_fault(parts, truth[t], intermittent[t], true));
+        for (size_t t = 0; t < truth.size(); t++) {
+            if (matched[t]) continue;
+            wrong_kind = wrong_kind || names_fault(parts, truth[t], intermittent[t], true);
+            as_alternative = as_alternative || names_fault(others, truth[t], intermittent[t], true);
+        }
     }
     if (first.empty()) first = "nothing";
     if (named_right > 0)
         return {GRADE_MISLEADING, HOW_ONE_OF_TWO, "names one fault right, not the other: " + first};
-    return {GRADE_MISLEADING, wrong_kind ? HOW_WRONG_KIND : HOW_WRONG_PART,
-            std::string(wrong_kind ? "wrong kind" : "wrong part") + ": names " + first + " first"};
+    if (wrong_kind)
+        return {GRADE_MISLEADING, HOW_WRONG_KIND, "wrong kind: names " + first + " first"};
+    if (as_alternative)
+        return {GRADE_MISLEADING, HOW_AS_ALTERNATIVE,
+                "wrong part first: names " + first + ", the injected part only after \", or\""};
+    return {GRADE_MISLEADING, HOW_WRONG_PART, "wrong part: names " + first + " first"};
 }

@@ -80,14 +80,15 @@ enum GraderVerdict { GRADE_RIGHT, GRADE_MISLEADING, GRADE_PASSED, GRADE_REFUSED 
 
 // Which way a grade came about.
 enum GraderHow {
-    HOW_NAMED,        // right: the first findings name the injected parts
-    HOW_SAME_READS,   // right: they name a set that reads the same on every cycle
-    HOW_UNSEEN,       // right: a pass, and the fault never showed in a read
-    HOW_WRONG_PART,   // misleading: the first findings name other parts
-    HOW_WRONG_KIND,   // misleading: an injected part (or its chip), of the wrong kind
-    HOW_ONE_OF_TWO,   // misleading: one of two faults named right, not the other
-    HOW_MORE_FAULTS,  // misleading: more faults than were injected read the same
-    HOW_OTHER,        // passed or refused
+    HOW_NAMED,           // right: the first findings name the injected parts
+    HOW_SAME_READS,      // right: they name a set that reads the same on every cycle
+    HOW_UNSEEN,          // right: a pass, and the fault never showed in a read
+    HOW_WRONG_PART,      // misleading: the first findings name other parts
+    HOW_WRONG_KIND,      // misleading: an injected part (or its chip), of the wrong kind
+    HOW_AS_ALTERNATIVE,  // misleading: other parts first, the injected one after ", or"
+    HOW_ONE_OF_TWO,      // misleading: one of two faults named right, not the other
+    HOW_MORE_FAULTS,     // misleading: more faults than were injected read the same
+    HOW_OTHER,           // passed or refused
 };
 enum { GRADER_HOWS = HOW_OTHER + 1 };
 

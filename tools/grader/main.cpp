@@ -166,9 +166,11 @@ int print_tallies(const std::vector<Graded>& graded) {
         "%d pass a fault that never showed in a read\n",
         how[HOW_NAMED], how[HOW_SAME_READS], how[HOW_UNSEEN]);
     printf(
-        "misleading: %d name a wrong part first, %d the right part with the wrong kind, %d only "
-        "one of two faults, %d more faults than were injected\n",
-        how[HOW_WRONG_PART], how[HOW_WRONG_KIND], how[HOW_ONE_OF_TWO], how[HOW_MORE_FAULTS]);
+        "misleading: %d name a wrong part first (%d of them name the injected part after "
+        "\", or\"), %d the right part with the wrong kind, %d only one of two faults, %d more "
+        "faults than were injected\n",
+        how[HOW_WRONG_PART] + how[HOW_AS_ALTERNATIVE], how[HOW_AS_ALTERNATIVE], how[HOW_WRONG_KIND],
+        how[HOW_ONE_OF_TWO], how[HOW_MORE_FAULTS]);
     if (errors) printf("not graded (the grader could not run them): %d\n", errors);
     return errors;
 }
