@@ -16,8 +16,9 @@
 #include "memtest/test_state.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
-#include "tests/bench_harness.h"
+#include "tests/font_tap.h"
 #include "tests/param_names.h"
+#include "tests/program_pc.h"
 
 namespace {
 
@@ -68,12 +69,20 @@ struct Outcome {
     std::string text;
 };
 
-Outcome run_with_spy(const std::vector<std::string>& words) {
-    BenchOptions options = setup_bench(words);
-    attach_page_spy(options.card.base);
+// The program run with `words` on `card`, the spy in front of its registers.
+Outcome run_with_spy(const SimCardConfig& card, const std::vector<std::string>& words) {
+    attach_program_pc(card);
+    attach_page_spy(card.base);
     Outcome r;
-    r.code = run_program(options, &r.text);
+    r.code = run_app(words, &r.text);
     return r;
+}
+
+// Banks 0 and 1 fitted, `fault` on bank 1.
+SimCardConfig bank1_faulty(const SimFault& fault) {
+    SimCardConfig card = test_card(0x03);
+    card.faults[1] = fault;
+    return card;
 }
 
 // The frame test writes the page register five times and reads the frame
@@ -84,7 +93,7 @@ const ChipState E = CHIP_EMPTY, I = CHIP_INSTALLED, T = CHIP_TESTING, P = CHIP_P
                 F = CHIP_FAILED;
 
 TEST(Sequencer, OneRunOverHealthyBanks) {
-    Outcome r = run_with_spy({"--card", "banks=0x05", "--", "/R:1"});
+    Outcome r = run_with_spy(test_card(0x05), {"/R:1"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.text, "");
     std::vector<States> want = {{I, E, I, E, E, E, E, E},   // frame test
@@ -102,7 +111,7 @@ TEST(Sequencer, OneRunOverHealthyBanks) {
 }
 
 TEST(Sequencer, ThreeRunsPassOnlyAfterTheLast) {
-    Outcome r = run_with_spy({"--card", "banks=0x03", "--", "/R:3"});
+    Outcome r = run_with_spy(test_card(0x03), {"/R:3"});
     EXPECT_EQ(r.code, 0);
     std::vector<States> want = {{I, I, E, E, E, E, E, E},
                                 {T, I, E, E, E, E, E, E},
@@ -116,7 +125,7 @@ TEST(Sequencer, ThreeRunsPassOnlyAfterTheLast) {
 }
 
 TEST(Sequencer, BankFailingInRunOneOfThreeIsSkippedAfterwards) {
-    Outcome r = run_with_spy({"--card", "banks=0x03", "--fault", "1:flip:0x10:0x01", "--", "/R:3"});
+    Outcome r = run_with_spy(bank1_faulty(chip_flip(0x10, 0x01)), {"/R:3"});
     EXPECT_EQ(r.code, 1);
     std::vector<States> want = {{I, I, E, E, E, E, E, E},
                                 {T, I, E, E, E, E, E, E},
@@ -131,7 +140,10 @@ TEST(Sequencer, BankFailingInRunOneOfThreeIsSkippedAfterwards) {
 }
 
 TEST(Sequencer, GrandTotalIsTheSumOfTheBankTotals) {
-    setup_bench({"--fault", "1:flip:0x10:0x01", "--fault", "3:flip:0x7FFF0:0xFF"});
+    SimCardConfig card = test_card();
+    card.faults[1] = chip_flip(0x10, 0x01);
+    card.faults[3] = chip_flip(0x7FFF0, 0xFF);
+    attach_program_pc(card);
     ASSERT_TRUE(card_identify(0x268));
     card_info.frame_seg = card_find_frame();
     ASSERT_EQ(card_info.frame_seg, 0xD000);
@@ -141,7 +153,9 @@ TEST(Sequencer, GrandTotalIsTheSumOfTheBankTotals) {
 
 struct AbortCase {
     const char* name;
-    std::vector<std::string> words;
+    uint8_t banks;
+    std::vector<SimScriptedKey> keys;
+    const char* runs;  // the program's word
     int32_t steps_done;
     States states;
     uint64_t page_writes;
@@ -153,31 +167,41 @@ struct AbortCase {
 // at page write n is seen by the poll after the page step of write n - 1.
 const AbortCase ABORT_CASES[] = {
     {"ESC in the write phase of the first test",
-     {"--card", "banks=0x03", "--keys", "esc@pages=14", "--", "/R:1"},
+     0x03,
+     {key_at(14, PC_KEY_ESC)},
+     "/R:1",
      9,
      {T, I, E, E, E, E, E, E},
      FRAME_TEST_PAGE_WRITES + 9,
      FRAME_TEST_READS},
     {"ESC in the verify phase of the first test",
-     {"--card", "banks=0x03", "--keys", "esc@pages=44", "--", "/R:1"},
+     0x03,
+     {key_at(44, PC_KEY_ESC)},
+     "/R:1",
      39,
      {T, I, E, E, E, E, E, E},
      FRAME_TEST_PAGE_WRITES + 39,
      FRAME_TEST_READS + 7 * 16384},
     {"ESC among other keys between two polls",
-     {"--card", "banks=0x03", "--keys", "a@pages=14,esc@pages=14,ext:59@pages=14", "--", "/R:1"},
+     0x03,
+     {key_at(14, 'a'), key_at(14, PC_KEY_ESC), extended_key_at(14, 59)},
+     "/R:1",
      9,
      {T, I, E, E, E, E, E, E},
      FRAME_TEST_PAGE_WRITES + 9,
      FRAME_TEST_READS},
     {"ESC in bank 1 after bank 0 passed its only run",
-     {"--card", "banks=0x03", "--keys", "esc@pages=334", "--", "/R:1"},
+     0x03,
+     {key_at(334, PC_KEY_ESC)},
+     "/R:1",
      329,
      {P, T, E, E, E, E, E, E},
      FRAME_TEST_PAGE_WRITES + 329,
      FRAME_TEST_READS + 5 * 32 * 16384},
     {"ESC in the second run, after the card-wide check of the first",
-     {"--card", "banks=0x01", "--keys", "esc@pages=354", "--", "/R:2"},
+     0x01,
+     {key_at(354, PC_KEY_ESC)},
+     "/R:2",
      325,
      {T, E, E, E, E, E, E, E},
      FRAME_TEST_PAGE_WRITES + 325 + 24,
@@ -190,9 +214,9 @@ class Abort : public ::testing::TestWithParam<AbortCase> {};
 
 TEST_P(Abort, ExitFourNoReportNothingMoreTouched) {
     const AbortCase& c = GetParam();
-    BenchOptions options = setup_bench(c.words);
+    attach_program_pc(test_card(c.banks), c.keys);
     std::string text;
-    EXPECT_EQ(run_program(options, &text), 4);
+    EXPECT_EQ(run_app({c.runs}, &text), 4);
     EXPECT_EQ(text, "");
     EXPECT_EQ(steps_done, c.steps_done);
     EXPECT_EQ(current_states(), c.states);
@@ -207,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, Abort, testing::ValuesIn(ABORT_CASES), named_case
 TEST(Sequencer, AbortMarkFromTheSequencerKeepsWhatWasNoted) {
     // Page 3 of bank 0 holds a flipped byte: the first verify notes it before
     // ESC arrives at verify page 7 (page write 5 + 32 + 7).
-    setup_bench(
-        {"--card", "banks=0x01", "--fault", "0:flip:0xC000:0x01", "--keys", "esc@pages=44"});
+    SimCardConfig card = test_card(0x01);
+    card.faults[0] = chip_flip(0xC000, 0x01);
+    attach_program_pc(card, {key_at(44, PC_KEY_ESC)});
     ASSERT_TRUE(card_identify(0x268));
     card_info.frame_seg = card_find_frame();
     EXPECT_EQ(test_run_all(1), -1);
@@ -220,32 +245,30 @@ TEST(Sequencer, AbortMarkFromTheSequencerKeepsWhatWasNoted) {
 }
 
 TEST(Sequencer, AbortAfterErrorsPrintsNoReport) {
+    SimCardConfig card = test_card(0x01);
+    card.faults[0] = chip_flip(0xC000, 0x01);
+    attach_program_pc(card, {key_at(44, PC_KEY_ESC)});
     std::string text;
-    EXPECT_EQ(run_bench({"--card", "banks=0x01", "--fault", "0:flip:0xC000:0x01", "--keys",
-                         "esc@pages=44", "--", "/R:1"},
-                        &text),
-              4);
+    EXPECT_EQ(run_app({"/R:1"}, &text), 4);
     EXPECT_EQ(text, "");
 }
 
 TEST(Sequencer, OtherKeysAndExtendedKeysDoNotAbort) {
-    BenchOptions options = setup_bench({"--card", "banks=0x01", "--keys",
-                                        "a@pages=3,ext:27@pages=10,space@pages=20,enter@pages="
-                                        "30,7@pages=200",
-                                        "--", "/R:1"});
-    attach_page_spy(options.card.base);
+    attach_program_pc(test_card(0x01), {key_at(3, 'a'), extended_key_at(10, 27), key_at(20, ' '),
+                                        key_at(30, 13), key_at(200, '7')});
+    attach_page_spy(SIMCARD_DEFAULTS.base);
     // An extended key with the 0 prefix, whose second code is ESC's.
     spy.keys.push_back({50, {0x00, 27}});
     spy.keys.push_back({60, {0x00, 27, 0xE0, 27}});
     std::string text;
-    EXPECT_EQ(run_program(options, &text), 0);
+    EXPECT_EQ(run_app({"/R:1"}, &text), 0);
     EXPECT_EQ(steps_done, 320);
     EXPECT_EQ(simcon.waits, 1u);
     EXPECT_TRUE(simcon.queue.empty());
 }
 
 TEST(Sequencer, KeyPressedBeforeTheResultBoxDoesNotEndIt) {
-    BenchOptions options = setup_bench({"--card", "banks=0x01", "--", "/R:1"});
+    attach_program_pc(test_card(0x01));
     // Once the test is over (bank 0 passed) the next console call finds a key
     // waiting: the program must throw it away and wait for a fresh one.
     static bool pushed;
@@ -258,7 +281,7 @@ TEST(Sequencer, KeyPressedBeforeTheResultBoxDoesNotEndIt) {
         return simcard.page_writes;
     };
     std::string text;
-    EXPECT_EQ(run_program(options, &text), 0);
+    EXPECT_EQ(run_app({"/R:1"}, &text), 0);
     EXPECT_TRUE(pushed);
     EXPECT_EQ(simcon.waits, 1u);
 }
@@ -298,14 +321,15 @@ struct FailRun {
 FailRun run_with_errors(long errors) {
     // The card's own frame sits at E000h; D000h, probed first, is ours.
     // Its switches say D000h, where the frame is found.
-    BenchOptions options =
-        setup_bench({"--card", "banks=0x03,frame=E000,dip-high=0x02", "--", "/R:1"});
+    SimCardConfig card = test_card(0x03, 0xE000);
+    card.dip_high = simcard_dip_for_frame(0xD000);
+    attach_program_pc(card);
     std::memset(&frame, 0, sizeof frame);
     frame.corrupt = errors;
     simbus_claim_mem(0xD0000, 0xD3FFF, corrupting_read, corrupting_write, nullptr);
     attach_font_tap();
     FailRun r;
-    r.code = run_program(options, &r.text);
+    r.code = run_app({"/R:1"}, &r.text);
     r.drawn = font_tap.text;
     return r;
 }
