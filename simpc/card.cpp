@@ -1,7 +1,9 @@
 // The card's register block at its base and the page frame behind the page
 // register: the page register decodes a page and the chip enables of the
 // banks, every enabled chip takes part in a frame cycle, and the injected
-// bank and board faults act where the hardware would.
+// bank and board faults act where the hardware would. What the faults
+// compile to at a page-register write ("Exact:" below) is held against a
+// plain model of the card by tests/simpc/simcard_reference_test.cpp.
 #include "simpc/card.h"
 
 #include <sys/mman.h>
