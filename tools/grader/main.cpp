@@ -4,6 +4,7 @@
 // that the grading works (what ./test runs).
 //
 //   banktest-diagnosis-grader [--seed S] [--count N] [--jobs J] [--show]
+//   banktest-diagnosis-grader [--seed S] --index I     one scenario of the sample, graded
 //   banktest-diagnosis-grader --check [--jobs J]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,7 +310,8 @@ bool number_arg(int& i, int argc, char** argv, unsigned long long& out) {
 
 int main(int argc, char** argv) {
     unsigned long long seed = 1, count = 300, jobs = std::thread::hardware_concurrency();
-    bool show = false, checking = false;
+    unsigned long long index = 0;
+    bool show = false, checking = false, one = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool ok = true;
@@ -319,6 +321,8 @@ int main(int argc, char** argv) {
             ok = number_arg(i, argc, argv, count);
         else if (a == "--jobs")
             ok = number_arg(i, argc, argv, jobs) && jobs > 0 && jobs <= 256;
+        else if (a == "--index")
+            ok = one = number_arg(i, argc, argv, index);
         else if (a == "--show")
             show = true;
         else if (a == "--check")
@@ -328,13 +332,19 @@ int main(int argc, char** argv) {
         if (!ok) {
             fprintf(stderr,
                     "usage: %s [--seed S] [--count N] [--jobs J] [--show]\n"
+                    "       %s [--seed S] --index I\n"
                     "       %s --check [--jobs J]\n",
-                    argv[0], argv[0]);
+                    argv[0], argv[0], argv[0]);
             return 64;
         }
     }
     if (jobs == 0) jobs = 4;
     if (checking) return check((int)jobs);
+    if (one) {
+        Graded g = grade_one(index, {grader_scenario(seed, index), ""});
+        print_each({g});
+        return g.verdict < 0 ? 1 : 0;
+    }
     std::vector<Task> scenarios;
     for (unsigned long long i = 0; i < count; i++)
         scenarios.push_back({grader_scenario(seed, i), ""});
