@@ -54,6 +54,14 @@ int plat_key_waiting(void);
 // DOS int 21h AH=08h: one key code, without echo (waits for one).
 uint8_t plat_key_read(void);
 
+// BIOS int 1Ah AH=00h: the timer tick count since midnight, about 18.2 a
+// second; it starts again from 0 at midnight (PLAT_TICKS_PER_DAY).
+uint32_t plat_ticks(void);
+enum { PLAT_TICKS_PER_DAY = 0x1800B0 };
+// The program waits for time to pass (int 2Fh AX=1680h, release the time
+// slice): a multitasker may run something else until the next tick.
+void plat_idle(void);
+
 // DOS int 21h AH=4Ch: end the process with `code`. Only the start-up code
 // calls it; the program itself returns its exit code from app_main.
 void plat_exit(uint8_t code);

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
+#include "simpc/clock.h"
 #include "simpc/dos_console.h"
 
 // Exact: the bus makes a run the same cycles, counters and log as that many
@@ -46,6 +47,10 @@ void plat_video_get_font(uint8_t which, uint16_t* seg, uint16_t* off) {
 int plat_key_waiting(void) { return simcon_status(); }
 
 uint8_t plat_key_read(void) { return simcon_read(); }
+
+uint32_t plat_ticks(void) { return simclock_ticks(); }
+
+void plat_idle(void) { simclock_idle(); }
 
 void plat_exit(uint8_t code) { simcon_exit(code); }
 

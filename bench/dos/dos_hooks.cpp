@@ -9,6 +9,7 @@
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
+#include "simpc/clock.h"
 #include "simpc/dos_console.h"
 #include "simpc/dos_services.h"
 
@@ -92,7 +93,7 @@ void dos_port_out(uc_engine* uc, uint32_t port, int size, uint32_t value, void*)
     if (dos_runner->counting && simcard.page_writes != page_writes) dos_open_step();
 }
 
-// --- Interrupts: int 10h and int 21h are served, anything else ends the run ---
+// --- Interrupts: int 10h, 1Ah, 21h and 2Fh are served, anything else ends the run ---
 
 void dos_interrupt(uc_engine* uc, uint32_t vector, void*) {
     uint16_t cs = dos_reg16(uc, UC_X86_REG_CS), ip = dos_current_ip(uc);
@@ -115,7 +116,7 @@ void dos_interrupt(uc_engine* uc, uint32_t vector, void*) {
         uc_emu_stop(uc);
         return;
     }
-    if (vector != 0x10 && vector != 0x21) {
+    if (vector != 0x10 && vector != 0x21 && vector != 0x1A && vector != 0x2F) {
         snprintf(text, sizeof text, "unhandled interrupt int %02Xh at %s", vector,
                  dos_cs_ip(uc, at).c_str());
         dos_fail(text);
@@ -125,6 +126,10 @@ void dos_interrupt(uc_engine* uc, uint32_t vector, void*) {
     dos_guarded(at, [&] {
         if (vector == 0x10)
             simbios_int10(r);
+        else if (vector == 0x1A)
+            simclock_int1a(r);
+        else if (vector == 0x2F)
+            simclock_int2f(r);
         else
             simdos_int21(r);
     });

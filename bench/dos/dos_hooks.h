@@ -1,7 +1,7 @@
-// The DOS runner's hooks into the emulator: IN/OUT as bus cycles, int 10h
-// and int 21h served by the simulated BIOS and DOS, and every other way out
-// of the program (another interrupt, a CPU fault, memory where nothing is)
-// turned into a bench error with its CS:IP.
+// The DOS runner's hooks into the emulator: IN/OUT as bus cycles, int 10h,
+// 1Ah, 21h and 2Fh served by the simulated BIOS, clock and DOS, and every
+// other way out of the program (another interrupt, a CPU fault, memory
+// where nothing is) turned into a bench error with its CS:IP.
 #ifndef BENCH_DOS_HOOKS_H
 #define BENCH_DOS_HOOKS_H
 

@@ -1,11 +1,13 @@
-// ISA pacing: the frame's cycles add up bus time; every few thousand cycles
-// the bench sleeps until the host clock has caught up with it.
+// ISA pacing: the frame's cycles and the program's waits add up bus time;
+// every few thousand cycles, and at each wait, the bench sleeps until the
+// host clock has caught up with it.
 #include "bench/run/bus_speed.h"
 
 #include <chrono>
 #include <thread>
 
 #include "simpc/card.h"
+#include "simpc/clock.h"
 
 namespace {
 
@@ -37,12 +39,24 @@ void pace_frame_cycle() {
         pace.bus_time = now;
 }
 
+// A wait of the program takes its time too, so that a watched pause lasts
+// as long as on the card's own bus.
+void pace_idle(uint64_t ns) {
+    pace.bus_time += std::chrono::nanoseconds((int64_t)ns);
+    Clock::time_point now = Clock::now();
+    if (pace.bus_time > now)
+        std::this_thread::sleep_until(pace.bus_time);
+    else
+        pace.bus_time = now;
+}
+
 }  // namespace
 
 void bench_bus_speed_apply(BenchBusSpeed speed) {
     pace = Pace{0, Clock::now()};
     current = speed == BENCH_BUS_ISA ? BENCH_BUS_ISA : BENCH_BUS_MAX;
     simcard_set_frame_cycle_hook(speed == BENCH_BUS_ISA ? pace_frame_cycle : nullptr);
+    simclock.on_idle = speed == BENCH_BUS_ISA ? pace_idle : nullptr;
 }
 
 BenchBusSpeed bench_bus_speed_current() { return current; }

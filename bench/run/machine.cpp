@@ -7,6 +7,7 @@
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
+#include "simpc/clock.h"
 #include "simpc/dos_console.h"
 #include "simpc/ram.h"
 #include "simpc/rom.h"
@@ -55,6 +56,7 @@ void bench_machine_setup(const BenchOptions& options) {
     if (options.ram_seg) simram_attach(options.ram_seg);
     attach_others();
     simcon_reset();
+    simclock_reset();
     simcon.script = options.keys;
     simcon.page_writes = [] { return simcard.page_writes; };
 }

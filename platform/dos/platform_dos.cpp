@@ -43,6 +43,20 @@ uint8_t plat_key_read(void) {
     return (uint8_t)ax;
 }
 
+// CX:DX is the count; AL, the midnight flag, is not needed: a caller that
+// spans midnight sees the count start again and allows for it.
+uint32_t plat_ticks(void) {
+    uint32_t ax = 0x0000, cx = 0, dx = 0;
+    asm volatile("int $0x1a" : "+a"(ax), "+c"(cx), "+d"(dx) : : "memory", "cc");
+    return (uint32_t)(uint16_t)cx << 16 | (uint16_t)dx;
+}
+
+// Under plain DOS nobody answers AX=1680h and the call returns as it came.
+void plat_idle(void) {
+    uint32_t ax = 0x1680;
+    asm volatile("int $0x2f" : "+a"(ax) : : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+}
+
 void plat_exit(uint8_t code) {
     asm volatile("int $0x21" : : "a"(0x4C00u | code) : "memory");
     __builtin_unreachable();
