@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "simpc/bus.h"
+#include "simpc/clock.h"
 
 SimCard simcard;
 
@@ -313,11 +314,33 @@ static uint32_t chip_cell(const SimFault& f, uint32_t a) {
     }
 }
 
+// A leaking bit that has held the other value for the fault's time (in ms
+// of the machine's time) since it was written has turned by now.
+static void leak_settle(int bank, const SimFault& f) {
+    uint8_t* cell = &simcard.mem[bank][f.addr];
+    uint8_t forced = f.forced ? f.mask : 0;
+    if ((*cell & f.mask) == forced) return;
+    if (simclock_now_ns() - simcard.chip_memory[bank].leak_written_ns <
+        (uint64_t)f.accesses * 1000000u)
+        return;
+    *cell = (uint8_t)((*cell & ~f.mask) | forced);
+}
+
+// What a read of byte `a` gives with the chip's fault, before the chip
+// remembers it as its last read.
+static uint8_t faulty_read(int bank, const SimFault* f, uint32_t a);
+
 // What one chip drives for byte `a` of its bank.
 static uint8_t chip_read(int bank, uint32_t a) {
-    const uint8_t* mem = simcard.mem[bank];
     const SimFault* f = compiled.bank[bank];  // exact: bank_fault at the last page write
-    if (!f) return mem[a];
+    if (!f) return simcard.mem[bank][a];
+    uint8_t value = faulty_read(bank, f, a);
+    simcard.chip_memory[bank].last_read = value;
+    return value;
+}
+
+static uint8_t faulty_read(int bank, const SimFault* f, uint32_t a) {
+    const uint8_t* mem = simcard.mem[bank];
     switch (f->kind) {
         case SIM_FAULT_FLOAT:
             return 0xFF;
@@ -341,9 +364,35 @@ static uint8_t chip_read(int bank, uint32_t a) {
         case SIM_FAULT_RETENTION:
             retention_cycle(bank, *f);
             return mem[a];
+        case SIM_FAULT_STUCK_OPEN:
+            return a == f->addr ? simcard.chip_memory[bank].last_read : mem[a];
+        case SIM_FAULT_LEAK:
+            if (a == f->addr) leak_settle(bank, *f);
+            return mem[a];
         default:
             return mem[a];
     }
+}
+
+// A coupling after a write of `value` over `old` at `a`: the aggressor bit's
+// transition acts on the victim bit, and a state coupling holds the victim
+// whenever the aggressor bit has its state (also after a write of the
+// victim, and of one byte that is both).
+static void couple_after_write(uint8_t* mem, const SimFault& f, uint32_t a, uint8_t old,
+                               uint8_t value) {
+    uint8_t& victim = mem[f.victim];
+    if (f.kind == SIM_FAULT_CF_STATE) {
+        if ((a == f.addr || a == f.victim) && ((mem[f.addr] & f.mask) != 0) == f.state)
+            victim = (uint8_t)(f.forced ? victim | f.victim_mask : victim & ~f.victim_mask);
+        return;
+    }
+    if (a != f.addr) return;
+    bool was = (old & f.mask) != 0, now = (value & f.mask) != 0;
+    if (was == now || now != f.rising) return;
+    if (f.kind == SIM_FAULT_CF_INVERT)
+        victim ^= f.victim_mask;
+    else
+        victim = (uint8_t)(f.forced ? victim | f.victim_mask : victim & ~f.victim_mask);
 }
 
 static void chip_write(int bank, uint32_t a, uint8_t value) {
@@ -377,6 +426,21 @@ static void chip_write(int bank, uint32_t a, uint8_t value) {
             retention_cycle(bank, *f);
             mem[a] = value;
             if (a == f->addr) simcard.retention[bank] = SimRetention{true, f->accesses};
+            return;
+        case SIM_FAULT_CF_INVERT:
+        case SIM_FAULT_CF_IDEMPOTENT:
+        case SIM_FAULT_CF_STATE: {
+            uint8_t old = mem[a];
+            mem[a] = value;
+            couple_after_write(mem, *f, a, old, value);
+            return;
+        }
+        case SIM_FAULT_STUCK_OPEN:
+            if (a != f->addr) mem[a] = value;
+            return;
+        case SIM_FAULT_LEAK:
+            mem[a] = value;
+            if (a == f->addr) simcard.chip_memory[bank].leak_written_ns = simclock_now_ns();
             return;
         default:
             mem[a] = value;
@@ -447,6 +511,7 @@ void simcard_attach(const SimCardConfig& cfg) {
     simcard.on_page_write = nullptr;
     simcard.on_frame_cycle = nullptr;
     std::memset(simcard.retention, 0, sizeof simcard.retention);
+    std::memset(simcard.chip_memory, 0, sizeof simcard.chip_memory);
     clear_storage();
     if (!cfg.present) return;
     simbus_claim_ports(cfg.base, (uint16_t)(cfg.base + SIMCARD_REGS - 1), card_port_read,

@@ -24,6 +24,16 @@ enum SimFaultKind : uint8_t {
     SIM_FAULT_ADDR_HIGH,   // address line `line` stuck high
     SIM_FAULT_ADDR_AND,    // address lines `line` and `line2` bridged: both the AND
     SIM_FAULT_ADDR_OR,     // address lines `line` and `line2` bridged: both the OR
+    // Coupling of one bit (`mask`) of the byte at `addr`, the aggressor, to
+    // one bit (`victim_mask`) of the byte at `victim`, which may be the same
+    // byte. A transition is `rising` (0 to 1) or not (1 to 0).
+    SIM_FAULT_CF_INVERT,      // the aggressor's transition inverts the victim bit
+    SIM_FAULT_CF_IDEMPOTENT,  // the aggressor's transition sets the victim bit to `forced`
+    SIM_FAULT_CF_STATE,       // while the aggressor bit holds `state`, the victim bit is `forced`
+    SIM_FAULT_STUCK_OPEN,     // the byte at `addr` cannot be reached: a read of it gives the
+                              // byte the chip gave at its previous read, a write is lost
+    SIM_FAULT_LEAK,           // the bit `mask` at `addr` turns to `forced` once it has held the
+                              // other value for `accesses` ms of the machine's time
     SIM_FAULT_KINDS
 };
 
@@ -39,6 +49,10 @@ struct SimFault {
     // and of one line.
     uint32_t until_pages = 0;  // 0: for good; else off from the page-register write after it
     uint8_t line2 = 0;         // the second line of a bridge
+    uint8_t victim_mask = 0;   // the victim bit of a coupling
+    bool rising = false;       // the aggressor transition of an inversion or idempotent coupling
+    bool state = false;        // the aggressor state of a state coupling
+    bool forced = false;       // the value a coupling or a leak gives the victim bit
 };
 
 // Faults of the board around the chips: the page register, the chip enables
@@ -115,6 +129,13 @@ struct SimRetention {
     uint32_t left;  // cycles of the bank it still holds for
 };
 
+// What a stuck-open cell and a leaking bit need of the chip's past: the
+// byte its previous read gave, and when the leaking bit was last written.
+struct SimChipMemory {
+    uint8_t last_read;
+    uint64_t leak_written_ns;
+};
+
 struct SimCard {
     SimCardConfig cfg;
     uint8_t page;          // as last written to the page register
@@ -130,6 +151,7 @@ struct SimCard {
     // direct storage, so every cycle reaches the handlers.
     void (*on_frame_cycle)();
     SimRetention retention[SIMCARD_BANKS];
+    SimChipMemory chip_memory[SIMCARD_BANKS];
     uint8_t mem[SIMCARD_BANKS][SIMCARD_BANK_SIZE];
 };
 

@@ -11,6 +11,10 @@
 
 namespace {
 
+// What a variant word sets, beyond picking the kind: for the two words of
+// the row, which of the fault's flags the second of them (variant 1) sets.
+enum VariantFlag : uint8_t { FLAG_NONE, FLAG_RISING, FLAG_STATE, FLAG_FORCED };
+
 // The identification registers a fault may name, and how many bits each
 // drives (the switch registers fewer than eight).
 struct IdRegister {
@@ -25,17 +29,25 @@ const IdRegister ID_REGISTERS[] = {
     {"dip-high", SIMCARD_REG_DIP_HIGH, 2},
 };
 
-enum { FAULT_ARGS_MAX = 3 };
+enum { FAULT_ARGS_MAX = 4, VARIANT_WORDS = 2 };
 
 struct FaultSyntax {
     const char* name;
     FaultArg args[FAULT_ARGS_MAX];
-    bool distinct;            // the first two numbers must differ
-    const char* variants[2];  // the last word: picks kinds[0] or kinds[1]; none when null
+    bool distinct;  // the first two numbers must differ
+    const char*
+        variants[2];  // the word after the numbers: picks kinds[0] or kinds[1]; none when null
     uint8_t kinds[2];
     const char* form;         // the word, e.g. "stuck-high:MASK"
     const char* ranges;       // what its numbers may be, null when it has none
     const char* description;  // what the fault does, for --help and the README
+    // A coupling's two cells (the first two numbers an address and a bit,
+    // the next two another address and bit) must not be one bit.
+    bool distinct_cells = false;
+    // A second word after the first, with its own two choices; and the flag
+    // each of the two words sets when its second choice is taken.
+    const char* variants2[2] = {nullptr, nullptr};
+    VariantFlag flags[VARIANT_WORDS] = {FLAG_NONE, FLAG_NONE};
 };
 
 const FaultSyntax BANK_FAULTS[] = {
@@ -128,6 +140,63 @@ const FaultSyntax BANK_FAULTS[] = {
      "retention:ADDR:N",
      "ADDR 0x0-0x7FFFF and N bank cycles 0-4294967295",
      "the byte at ADDR reads inverted once its chip has had N more cycles since it was written"},
+    {"cf-invert",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"down", "up"},
+     {SIM_FAULT_CF_INVERT, SIM_FAULT_CF_INVERT},
+     "cf-invert:AGGR:BIT:VICTIM:VBIT:up|down",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "inversion coupling: bit BIT at AGGR rising (up) or falling (down) inverts bit VBIT at "
+     "VICTIM (another byte, or another bit of the same)",
+     true,
+     {nullptr, nullptr},
+     {FLAG_RISING, FLAG_NONE}},
+    {"cf-idem",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"down", "up"},
+     {SIM_FAULT_CF_IDEMPOTENT, SIM_FAULT_CF_IDEMPOTENT},
+     "cf-idem:AGGR:BIT:VICTIM:VBIT:up|down:0|1",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "idempotent coupling: bit BIT at AGGR rising (up) or falling (down) sets bit VBIT at "
+     "VICTIM to 0 (or 1)",
+     true,
+     {"0", "1"},
+     {FLAG_RISING, FLAG_FORCED}},
+    {"cf-state",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_CF_STATE, SIM_FAULT_CF_STATE},
+     "cf-state:AGGR:BIT:VICTIM:VBIT:0|1:0|1",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "state coupling: while bit BIT at AGGR holds the first 0 (or 1), bit VBIT at VICTIM is "
+     "held at the second",
+     true,
+     {"0", "1"},
+     {FLAG_STATE, FLAG_FORCED}},
+    {"stuck-open",
+     {ARG_BANK_ADDR},
+     false,
+     {},
+     {SIM_FAULT_STUCK_OPEN},
+     "stuck-open:ADDR",
+     "ADDR 0x0-0x7FFFF",
+     "the byte at ADDR cannot be reached: a write is lost, a read gives what the chip's previous "
+     "read gave"},
+    {"leak",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_MILLISECONDS},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_LEAK, SIM_FAULT_LEAK},
+     "leak:ADDR:BIT:MS:0|1",
+     "ADDR 0x0-0x7FFFF, BIT 0-7 and MS 0-4294967295",
+     "bit BIT at ADDR turns to 0 (or 1) once it has held the other value for MS ms of the "
+     "machine's time since it was written",
+     false,
+     {nullptr, nullptr},
+     {FLAG_FORCED, FLAG_NONE}},
 };
 
 const FaultSyntax BOARD_FAULTS[] = {
@@ -225,7 +294,10 @@ uint64_t largest(FaultArg arg) {
             return 18;
         case ARG_BANK_CYCLES:
             return 0xFFFFFFFFu;
+        case ARG_MILLISECONDS:
+            return 0xFFFFFFFFu;
         case ARG_CELL_BIT:
+        case ARG_VICTIM_BIT:
         case ARG_DATA_LINE:
         case ARG_PAGE_BIT:
         case ARG_BANK:
@@ -258,6 +330,7 @@ struct ParsedFault {
     const FaultSyntax* syntax;
     uint64_t numbers[FAULT_ARGS_MAX];
     int variant;
+    int variant2;
     uint64_t bank;
     uint32_t at_pages;
     uint32_t until_pages;
@@ -278,6 +351,13 @@ bool parse_arg(FaultArg arg, const std::string& field, const IdRegister*& reg, u
     return arg != ARG_BIT_MASK || value != 0;
 }
 
+// Which of a variant word's two choices `word` is; false when neither.
+bool pick_variant(const char* const (&choices)[2], const std::string& word, int& variant) {
+    for (int v = 0; v < 2; v++)
+        if (word == choices[v]) variant = v;
+    return word == choices[0] || word == choices[1];
+}
+
 // Fills in the kind, numbers and variant from `fields` (the kind first);
 // false when the kind is unknown (syntax stays null) or the rest does not fit.
 template <size_t N>
@@ -288,16 +368,18 @@ bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>&
         if (fields[0] != s.name) continue;
         out.syntax = &s;
         size_t count = arg_count(s);
-        if (fields.size() != 1 + count + (s.variants[0] ? 1 : 0)) return false;
+        size_t words = (s.variants[0] ? 1 : 0) + (s.variants2[0] ? 1 : 0);
+        if (fields.size() != 1 + count + words) return false;
         const IdRegister* reg = nullptr;
         for (size_t i = 0; i < count; i++)
             if (!parse_arg(s.args[i], fields[1 + i], reg, out.numbers[i])) return false;
         if (s.distinct && out.numbers[0] == out.numbers[1]) return false;
+        if (s.distinct_cells && out.numbers[0] == out.numbers[2] &&
+            out.numbers[1] == out.numbers[3])
+            return false;
         if (!s.variants[0]) return true;
-        const std::string& last = fields.back();
-        for (int v = 0; v < 2; v++)
-            if (last == s.variants[v]) out.variant = v;
-        return last == s.variants[0] || last == s.variants[1];
+        return pick_variant(s.variants, fields[1 + count], out.variant) &&
+               (!s.variants2[0] || pick_variant(s.variants2, fields[2 + count], out.variant2));
     }
     return false;
 }
@@ -387,6 +469,12 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
             case ARG_CELL_BIT:
                 f.mask = (uint8_t)(1u << n);
                 break;
+            case ARG_VICTIM_BIT:
+                f.victim_mask = (uint8_t)(1u << n);
+                break;
+            case ARG_MILLISECONDS:
+                f.accesses = (uint32_t)n;
+                break;
             case ARG_CHIP_LINE:  // the first line, or a bridge's second
                 (i == 0 ? f.line : f.line2) = (uint8_t)n;
                 break;
@@ -394,6 +482,23 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
                 f.accesses = (uint32_t)n;
                 break;
             default:
+                break;
+        }
+    }
+    const int chosen[VARIANT_WORDS] = {p.variant, p.variant2};
+    for (int w = 0; w < VARIANT_WORDS; w++) {
+        bool second = chosen[w] == 1;
+        switch (p.syntax->flags[w]) {
+            case FLAG_RISING:
+                f.rising = second;
+                break;
+            case FLAG_STATE:
+                f.state = second;
+                break;
+            case FLAG_FORCED:
+                f.forced = second;
+                break;
+            case FLAG_NONE:
                 break;
         }
     }
@@ -464,10 +569,15 @@ template <size_t N>
 std::vector<BenchFaultForm> forms_of(const FaultSyntax (&table)[N]) {
     std::vector<BenchFaultForm> forms;
     for (const FaultSyntax& s : table) {
-        BenchFaultForm f{s.name, {}, s.distinct, {}};
+        BenchFaultForm f{s.name, {}, s.distinct, {}, s.distinct_cells};
         f.args.assign(s.args, s.args + arg_count(s));
-        for (const char* v : s.variants)
-            if (v) f.variants.push_back(v);
+        // A row with two variant words has a variant for each pair of them.
+        for (const char* v : s.variants) {
+            if (!v) continue;
+            if (!s.variants2[0]) f.variants.push_back(v);
+            for (const char* w : s.variants2)
+                if (w) f.variants.push_back(std::string(v) + ":" + w);
+        }
         forms.push_back(f);
     }
     return forms;

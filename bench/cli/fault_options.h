@@ -24,7 +24,9 @@ enum FaultArg : uint8_t {
     ARG_BANK,         // a bank, 0-7
     ARG_FRAME_LINE,   // a frame-offset line shared by every chip, A0-A13
     ARG_REGISTER,     // an identification register, by name (ID_REGISTERS)
-    ARG_REGISTER_BIT  // a bit of that register, as many as it drives
+    ARG_REGISTER_BIT,  // a bit of that register, as many as it drives
+    ARG_VICTIM_BIT,    // one bit of the victim's byte
+    ARG_MILLISECONDS   // a time in ms of the machine's clock
 };
 
 // BANK:KIND[:ARGS][@pages=N[-M]] into card.faults[BANK]; `taken` marks the banks
@@ -57,13 +59,17 @@ std::string bench_fault_kinds_help(BenchFaultGroup group, size_t indent, size_t 
 
 // One row of a fault table as a program that makes fault words reads it:
 // the kind's name, what each of its numbers is, whether the first two must
-// differ, and the words that pick its variant (none when it has none). A
-// word is NAME, then ":" and each number, then ":" and a variant.
+// differ, and the words that pick its variant (none when it has none; two
+// words joined by ":" where a row has two). A word is NAME, then ":" and
+// each number, then ":" and a variant. A coupling's two cells (its first
+// and third numbers addresses, its second and fourth bits) must not be one
+// bit when `distinct_cells`.
 struct BenchFaultForm {
     std::string name;
     std::vector<FaultArg> args;
     bool distinct;
     std::vector<std::string> variants;
+    bool distinct_cells;
 };
 
 // The rows of `group`, in the order of their table.

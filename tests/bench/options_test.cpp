@@ -135,6 +135,42 @@ TEST(BenchOptions, ChipFaultKindsAndDelays) {
     EXPECT_EQ(o.card.faults[7].line, 3);
 }
 
+TEST(BenchOptions, CouplingStuckOpenAndLeakWords) {
+    BenchOptions o = parse_ok(
+        {"--card", "banks=0xFF", "--fault", "0:cf-invert:0x100:3:0x4100:5:up", "--fault",
+         "1:cf-invert:0x100:3:0x100:4:down", "--fault", "2:cf-idem:0x7FFFF:7:0:0:down:1", "--fault",
+         "3:cf-state:0x10:0:0x20:7:1:0", "--fault", "4:stuck-open:0x3FFF", "--fault",
+         "5:leak:0x200:6:1500:1", "--fault", "6:cf-state:0x10:0:0x10:1:0:1@pages=9"});
+    const struct {
+        SimFaultKind kind;
+        uint8_t mask, victim_mask;
+        uint32_t addr, victim, accesses;
+        bool rising, state, forced;
+    } want[] = {
+        {SIM_FAULT_CF_INVERT, 0x08, 0x20, 0x100, 0x4100, 0, true, false, false},
+        {SIM_FAULT_CF_INVERT, 0x08, 0x10, 0x100, 0x100, 0, false, false, false},
+        {SIM_FAULT_CF_IDEMPOTENT, 0x80, 0x01, 0x7FFFF, 0, 0, false, false, true},
+        {SIM_FAULT_CF_STATE, 0x01, 0x80, 0x10, 0x20, 0, false, true, false},
+        {SIM_FAULT_STUCK_OPEN, 0, 0, 0x3FFF, 0, 0, false, false, false},
+        {SIM_FAULT_LEAK, 0x40, 0, 0x200, 0, 1500, false, false, true},
+        {SIM_FAULT_CF_STATE, 0x01, 0x02, 0x10, 0x10, 0, false, false, true},
+    };
+    for (int b = 0; b < 7; b++) {
+        SCOPED_TRACE(b);
+        const SimFault& f = o.card.faults[b];
+        EXPECT_EQ(f.kind, want[b].kind);
+        EXPECT_EQ(f.mask, want[b].mask);
+        EXPECT_EQ(f.victim_mask, want[b].victim_mask);
+        EXPECT_EQ(f.addr, want[b].addr);
+        EXPECT_EQ(f.victim, want[b].victim);
+        EXPECT_EQ(f.accesses, want[b].accesses);
+        EXPECT_EQ(f.rising, want[b].rising);
+        EXPECT_EQ(f.state, want[b].state);
+        EXPECT_EQ(f.forced, want[b].forced);
+    }
+    EXPECT_EQ(o.card.faults[6].at_pages, 9u);
+}
+
 TEST(BenchOptions, BoardFaultsInTheOrderGiven) {
     BenchOptions o =
         parse_ok({"--card-fault", "page-bit:7:high", "--card-fault=page-bit:0:low", "--card-fault",
@@ -383,6 +419,17 @@ const BadWord BAD_WORDS[] = {
     {{"--fault", "1:retention:0x10"}, "1:retention:0x10"},
     {{"--fault", "1:retention:0x10:4294967296"}, "1:retention:0x10:4294967296"},
     {{"--fault", "1:addr-high:19"}, "1:addr-high:19"},
+    {{"--fault", "1:cf-invert:0x10:3:0x10:3:up"},
+     "'1:cf-invert:0x10:3:0x10:3:up': expected cf-invert"},
+    {{"--fault", "1:cf-invert:0x10:3:0x20:8:up"}, "1:cf-invert:0x10:3:0x20:8:up"},
+    {{"--fault", "1:cf-invert:0x10:3:0x20:1"}, "1:cf-invert:0x10:3:0x20:1"},
+    {{"--fault", "1:cf-idem:0x10:3:0x20:1:up"}, "1:cf-idem:0x10:3:0x20:1:up"},
+    {{"--fault", "1:cf-idem:0x10:3:0x20:1:up:2"}, "1:cf-idem:0x10:3:0x20:1:up:2"},
+    {{"--fault", "1:cf-state:0x10:3:0x20:1:up:1"}, "1:cf-state:0x10:3:0x20:1:up:1"},
+    {{"--fault", "1:stuck-open:0x80000"}, "1:stuck-open:0x80000"},
+    {{"--fault", "1:stuck-open"}, "1:stuck-open"},
+    {{"--fault", "1:leak:0x10:3:100"}, "1:leak:0x10:3:100"},
+    {{"--fault", "1:leak:0x10:3:4294967296:0"}, "1:leak:0x10:3:4294967296:0"},
     {{"--fault", "1:addr-high"}, "1:addr-high"},
     {{"--fault", "1:addr-high:3:high"}, "1:addr-high:3:high"},
     {{"--fault", "1:addr-bridge:3:3:and"}, "'1:addr-bridge:3:3:and': expected addr-bridge:I:J"},

@@ -6,6 +6,7 @@
 
 #include "simpc/bus.h"
 #include "simpc/card.h"
+#include "simpc/clock.h"
 
 namespace {
 
@@ -107,6 +108,16 @@ SimFault bridge(SimFaultKind kind, uint8_t line, uint8_t line2) {
     return f;
 }
 
+// A coupling of bit `abit` at `aggr` to bit `vbit` at `victim`.
+SimFault coupling(SimFaultKind kind, uint32_t aggr, int abit, uint32_t victim, int vbit,
+                  bool rising_or_state, bool forced = false) {
+    SimFault f = chip_fault(kind, (uint8_t)(1u << abit), aggr, victim);
+    f.victim_mask = (uint8_t)(1u << vbit);
+    f.rising = f.state = rising_or_state;
+    f.forced = forced;
+    return f;
+}
+
 struct FaultCase {
     const char* name;
     SimFault fault;
@@ -159,6 +170,39 @@ TEST(CardDevice, FaultsShowOnTheDataBus) {
          0xA5},
         {"retention held", chip_fault(SIM_FAULT_RETENTION, 0, 0x300, 1), 0, 0x300, 0x5A, 0x300,
          0x5A},
+        // the aggressor's bit 0 rising (0x00 to 0x01) or falling acts on the victim's bit 3
+        {"cf-invert rise", coupling(SIM_FAULT_CF_INVERT, 0x100, 0, 0x5000, 3, true), 0x00, 0x100,
+         0x01, 0x5000, 0x08},
+        {"cf-invert rise, not on a fall", coupling(SIM_FAULT_CF_INVERT, 0x100, 0, 0x5000, 3, true),
+         0xFF, 0x100, 0xFE, 0x5000, 0xFF},
+        {"cf-invert rise, not without a change",
+         coupling(SIM_FAULT_CF_INVERT, 0x100, 0, 0x5000, 3, true), 0x01, 0x100, 0x01, 0x5000, 0x01},
+        {"cf-invert fall", coupling(SIM_FAULT_CF_INVERT, 0x100, 0, 0x5000, 3, false), 0xFF, 0x100,
+         0xFE, 0x5000, 0xF7},
+        {"cf-invert within a byte", coupling(SIM_FAULT_CF_INVERT, 0x100, 0, 0x100, 1, true), 0x00,
+         0x100, 0x01, 0x100, 0x03},
+        {"cf-idem rise sets 1", coupling(SIM_FAULT_CF_IDEMPOTENT, 0x100, 0, 0x5000, 3, true, true),
+         0x00, 0x100, 0x01, 0x5000, 0x08},
+        {"cf-idem rise, already 1",
+         coupling(SIM_FAULT_CF_IDEMPOTENT, 0x100, 0, 0x5000, 3, true, true), 0x08, 0x100, 0x09,
+         0x5000, 0x08},
+        {"cf-idem fall sets 0", coupling(SIM_FAULT_CF_IDEMPOTENT, 0x100, 0, 0x5000, 3, false), 0xFF,
+         0x100, 0xFE, 0x5000, 0xF7},
+        {"cf-idem within a byte, after the write",
+         coupling(SIM_FAULT_CF_IDEMPOTENT, 0x100, 7, 0x100, 2, true), 0x00, 0x100, 0xFF, 0x100,
+         0xFB},
+        // while the aggressor's bit 0 holds 0 (as it does), a write of the victim cannot set bit 3
+        {"cf-state holds", coupling(SIM_FAULT_CF_STATE, 0x100, 0, 0x5000, 3, false, false), 0xFF,
+         0x5000, 0xFF, 0x5000, 0xF7},
+        {"cf-state free", coupling(SIM_FAULT_CF_STATE, 0x100, 0, 0x5000, 3, true, false), 0x00,
+         0x5000, 0x08, 0x5000, 0x08},
+        {"cf-state by the aggressor's write",
+         coupling(SIM_FAULT_CF_STATE, 0x100, 0, 0x5000, 3, false, true), 0x00, 0x100, 0x00, 0x5000,
+         0x08},
+        // a write of the cell is lost; its read gives the chip's previous read, none yet
+        {"stuck-open", chip_fault(SIM_FAULT_STUCK_OPEN, 0, 0x300), 0x77, 0x300, 0x5A, 0x300, 0x00},
+        {"stuck-open elsewhere", chip_fault(SIM_FAULT_STUCK_OPEN, 0, 0x300), 0x77, 0x301, 0x5A,
+         0x301, 0x5A},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +238,46 @@ TEST(CardDevice, ARetentionFaultCountsEveryCycleOfItsBankOnly) {
     EXPECT_EQ(simbus_mem_read(0xD0300), 0xA5);  // and it stays so until written again
     simbus_mem_write(0xD0300, 0x11);
     EXPECT_EQ(simbus_mem_read(0xD0300), 0x11);
+}
+
+TEST(CardDevice, AStuckOpenCellGivesBackThePreviousReadOfItsChip) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    cfg.faults[1] = chip_fault(SIM_FAULT_STUCK_OPEN, 0, 0x300);
+    attach(cfg);
+    select(0x268, 32);
+    simbus_mem_write(0xD0301, 0x3C);
+    simbus_mem_write(0xD0302, 0xC3);
+    EXPECT_EQ(simbus_mem_read(0xD0301), 0x3C);
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0x3C);
+    select(0x268, 0);  // another chip's read is not this one's
+    simbus_mem_write(0xD0000, 0x99);
+    EXPECT_EQ(simbus_mem_read(0xD0000), 0x99);
+    select(0x268, 32);
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0x3C);
+    EXPECT_EQ(simbus_mem_read(0xD0302), 0xC3);
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0xC3);
+}
+
+TEST(CardDevice, ALeakingBitTurnsAfterItsTimeOnTheClock) {
+    SimCardConfig cfg = SIMCARD_DEFAULTS;
+    SimFault f = chip_fault(SIM_FAULT_LEAK, 0x10, 0x300, 0);
+    f.accesses = 2;  // ms
+    f.forced = false;
+    cfg.faults[1] = f;
+    attach(cfg);
+    simclock_reset();
+    select(0x268, 32);
+    simbus_mem_write(0xD0300, 0xFF);
+    simclock.idle_ns += 1999000;  // with the read's own cycle: not quite 2 ms
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0xFF);
+    simclock.idle_ns += 2000;
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0xEF);
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0xEF);  // and stays so
+    simbus_mem_write(0xD0300, 0xFF);            // a write starts its time again
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0xFF);
+    simbus_mem_write(0xD0300, 0x00);  // it holds the value it leaks to for good
+    simclock.idle_ns += 10000000;
+    EXPECT_EQ(simbus_mem_read(0xD0300), 0x00);
 }
 
 // Where a write through the frame lands in a chip whose address line is
