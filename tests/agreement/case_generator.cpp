@@ -252,6 +252,8 @@ std::string word_of(CaseRng& rng, BenchFaultGroup group, const std::vector<Bench
                             [&](FaultArg arg, uint64_t below) -> uint64_t {
                                 if (arg == ARG_BANK_CYCLES)
                                     below = std::min<uint64_t>(below, 100000);
+                                if (arg == ARG_MILLISECONDS)  // a leak within the run
+                                    below = std::min<uint64_t>(below, 2000);
                                 return rng_next(rng) % below;
                             });
 }
@@ -305,6 +307,11 @@ const CaseFaultKind CASE_CHIP_KINDS[] = {
     {"transition", 2, 0},
     {"couple", 2, 0},
     {"retention", 2, 0},
+    {"cf-invert", 1, 0},
+    {"cf-idem", 1, 0},
+    {"cf-state", 1, 0},
+    {"stuck-open", 1, 0},
+    {"leak", 1, 0},
 };
 const size_t CASE_CHIP_KIND_COUNT = sizeof CASE_CHIP_KINDS / sizeof CASE_CHIP_KINDS[0];
 

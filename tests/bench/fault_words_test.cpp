@@ -35,8 +35,11 @@ TEST(FaultWords, EveryKindMakesWordsTheParserTakes) {
                     std::string error;
                     EXPECT_TRUE(parses(group, word, error)) << word << ": " << error;
                     EXPECT_EQ(word.substr(0, word.find(':')), kinds[row].name) << word;
-                    if (!kinds[row].variants.empty())
-                        EXPECT_EQ(word.substr(word.rfind(':') + 1), kinds[row].variants[variant]);
+                    // the variant ends the word (two words of it for some rows)
+                    const std::string& v =
+                        kinds[row].variants.empty() ? "" : kinds[row].variants[variant];
+                    if (!v.empty())
+                        EXPECT_EQ(word.substr(word.size() - v.size() - 1), ":" + v) << word;
                 }
             }
         }

@@ -19,6 +19,7 @@
 #include "bench/cli/fault_words.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
+#include "simpc/clock.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct RefCard {
         bool armed;     // a retention fault's byte written and not yet lost
         uint32_t left;  // cycles of its bank it still holds for
     } retention[SIMCARD_BANKS] = {};
+    uint8_t last_read[SIMCARD_BANKS] = {};         // a faulty chip's previous read
+    uint64_t leak_written_ns[SIMCARD_BANKS] = {};  // when a leaking bit was written
     std::vector<uint8_t> mem = std::vector<uint8_t>(SIMCARD_BANKS * SIMCARD_BANK_SIZE);
     uint64_t frame_reads = 0, frame_writes = 0;
 };
@@ -120,10 +123,43 @@ void ref_retention_cycle(RefCard& c, int bank, const SimFault& f) {
     r.armed = false;
 }
 
+// The machine's time at the cycle the model is about to be shown: the bus
+// makes it after the model has seen it.
+uint64_t ref_now_ns() { return simclock_now_ns() + SIMCLOCK_CYCLE_NS; }
+
+// A coupling after a write of `value` over `old` at `addr`.
+void ref_couple(RefCard& c, int bank, const SimFault& f, uint32_t addr, uint8_t old,
+                uint8_t value) {
+    uint8_t& victim = ref_byte(c, bank, f.victim);
+    auto force = [&] {
+        victim = (uint8_t)(f.forced ? victim | f.victim_mask : victim & ~f.victim_mask);
+    };
+    if (f.kind == SIM_FAULT_CF_STATE) {
+        bool aggressor_bit = (ref_byte(c, bank, f.addr) & f.mask) != 0;
+        if ((addr == f.addr || addr == f.victim) && aggressor_bit == f.state) force();
+        return;
+    }
+    if (addr != f.addr) return;
+    bool was = (old & f.mask) != 0, now = (value & f.mask) != 0;
+    if (was == now || now != f.rising) return;
+    if (f.kind == SIM_FAULT_CF_INVERT)
+        victim ^= f.victim_mask;
+    else
+        force();
+}
+
+uint8_t ref_fault_read(RefCard& c, int bank, uint32_t addr, const SimFault* f);
+
 uint8_t ref_chip_read(RefCard& c, int bank, uint32_t addr) {
-    uint8_t stored = ref_byte(c, bank, addr);
     const SimFault* f = ref_chip_fault(c, bank);
-    if (!f) return stored;
+    if (!f) return ref_byte(c, bank, addr);
+    uint8_t value = ref_fault_read(c, bank, addr, f);
+    c.last_read[bank] = value;
+    return value;
+}
+
+uint8_t ref_fault_read(RefCard& c, int bank, uint32_t addr, const SimFault* f) {
+    uint8_t stored = ref_byte(c, bank, addr);
     bool here = addr == f->addr;
     switch (f->kind) {
         case SIM_FAULT_FLOAT:
@@ -148,7 +184,20 @@ uint8_t ref_chip_read(RefCard& c, int bank, uint32_t addr) {
         case SIM_FAULT_NO_RISE:  // faults of writes
         case SIM_FAULT_NO_FALL:
         case SIM_FAULT_COUPLE:
+        case SIM_FAULT_CF_INVERT:
+        case SIM_FAULT_CF_IDEMPOTENT:
+        case SIM_FAULT_CF_STATE:
             return stored;
+        case SIM_FAULT_STUCK_OPEN:
+            return here ? c.last_read[bank] : stored;
+        case SIM_FAULT_LEAK: {
+            uint8_t forced = f->forced ? f->mask : 0;
+            bool held_long =
+                ref_now_ns() - c.leak_written_ns[bank] >= (uint64_t)f->accesses * 1000000;
+            if (here && (stored & f->mask) != forced && held_long)
+                ref_byte(c, bank, addr) = (uint8_t)((stored & ~f->mask) | forced);
+            return ref_byte(c, bank, addr);
+        }
         case SIM_FAULT_RETENTION:
             ref_retention_cycle(c, bank, *f);
             return ref_byte(c, bank, addr);
@@ -202,6 +251,21 @@ void ref_chip_write(RefCard& c, int bank, uint32_t addr, uint8_t value) {
                 c.retention[bank].armed = true;
                 c.retention[bank].left = f->accesses;
             }
+            return;
+        case SIM_FAULT_CF_INVERT:
+        case SIM_FAULT_CF_IDEMPOTENT:
+        case SIM_FAULT_CF_STATE: {
+            uint8_t old = stored;
+            stored = value;
+            ref_couple(c, bank, *f, addr, old, value);
+            return;
+        }
+        case SIM_FAULT_STUCK_OPEN:
+            if (!here) stored = value;
+            return;
+        case SIM_FAULT_LEAK:
+            stored = value;
+            if (here) c.leak_written_ns[bank] = ref_now_ns();
             return;
         case SIM_FAULT_STUCK_HIGH:  // faults of reads
         case SIM_FAULT_STUCK_LOW:
@@ -514,9 +578,12 @@ bool ref_run(const RefScenario& s, uint64_t seed) {
 }
 
 // A fault word's numbers: bank cycles few enough that a retention fault
-// shows within a case, everything else anywhere in its range.
+// shows within a case, a leak's time 0 (it turns at the first read after a
+// write) or a second (longer than a case), everything else anywhere in its
+// range.
 std::string ref_word(BenchFaultGroup group, size_t row, size_t variant, std::mt19937_64& rng) {
-    return bench_fault_word(group, row, variant, [&](FaultArg arg, uint64_t below) {
+    return bench_fault_word(group, row, variant, [&](FaultArg arg, uint64_t below) -> uint64_t {
+        if (arg == ARG_MILLISECONDS) return rng() % 2 ? 1000 : 0;
         return rng() % (arg == ARG_BANK_CYCLES ? std::min<uint64_t>(below, 48) : below);
     });
 }
