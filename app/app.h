@@ -21,11 +21,16 @@ enum { DEFAULT_RUNS = 3, MIN_RUNS = 1, MAX_RUNS = 99, FAIL_COUNT_CAP = 32000 };
 
 extern uint16_t opt_base;
 extern int16_t opt_runs;
+// /T: the thorough test after the runs (1), with pauses of opt_pause
+// seconds, 0 to MAX_PAUSE_SECONDS (DEFAULT_PAUSE_SECONDS without /T:s).
+extern int16_t opt_thorough;
+extern int16_t opt_pause;
 
-// Reads the command line words argv[1..argc-1] into opt_base and opt_runs;
+// Reads the command line words argv[1..argc-1] into opt_base, opt_runs,
+// opt_thorough and opt_pause;
 // 1 when "/?" was found (the usage text is due), else 0.
 int app_parse_args(int argc, char** argv);
-// Prints the six lines of the usage text.
+// Prints the seven lines of the usage text.
 void print_usage(void);
 // Graphics mode, registers, palette, the board picture, the empty progress
 // panel and the start-up line; the card must have been found.

@@ -1,9 +1,12 @@
-// The command line "[/Bxxx] [/R:n | n]" and "/?", and the usage text.
+// The command line "[/Bxxx] [/R:n | n] [/T[:s]]" and "/?", and the usage text.
 #include "app/app.h"
+#include "memtest/thorough.h"
 #include "platform/libc.h"
 
 uint16_t opt_base;
 int16_t opt_runs;
+int16_t opt_thorough;
+int16_t opt_pause;
 
 static int is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -47,9 +50,21 @@ static int16_t read_runs(const char* text) {
     return value > MAX_RUNS ? (int16_t)MAX_RUNS : value;
 }
 
+// The pause of /T:s, read as a run count is and clamped to 0..MAX_PAUSE_SECONDS.
+static int16_t read_pause(const char* text) {
+    int negative = skip_space_and_sign(&text);
+    int16_t value = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (value <= MAX_PAUSE_SECONDS) value = (int16_t)(value * 10 + (*text - '0'));
+    if (negative) return 0;
+    return value > MAX_PAUSE_SECONDS ? (int16_t)MAX_PAUSE_SECONDS : value;
+}
+
 int app_parse_args(int argc, char** argv) {
     opt_base = 0;
     opt_runs = DEFAULT_RUNS;
+    opt_thorough = 0;
+    opt_pause = DEFAULT_PAUSE_SECONDS;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (strnicmp(arg, "/B", 2) == 0)
@@ -60,6 +75,11 @@ int app_parse_args(int argc, char** argv) {
             opt_runs = read_runs(arg);
         else if (strcmp(arg, "/?") == 0)
             return 1;
+        else if (strnicmp(arg, "/T:", 3) == 0) {
+            opt_thorough = 1;
+            opt_pause = read_pause(arg + 3);
+        } else if (strnicmp(arg, "/T", 2) == 0 && arg[2] == 0)
+            opt_thorough = 1;
     }
     return 0;
 }
@@ -70,5 +90,6 @@ void print_usage(void) {
     printf("  /Bxxx    Manual I/O base (hex, e.g. /B268)\n");
     printf("  /R:n     Number of test runs (default 3, max 99)\n");
     printf("  n        Bare number = number of runs, e.g. BANKTEST 5\n");
+    printf("  /T[:s]   Thorough test after runs, s = pause seconds (default 10, max 99)\n");
     printf("Requires v0.8+ CPLD firmware (BUILD_ID >= 0x08) and VGA.\n");
 }

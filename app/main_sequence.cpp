@@ -6,6 +6,7 @@
 #include "gfx/vga.h"
 #include "memtest/keyboard.h"
 #include "memtest/sequencer.h"
+#include "memtest/thorough.h"
 #include "platform/libc.h"
 #include "report/frame_evidence.h"
 #include "report/report.h"
@@ -65,6 +66,12 @@ static void show_outcome(int32_t run_result) {
         view_show_fail((int16_t)(run_result > FAIL_COUNT_CAP ? FAIL_COUNT_CAP : run_result));
 }
 
+// The thorough test after the runs; an abort there is an abort of the test.
+static int32_t add_thorough(int32_t run_result) {
+    int32_t found = test_thorough(opt_pause);
+    return found < 0 ? found : run_result + found;
+}
+
 static void wait_key(void) {
     key_flush();
     key_wait();
@@ -79,6 +86,7 @@ int app_main(int argc, char** argv) {
     if (failed) return failed;
     app_start_screen();
     int32_t run_result = test_run_all(opt_runs);
+    if (opt_thorough && run_result >= 0) run_result = add_thorough(run_result);
     show_outcome(run_result);
     wait_key();
     gfx_set_mode(GFX_MODE_TEXT);

@@ -10,6 +10,7 @@
 #include "report/bank_rows.h"
 #include "report/card_lines.h"
 #include "report/explain.h"
+#include "report/thorough.h"
 
 void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {
     for (int bit = 7; bit >= 0; bit--) {
@@ -43,6 +44,7 @@ void report_print(void) {
         report_bank_diagnosis(bank);
         printf("\n");
     }
+    report_print_thorough();
     if (!any) return;
     printf("Note: all banks share A/D/OE/WE; only CE is per-bank.\n");
     printf("A whole-bank failure points to that chip / its CE / solder /\n");

@@ -4,6 +4,8 @@
 // with the lines indented under it.
 #include "bench/output/report_text.h"
 
+#include <strings.h>
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -48,6 +50,28 @@ bool read_first_line(const std::string& line, BenchBankReport& r) {
                   &r.page, &r.offset, &r.wrote, &r.read, &r.and_mask, &r.or_mask, &r.bad,
                   &close) == 8 &&
            close == ')';
+}
+
+// A text as a JSON string.
+std::string json_text(const std::string& text) {
+    std::string q = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') q += '\\';
+        if (c < 0x20 || c >= 0x7F) {
+            char esc[8];
+            snprintf(esc, sizeof esc, "\\u%04X", c);
+            q += esc;
+        } else {
+            q += (char)c;
+        }
+    }
+    return q + "\"";
+}
+
+std::string json_texts(const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (size_t i = 0; i < texts.size(); i++) list += (i ? ", " : "") + json_text(texts[i]);
+    return list + "]";
 }
 
 }  // namespace
@@ -116,6 +140,8 @@ int64_t bench_report_total_errors(const std::string& output) {
         int64_t errors = bench_card_line_errors(line);
         if (errors) total = (total < 0 ? 0 : total) + errors;
     }
+    for (const BenchThoroughBank& bank : bench_read_thorough(output).banks)
+        total = (total < 0 ? 0 : total) + bank.errors;
     return total;
 }
 
@@ -123,4 +149,51 @@ std::string bench_read_frame_line(const std::string& output) {
     for (const std::string& line : lines_of(output))
         if (line.rfind("Frame test: ", 0) == 0) return line;
     return "";
+}
+
+BenchThoroughReport bench_read_thorough(const std::string& output) {
+    BenchThoroughReport report;
+    std::vector<std::string> lines = lines_of(output);
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i].rfind("Thorough test: ", 0) == 0) report.heading = lines[i];
+        BenchThoroughBank b = {};
+        char size[16] = "", tail[8] = "";
+        // Thorough  Bank 1  U3  1.0M : 8 errors
+        if (sscanf(lines[i].c_str(), "Thorough  Bank %d  U%d  %15s : %" SCNd64 " %7s", &b.bank,
+                   &b.chip, size, &b.errors, tail) != 5 ||
+            std::string(tail) != "errors")
+            continue;
+        size_t next = i + 1;
+        if (next < lines.size() && lines[next].rfind("  first: ", 0) == 0)
+            b.first = trimmed(lines[next++]);
+        for (; next < lines.size() && !lines[next].empty(); next++)
+            b.diagnosis.push_back(trimmed(lines[next]));
+        report.banks.push_back(b);
+        i = next;
+    }
+    return report;
+}
+
+bool bench_thorough_requested(const std::vector<std::string>& program_words) {
+    for (const std::string& w : program_words)
+        if (strncasecmp(w.c_str(), "/T:", 3) == 0 || strcasecmp(w.c_str(), "/T") == 0) return true;
+    return false;
+}
+
+std::string bench_thorough_json(const std::vector<std::string>& program_words,
+                                const std::string& output, int program_status) {
+    if (!bench_thorough_requested(program_words)) return "null";
+    BenchThoroughReport r = bench_read_thorough(output);
+    bool completed = !r.heading.empty() || program_status == 0;
+    std::string json = std::string("{\"completed\": ") + (completed ? "true" : "false") +
+                       ", \"heading\": " + (r.heading.empty() ? "null" : json_text(r.heading)) +
+                       ", \"banks\": [";
+    for (size_t i = 0; i < r.banks.size(); i++) {
+        const BenchThoroughBank& b = r.banks[i];
+        json += std::string(i ? ", " : "") + "{\"bank\": " + std::to_string(b.bank) +
+                ", \"chip\": " + json_text("U" + std::to_string(b.chip)) +
+                ", \"errors\": " + std::to_string(b.errors) + ", \"first\": " + json_text(b.first) +
+                ", \"diagnosis\": " + json_texts(b.diagnosis) + "}";
+    }
+    return json + "]}";
 }

@@ -43,4 +43,33 @@ int64_t bench_report_total_errors(const std::string& output);
 // The frame test's line of an exit 3 ("Frame test: ..."), or "" when none.
 std::string bench_read_frame_line(const std::string& output);
 
+// The thorough test's part: the heading "Thorough test: banks ..., N
+// errors." and a block per bank it found at fault ("Thorough  Bank n  Un
+// size : N errors", the first-wrong-byte line and the diagnosis up to an
+// empty line).
+struct BenchThoroughBank {
+    int bank;
+    int chip;  // the n of Un
+    int64_t errors;
+    std::string first;                   // the first-wrong-byte line, blanks trimmed
+    std::vector<std::string> diagnosis;  // the block's further lines, blanks trimmed
+};
+
+struct BenchThoroughReport {
+    std::string heading;  // empty when the report has no thorough part
+    std::vector<BenchThoroughBank> banks;
+};
+
+BenchThoroughReport bench_read_thorough(const std::string& output);
+
+// Whether the program's words ask for the thorough test: "/T" or "/T:s" in
+// either case, as the program reads them.
+bool bench_thorough_requested(const std::vector<std::string>& program_words);
+
+// The results file's "thorough" object: null when not asked for; else
+// whether it ran to its end (its heading printed, or the run passed), its
+// heading and its banks.
+std::string bench_thorough_json(const std::vector<std::string>& program_words,
+                                const std::string& output, int program_status);
+
 #endif

@@ -56,11 +56,22 @@ const char* bank_state(bool installed, const BenchBankReport* reported, const Be
     return "unknown";
 }
 
+// The errors the thorough test found in `bank`, 0 when none.
+int64_t thorough_errors(int bank, const BenchOutcome& o) {
+    for (const BenchThoroughBank& b : bench_read_thorough(o.output).banks)
+        if (b.bank == bank) return b.errors;
+    return 0;
+}
+
 std::string bank_json(int bank, const SimCardConfig& card, const BenchBankReport* r,
                       const BenchOutcome& o) {
     bool installed = card.present && (card.bank_mask >> bank & 1);
     const char* state = bank_state(installed, r, o);
+    // A bank that only the thorough test found at fault failed too.
+    int64_t thorough = r ? 0 : thorough_errors(bank, o);
+    if (thorough) state = "failed";
     std::string errors = r                                ? std::to_string(r->errors)
+                         : thorough                       ? std::to_string(thorough)
                          : std::string(state) == "passed" ? "0"
                                                           : "null";
     std::string json = "{\"bank\": " + number(bank) +
@@ -162,6 +173,9 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"frame_test\": " + (frame_line.empty() ? std::string("null") : quoted(frame_line)) +
          ",\n";
     j += "  \"named\": " + bench_named_parts_json(bench_read_named_parts(o.output)) + ",\n";
+    j +=
+        "  \"thorough\": " + bench_thorough_json(options.program_args, o.output, o.program_status) +
+        ",\n";
     j += "  \"banks\": [\n";
     for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
         const BenchBankReport* r = nullptr;

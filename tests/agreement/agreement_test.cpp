@@ -85,6 +85,17 @@ const Scenario SCENARIOS[] = {
      1,
      200},
     {"board_fault_build_register_bit", {"--card-fault", "reg-bit:build:3:low"}, 2, 0},
+    // The thorough test after one run: its march, its pauses on the clock
+    // (int 1Ah and int 2Fh for BANKTEST.COM) and its panel at page write
+    // 400, in its second element. The coupling is on for the second
+    // element's first two pages only (page writes 389 and 390), so that the
+    // emulated run stays short.
+    {"thorough_test_with_pauses", {"--card", "banks=0x01", "--", "/R:1", "/T:1"}, 0, 400},
+    {"thorough_test_finds_a_coupling",
+     {"--card", "banks=0x01", "--fault", "0:cf-invert:0x0200:0:0x4200:0:up@pages=389-390", "--",
+      "/R:1", "/T:1"},
+     1,
+     0},
     {"foreign_ram_at_d000_frame_at_e000",
      {"--ram", "D000", "--card", "banks=0x01,frame=E000", "--", "/R:1"},
      0,

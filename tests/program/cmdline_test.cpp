@@ -130,12 +130,55 @@ TEST(CommandLine, RunCountsBeyondSixteenBitsStillLandInRange) {
     }
 }
 
+// /T and /T:s: the thorough test and its pause, read as a run count is but
+// clamped to 0-99; a word that is neither is ignored.
+struct ThoroughCase {
+    std::vector<std::string> words;
+    int16_t thorough;
+    int16_t pause;
+};
+
+const ThoroughCase THOROUGH_CASES[] = {
+    {{}, 0, 10},
+    {{"/T"}, 1, 10},
+    {{"/t"}, 1, 10},
+    {{"/T:3"}, 1, 3},
+    {{"/t:0"}, 1, 0},
+    {{"/T:99"}, 1, 99},
+    {{"/T:100"}, 1, 99},
+    {{"/T:4294967298"}, 1, 99},
+    {{"/T:-5"}, 1, 0},
+    {{"/T:"}, 1, 0},
+    {{"/T:7s"}, 1, 7},
+    {{"/T:+8"}, 1, 8},
+    {{"/Tx"}, 0, 10},
+    {{"/T5"}, 0, 10},
+    {{"/T:3", "/T"}, 1, 3},
+    {{"/T:3", "/T:20"}, 1, 20},
+    {{"/T:2", "/R:4", "/B218"}, 1, 2},
+};
+
+TEST(CommandLine, ThoroughWordsSetTheTestAndItsPause) {
+    for (const ThoroughCase& c : THOROUGH_CASES) {
+        SCOPED_TRACE(describe(c.words));
+        opt_thorough = 5;
+        opt_pause = 42;
+        EXPECT_EQ(parse(c.words), 0);
+        EXPECT_EQ(opt_thorough, c.thorough);
+        EXPECT_EQ(opt_pause, c.pause);
+    }
+    parse({"/T:2", "/R:4", "/B218"});
+    EXPECT_EQ(opt_runs, 4);
+    EXPECT_EQ(opt_base, 0x218);
+}
+
 const char USAGE_TEXT[] =
     "BANKTEST v2.2 - KX77 MEMORIX Production Test (VGA 640x480 graphics)\n"
     "Usage: BANKTEST [/Bxxx] [/R:n | n]\n"
     "  /Bxxx    Manual I/O base (hex, e.g. /B268)\n"
     "  /R:n     Number of test runs (default 3, max 99)\n"
     "  n        Bare number = number of runs, e.g. BANKTEST 5\n"
+    "  /T[:s]   Thorough test after runs, s = pause seconds (default 10, max 99)\n"
     "Requires v0.8+ CPLD firmware (BUILD_ID >= 0x08) and VGA.\n";
 
 TEST(CommandLine, UsageTextEndsTheRunWithoutABusCycle) {

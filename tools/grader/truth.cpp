@@ -29,7 +29,9 @@ std::string pair(const char* prefix, int a, int b) {
 bool chip_parts(int bank, const SimFault& f, std::vector<BenchNamedPart>& parts) {
     std::string on = " of " + u(bank);
     int chip = bank + 2;
-    uint32_t cell = f.kind == SIM_FAULT_COUPLE ? f.victim : f.addr;
+    bool coupling = f.kind == SIM_FAULT_COUPLE || f.kind == SIM_FAULT_CF_INVERT ||
+                    f.kind == SIM_FAULT_CF_IDEMPOTENT || f.kind == SIM_FAULT_CF_STATE;
+    uint32_t cell = coupling ? f.victim : f.addr;
     switch (f.kind) {
         case SIM_FAULT_FLOAT:
             parts.push_back(part(u(bank), "not-driven", false, chip));
@@ -59,7 +61,12 @@ bool chip_parts(int bank, const SimFault& f, std::vector<BenchNamedPart>& parts)
         case SIM_FAULT_NO_RISE:
         case SIM_FAULT_NO_FALL:
         case SIM_FAULT_COUPLE:
-        case SIM_FAULT_RETENTION: {
+        case SIM_FAULT_RETENTION:
+        case SIM_FAULT_CF_INVERT:
+        case SIM_FAULT_CF_IDEMPOTENT:
+        case SIM_FAULT_CF_STATE:
+        case SIM_FAULT_STUCK_OPEN:
+        case SIM_FAULT_LEAK: {
             BenchNamedPart p = part(u(bank), "cell", false, chip);
             p.cell_page = bank * 32 + (int)(cell >> 14);
             p.cell_offset = (int)(cell & 0x3FFF);

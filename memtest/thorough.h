@@ -1,0 +1,102 @@
+// The thorough test (/T): a marching test over every bank that passed the
+// runs, each element across the whole card before the next, with two pauses
+// for cells that lose their value over time and four data backgrounds for
+// faults between the bits of one byte; and what it found, for the report.
+#ifndef MEMTEST_THOROUGH_H
+#define MEMTEST_THOROUGH_H
+
+#include <stdint.h>
+
+#include "card/card.h"
+
+enum {
+    MARCH_ELEMENTS = 6,
+    MARCH_OPS_MAX = 3,
+    THOROUGH_BACKGROUNDS = 4,
+    THOROUGH_PAUSES = 2,  // after the first two elements, with the first background
+    // Accesses per byte of one background: 1 + 2 + 2 + 2 + 3 + 1.
+    MARCH_ACCESSES_PER_BYTE = 11,
+    DEFAULT_PAUSE_SECONDS = 10,
+    MAX_PAUSE_SECONDS = 99
+};
+
+enum MarchOpKind : uint8_t { MARCH_READ, MARCH_WRITE };
+
+// One access of an element to each byte: a read that expects, or a write
+// of, the background (0) or its complement (1).
+struct MarchOp {
+    uint8_t kind;  // a MarchOpKind
+    uint8_t inverted;
+};
+
+struct MarchElement {
+    uint8_t descending;  // pages 31 to 0 of the highest bank down, offsets 0x3FFF down to 0
+    uint8_t op_count;
+    MarchOp ops[MARCH_OPS_MAX];
+    uint8_t pause_after;  // with the first background: a pause follows
+};
+
+extern const MarchElement MARCH[MARCH_ELEMENTS];
+extern const uint8_t THOROUGH_BACKGROUND_BYTES[THOROUGH_BACKGROUNDS];
+
+// What the check of a bank's first wrong byte made of it.
+enum ThoroughKind : uint8_t {
+    THOROUGH_NONE = 0,
+    THOROUGH_BAD_CELL,     // written and read back alone, the byte reads wrong
+    THOROUGH_STUCK_OPEN,   // it gives back whatever the chip read before it
+    THOROUGH_RETENTION,    // right when read at once, wrong after a pause
+    THOROUGH_COUPLING,     // another cell (aggr_*) changes it
+    THOROUGH_SHARED_CELL,  // another address (aggr_*) reaches the same cell
+    THOROUGH_DISTURBED,    // right alone, wrong amid the test; no other cell found
+    THOROUGH_NOT_CHECKED   // the check was cut short (ESC)
+};
+
+// How the other cell of a coupling acts on the wrong bits.
+enum ThoroughTrigger : uint8_t {
+    TRIGGER_RISES = 0,  // its bit going from 0 to 1
+    TRIGGER_FALLS,      // its bit going from 1 to 0
+    TRIGGER_HOLDS_0,    // while its bit is 0
+    TRIGGER_HOLDS_1     // while its bit is 1
+};
+
+struct ThoroughFinding {
+    int32_t errors;  // wrong reads of the bank in the thorough test
+    uint8_t valid;   // 1 once the bank had one
+    uint16_t page;   // the first wrong read: absolute page, offset, bytes
+    uint16_t offset;
+    uint8_t expected;
+    uint8_t read;
+    uint8_t bad_bits;     // every bit ever read wrong in the bank
+    uint8_t element;      // where the first one was read: element 0-5
+    uint8_t background;   // and background 0-3
+    uint8_t after_pause;  // the element's reads follow a pause
+    uint8_t kind;         // a ThoroughKind
+    uint8_t bits;         // the bits of the first wrong byte that the check saw wrong
+    uint16_t aggr_page;   // coupling and shared cell: the other cell
+    uint16_t aggr_offset;
+    uint8_t aggr_bit;  // the other cell's bit (coupling)
+    uint8_t trigger;   // a ThoroughTrigger
+};
+
+struct ThoroughRecord {
+    uint8_t ran;            // 1 when the thorough test started
+    uint8_t finished;       // 1 when it ran to its end
+    uint8_t banks;          // bit n set: bank n took part
+    uint8_t failed_before;  // bit n set: bank n had failed the runs
+    int16_t pause_seconds;
+    ThoroughFinding found[BANK_COUNT];
+};
+
+extern ThoroughRecord thorough;
+
+// The march element's name with a background's bytes, e.g. "up(r00,wFF)".
+void thorough_element_name(char* out, int element, uint8_t background);
+
+// Runs the thorough test over every installed bank, with pauses of
+// `pause_seconds` (0: none): a bank that failed the runs is tested too, so
+// that what the test finds stands on its own, and keeps its failed chip;
+// every other bank's chip is testing while it runs and passed or failed
+// after. The wrong reads in all, or -1 on ESC.
+int32_t test_thorough(int16_t pause_seconds);
+
+#endif

@@ -1,0 +1,96 @@
+// The thorough test's report: a heading with what ran, then for each bank
+// it found at fault the first wrong byte, where in the march it was read,
+// and what the closer look at that cell made of it.
+#include "report/thorough.h"
+
+#include "card/chips.h"
+#include "memtest/thorough.h"
+#include "platform/libc.h"
+
+static void print_bits(uint8_t bits) {
+    for (int bit = 7; bit >= 0; bit--)
+        if ((bits >> bit) & 1) printf(" D%d", bit);
+}
+
+// "page 64  off 0x0200  bit(s) D0" for the finding's own cell.
+static void print_cell(uint16_t page, uint16_t off, uint8_t bits) {
+    printf("page %u  off 0x%04X  bit(s)", page, off);
+    print_bits(bits);
+}
+
+static const char* const TRIGGER_WORDS[4] = {"rises", "falls", "is 0", "is 1"};
+
+static void print_coupling(const ThoroughFinding& f) {
+    printf("  -> coupling: ");
+    print_cell(f.page, f.offset, f.bits);
+    int held = f.trigger == TRIGGER_HOLDS_0 || f.trigger == TRIGGER_HOLDS_1;
+    printf(" %s ", held ? "is held while" : "change(s) when");
+    if (f.aggr_page == f.page && f.aggr_offset == f.offset)
+        printf("bit D%d of the same byte %s.\n", f.aggr_bit, TRIGGER_WORDS[f.trigger]);
+    else
+        printf("page %u  off 0x%04X  bit D%d %s.\n", f.aggr_page, f.aggr_offset, f.aggr_bit,
+               TRIGGER_WORDS[f.trigger]);
+}
+
+static void print_finding(int bank, const ThoroughFinding& f) {
+    const BankChip& chip = BANK_CHIPS[bank];
+    char element[24];
+    thorough_element_name(element, f.element, THOROUGH_BACKGROUND_BYTES[f.background]);
+    printf("Thorough  Bank %d  U%d  %s : %ld errors\n", bank, chip.u_number, chip.size_label,
+           (long)f.errors);
+    printf("  first: page %u  off 0x%04X  expected 0x%02X  read 0x%02X   in %s%s  (bad=0x%02X)\n",
+           f.page, f.offset, f.expected, f.read, element, f.after_pause ? " after a pause" : "",
+           f.bad_bits);
+    switch (f.kind) {
+        case THOROUGH_BAD_CELL:
+            printf("  -> one bad cell: ");
+            print_cell(f.page, f.offset, f.bits);
+            printf(" wrong when written and read alone.\n");
+            break;
+        case THOROUGH_STUCK_OPEN:
+            printf(
+                "  -> page %u  off 0x%04X cannot be reached: it reads as the byte read before "
+                "it.\n",
+                f.page, f.offset);
+            break;
+        case THOROUGH_RETENTION:
+            printf("  -> ");
+            print_cell(f.page, f.offset, f.bits);
+            printf(" lose(s) the value over a pause of %d s; right when read at once.\n",
+                   thorough.pause_seconds);
+            break;
+        case THOROUGH_COUPLING:
+            print_coupling(f);
+            break;
+        case THOROUGH_SHARED_CELL:
+            printf(
+                "  -> page %u  off 0x%04X and page %u  off 0x%04X are one cell: an address "
+                "fault.\n",
+                f.page, f.offset, f.aggr_page, f.aggr_offset);
+            break;
+        default:
+            printf("  -> ");
+            print_cell(f.page, f.offset, f.bits);
+            printf(" change(s) while other cells are written; alone the cell holds.\n");
+            break;
+    }
+    if ((thorough.failed_before >> bank) & 1)
+        printf("     U%d failed the runs too: see its block above.\n", chip.u_number);
+    else
+        printf("     The lines passed the runs: the fault is inside U%d, replace it.\n",
+               chip.u_number);
+    printf("\n");
+}
+
+void report_print_thorough(void) {
+    if (!thorough.finished) return;
+    int32_t errors = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) errors += thorough.found[bank].errors;
+    printf("Thorough test: banks");
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if ((thorough.banks >> bank) & 1) printf(" %d", bank);
+    printf(", %d march elements, pauses of %d s: %ld errors.\n\n",
+           MARCH_ELEMENTS * THOROUGH_BACKGROUNDS, thorough.pause_seconds, (long)errors);
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (thorough.found[bank].valid) print_finding(bank, thorough.found[bank]);
+}
