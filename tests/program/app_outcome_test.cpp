@@ -9,27 +9,40 @@
 #include "simpc/bios_video.h"
 #include "tests/bench_harness.h"
 #include "tests/param_names.h"
+#include "tests/program_pc.h"
 
 namespace {
 
 struct Outcome {
     const char* name;
-    std::vector<std::string> words;
+    uint8_t banks;
+    SimFault bank1_fault;  // SIM_FAULT_NONE: none
+    std::vector<SimScriptedKey> keys;
+    const char* runs;  // the program's word
     int code;
     const char* box;  // the last text drawn
 };
 
 const Outcome OUTCOMES[] = {
     {"pass",
-     {"--card", "banks=0x01", "--", "/R:2"},
+     0x01,
+     chip_fault(SIM_FAULT_NONE),
+     {},
+     "/R:2",
      0,
      "*** ALL TESTS PASSED ***Card is production-ready"},
     {"fail",
-     {"--card", "banks=0x03", "--fault", "1:flip:7:0x40", "--", "2"},
+     0x03,
+     chip_flip(7, 0x40),
+     {},
+     "2",
      1,
      "*** FAIL: 5 errors ***Red chips = fault.  Press a key for detailed report"},
     {"abort",
-     {"--card", "banks=0x01", "--keys", "esc@pages=100", "--", "/r:2"},
+     0x01,
+     chip_fault(SIM_FAULT_NONE),
+     {key_at(100, PC_KEY_ESC)},
+     "/r:2",
      4,
      "Test aborted by userPress any key to exit"},
 };
@@ -40,10 +53,12 @@ class MainSequence : public ::testing::TestWithParam<Outcome> {};
 
 TEST_P(MainSequence, GraphicsForTheTestThenTextModeAndTheBox) {
     const Outcome& o = GetParam();
-    BenchOptions options = setup_bench(o.words);
+    SimCardConfig card = test_card(o.banks);
+    card.faults[1] = o.bank1_fault;
+    attach_program_pc(card, o.keys);
     attach_font_tap();
     std::string out;
-    EXPECT_EQ(run_program(options, &out), o.code);
+    EXPECT_EQ(run_app({o.runs}, &out), o.code);
     EXPECT_EQ(simbios.mode_sets, 2u) << "mode 12h for the test, mode 03h after it";
     EXPECT_EQ(simbios.mode, 0x03);
     const std::string& drawn = font_tap.text;
@@ -119,18 +134,26 @@ TEST(MainSequence, ExtendedKeyEndingTheResultScreenIsReadWhole) {
 }
 
 TEST(MainSequence, EarlyExitsLeaveTheDisplayAlone) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--", "/?"},
-        {"--no-card"},
-        {"--card", "build=7"},
-        {"--card", "frame=none"},
-        {"--card", "banks=0xFE"},
+    struct Case {
+        const char* name;
+        SimCardConfig card;
+        const char* word;  // the program's, or none
     };
-    for (const auto& words : cases) {
-        SCOPED_TRACE(words.back());
-        BenchOptions options = setup_bench(words);
+    SimCardConfig no_card = test_card(), old_firmware = test_card();
+    no_card.present = false;
+    old_firmware.build_id = 7;
+    const Case cases[] = {
+        {"/?", test_card(), "/?"},
+        {"no card", no_card, nullptr},
+        {"build=7", old_firmware, nullptr},
+        {"frame=none", test_card(0x0F, 0), nullptr},
+        {"banks=0xFE", test_card(0xFE), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        attach_program_pc(c.card);
         std::string out;
-        run_program(options, &out);
+        run_app(c.word ? std::vector<std::string>{c.word} : std::vector<std::string>{}, &out);
         EXPECT_EQ(simbios.mode_sets, 0u);
         EXPECT_EQ(simbus_seg_writes(0xA000) + simbus_seg_reads(0xA000), 0u);
         for (uint16_t port = 0x3C0; port <= 0x3DA; port++)
