@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/cli/fault_words.h"
 #include "tools/grader/grader.h"
 
 namespace {
@@ -271,6 +273,25 @@ int check(int jobs) {
          HOW_ONE_OF_TWO,
          "a planted report naming one of two faults"},
     };
+    // Every kind of the fault tables, each variant, has its parts here: a
+    // kind added to a table fails this until the grader knows what a right
+    // report names for it.
+    for (BenchFaultGroup group : {BENCH_CHIP_FAULTS, BENCH_BOARD_FAULTS}) {
+        std::vector<BenchFaultForm> forms = bench_fault_forms(group);
+        for (size_t row = 0; row < forms.size(); row++) {
+            for (size_t v = 0; v < std::max<size_t>(1, forms[row].variants.size()); v++) {
+                std::string word = bench_fault_word(
+                    group, row, v, [](FaultArg, uint64_t below) { return below / 2; });
+                bool chip = group == BENCH_CHIP_FAULTS;
+                GraderScenario s =
+                    scenario({chip ? "--fault" : "--card-fault", chip ? "0:" + word : word});
+                std::vector<GraderTruth> truth;
+                std::string error;
+                if (!grader_truth(s, truth, error) || truth.size() != 1 || truth[0].parts.empty())
+                    expect("the grader knows the parts of '" + word + "': " + error, false);
+            }
+        }
+    }
     std::vector<Task> tasks;
     for (const auto& k : KNOWN) tasks.push_back(k.task);
     size_t known = tasks.size();
