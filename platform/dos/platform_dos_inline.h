@@ -2,8 +2,9 @@
 // tests' loops stay a few instructions a byte. Far bytes go through FS
 // (loaded on every access) and GS (loaded by plat_far_open only): the
 // compiler never uses either, and ES stays as the compiler expects (equal
-// to DS, for its string instructions). Each access is a volatile asm, so
-// the compiler can neither merge, reorder nor drop one.
+// to DS, for its string instructions) but inside the window's string runs,
+// which load it and put it back. Each access is a volatile asm, so the
+// compiler can neither merge, reorder nor drop one.
 #ifndef PLATFORM_DOS_PLATFORM_DOS_INLINE_H
 #define PLATFORM_DOS_PLATFORM_DOS_INLINE_H
 

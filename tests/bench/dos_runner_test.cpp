@@ -311,24 +311,34 @@ TEST(DosRunner, ChecksTheProgramFileBeforeARun) {
     rmdir(dir.c_str());
 }
 
+// loops.COM writes a page with a loop of 4 instructions a byte and reads it
+// back with one of 6; string_loops.COM does the same with rep stosb and
+// repe scasb, each iteration of which is one instruction.
 TEST(DosRunner, CountsTheInstructionsPerByteOfEachPageStep) {
-    DosRun run = run_fixture("loops", {"--count-instructions"});
-    ASSERT_EQ(run.error, "");
-    EXPECT_EQ(run.code, 0);
-    const DosPhaseCounts& w = dos_stats.write_phase;
-    const DosPhaseCounts& v = dos_stats.verify_phase;
-    EXPECT_EQ(w.steps, 1u);
-    EXPECT_EQ(v.steps, 1u);
-    // From the first to the last access of a page: 16383 turns of the loop.
-    EXPECT_EQ(w.loop_bytes, 16383u);
-    EXPECT_EQ(w.loop_instructions, 4u * 16383);
-    EXPECT_EQ(v.loop_instructions, 6u * 16383);
-    // The whole step adds the loop's set-up and the page select after it.
-    EXPECT_GT(w.step_instructions, 4u * 16384);
-    EXPECT_LT(w.step_instructions, 4u * 16384 + 16);
-    EXPECT_GT(v.step_instructions, 6u * 16384);
-    EXPECT_LT(v.step_instructions, 6u * 16384 + 16);
-    EXPECT_GT(dos_stats.instructions, w.step_instructions + v.step_instructions);
+    struct Case {
+        const char* fixture;
+        uint64_t write_per_byte, verify_per_byte;
+    } cases[] = {{"loops", 4, 6}, {"string_loops", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        DosRun run = run_fixture(c.fixture, {"--count-instructions"});
+        ASSERT_EQ(run.error, "");
+        EXPECT_EQ(run.code, 0);
+        const DosPhaseCounts& w = dos_stats.write_phase;
+        const DosPhaseCounts& v = dos_stats.verify_phase;
+        EXPECT_EQ(w.steps, 1u);
+        EXPECT_EQ(v.steps, 1u);
+        // From the first to the last access of a page: 16383 turns of the loop.
+        EXPECT_EQ(w.loop_bytes, 16383u);
+        EXPECT_EQ(w.loop_instructions, c.write_per_byte * 16383);
+        EXPECT_EQ(v.loop_instructions, c.verify_per_byte * 16383);
+        // The whole step adds the loop's set-up and the page select after it.
+        EXPECT_GT(w.step_instructions, c.write_per_byte * 16384);
+        EXPECT_LT(w.step_instructions, c.write_per_byte * 16384 + 16);
+        EXPECT_GT(v.step_instructions, c.verify_per_byte * 16384);
+        EXPECT_LT(v.step_instructions, c.verify_per_byte * 16384 + 16);
+        EXPECT_GT(dos_stats.instructions, w.step_instructions + v.step_instructions);
+    }
 }
 
 TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
