@@ -31,6 +31,13 @@ inline SimCardConfig test_card(uint8_t banks = 0x0F, uint16_t frame_seg = 0xD000
     return card;
 }
 
+// No card on the bus: only the test's own devices answer.
+inline SimCardConfig no_card() {
+    SimCardConfig card = SIMCARD_DEFAULTS;
+    card.present = false;
+    return card;
+}
+
 // Chip faults as the card takes them, for the kinds the program tests use.
 inline SimFault chip_fault(SimFaultKind kind) {
     SimFault f = {};

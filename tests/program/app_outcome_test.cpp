@@ -139,12 +139,11 @@ TEST(MainSequence, EarlyExitsLeaveTheDisplayAlone) {
         SimCardConfig card;
         const char* word;  // the program's, or none
     };
-    SimCardConfig no_card = test_card(), old_firmware = test_card();
-    no_card.present = false;
+    SimCardConfig old_firmware = test_card();
     old_firmware.build_id = 7;
     const Case cases[] = {
         {"/?", test_card(), "/?"},
-        {"no card", no_card, nullptr},
+        {"no card", no_card(), nullptr},
         {"build=7", old_firmware, nullptr},
         {"frame=none", test_card(0x0F, 0), nullptr},
         {"banks=0xFE", test_card(0xFE), nullptr},

@@ -13,6 +13,7 @@
 #include "simpc/card.h"
 #include "tests/bench_harness.h"
 #include "tests/bus_cycles.h"
+#include "tests/program_pc.h"
 
 namespace {
 
@@ -298,10 +299,10 @@ TEST(EarlyExits, MessageCodeAndEveryBusCycle) {
 }
 
 TEST(CardAccess, StartupOfADefaultCardReadsThenFindsFrameAtD000) {
-    BenchOptions options = setup_bench({"--", "/R:1"});
+    attach_program_pc(test_card());
     simbus_log_start(default_card_startup().size());
     std::string text;
-    EXPECT_EQ(run_program(options, &text), 0);
+    EXPECT_EQ(run_app({"/R:1"}, &text), 0);
     expect_cycles(simbus.log, default_card_startup(), 0x268);
     EXPECT_EQ(card_info.io_base, 0x268);
     EXPECT_EQ(card_info.hw_version, 0x11);
@@ -318,7 +319,7 @@ TEST(CardAccess, StartupOfADefaultCardReadsThenFindsFrameAtD000) {
 }
 
 TEST(CardAccess, ProbeStopsAfterAWrongFirstSignatureByte) {
-    setup_bench({"--no-card"});
+    attach_program_pc(no_card());
     FakeRegisters regs = {{0, 0, 0, 0, 0, 0x4A, 0x58, 0}, 0x218};
     attach_fake_registers(&regs);
     simbus_log_start(10);
@@ -327,7 +328,7 @@ TEST(CardAccess, ProbeStopsAfterAWrongFirstSignatureByte) {
 }
 
 TEST(CardAccess, ProbeWantsBothSignatureBytes) {
-    setup_bench({"--no-card"});
+    attach_program_pc(no_card());
     FakeRegisters regs = {{0, 0, 0, 0, 0, 0x4B, 0x59, 0}, 0x268};
     attach_fake_registers(&regs);
     simbus_log_start(10);
@@ -340,19 +341,19 @@ TEST(CardAccess, ProbeWantsBothSignatureBytes) {
 }
 
 TEST(CardAccess, HalfASignatureEverywhereIsNoCardInTheSystem) {
-    BenchOptions options = setup_bench({"--no-card"});
+    attach_program_pc(no_card());
     FakeRegisters regs = {{0, 0, 0, 0, 0, 0x4B, 0x00, 0}, 0x268};
     attach_fake_registers(&regs);
     simbus_log_start(100);
     std::string text;
-    EXPECT_EQ(run_program(options, &text), 1);
+    EXPECT_EQ(run_app({}, &text), 1);
     EXPECT_EQ(text, "No KX77 MEMORIX card found in system.\n");
     expect_cycles(simbus.log, {in(0x26D, 0x4B), in(0x26E, 0x00), in(0x20D, 0xFF), in(0x21D, 0xFF),
                                in(0x25D, 0xFF)});
 }
 
 TEST(CardAccess, DipBitsAreMaskedFromJunk) {
-    setup_bench({"--no-card"});
+    attach_program_pc(no_card());
     FakeRegisters regs = {{0xF3, 0xFE, 0x08, 0x00, 0x05, 0x4B, 0x58, 0x12}, 0x258};
     attach_fake_registers(&regs);
     simbus_log_start(10);
@@ -369,9 +370,10 @@ TEST(CardAccess, DipBitsAreMaskedFromJunk) {
 TEST(CardAccess, TheCardsUndrivenDipBitsDoNotReachCardInfo) {
     for (uint8_t dip = 0; dip < 16; dip++) {
         SCOPED_TRACE(dip);
-        char words[40];
-        snprintf(words, sizeof words, "dip=%u,dip-high=%u", dip, dip & 3u);
-        setup_bench({"--card", words});
+        SimCardConfig card = test_card();
+        card.dip_low = dip;
+        card.dip_high = dip & 3u;
+        attach_program_pc(card);
         simbus_log_start(10);
         EXPECT_TRUE(card_identify(0x268));
         ASSERT_EQ(simbus.log.size(), 5u);
@@ -385,7 +387,7 @@ TEST(CardAccess, FirmwareGateAcceptsEightAndAbove) {
     for (unsigned build = 0; build <= 0xFF; build++) {
         SCOPED_TRACE(build);
         FakeRegisters regs = {{0, 0, (uint8_t)build, 0, 0x01, 0x4B, 0x58, 0x11}, 0x268};
-        setup_bench({"--no-card"});
+        attach_program_pc(no_card());
         attach_fake_registers(&regs);
         EXPECT_EQ(card_identify(0x268), build >= 8 ? 1 : 0);
         EXPECT_EQ(card_info.build_id, build);
@@ -405,7 +407,7 @@ TEST(CardAccess, IdentificationResetsEveryBanksTestState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mask);
         FakeRegisters regs = {{0, 0, 0x08, 0, c.mask, 0x4B, 0x58, 0x11}, 0x268};
-        setup_bench({"--no-card"});
+        attach_program_pc(no_card());
         attach_fake_registers(&regs);
         for (int n = 0; n < 8; n++) {
             chip_state[n] = CHIP_FAILED;
