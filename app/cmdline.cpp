@@ -39,26 +39,20 @@ static uint16_t read_hex_low16(const char* text) {
     return negative ? (uint16_t)(0u - value) : value;
 }
 
-// The decimal number at the start of `text` clamped to MIN_RUNS..MAX_RUNS on
-// its full value: once it passes MAX_RUNS more digits cannot bring it back.
-static int16_t read_runs(const char* text) {
+// The decimal number at the start of `text` clamped to lowest..highest on
+// its full value: once it passes highest more digits cannot bring it back.
+// A run count (MIN_RUNS..MAX_RUNS) and the thorough test's pause
+// (0..MAX_PAUSE_SECONDS) are read so.
+static int16_t read_clamped(const char* text, int16_t lowest, int16_t highest) {
     int negative = skip_space_and_sign(&text);
     int16_t value = 0;
     for (; *text >= '0' && *text <= '9'; text++)
-        if (value <= MAX_RUNS) value = (int16_t)(value * 10 + (*text - '0'));
-    if (negative || value < MIN_RUNS) return MIN_RUNS;
-    return value > MAX_RUNS ? (int16_t)MAX_RUNS : value;
+        if (value <= highest) value = (int16_t)(value * 10 + (*text - '0'));
+    if (negative || value < lowest) return lowest;
+    return value > highest ? highest : value;
 }
 
-// The pause of /T:s, read as a run count is and clamped to 0..MAX_PAUSE_SECONDS.
-static int16_t read_pause(const char* text) {
-    int negative = skip_space_and_sign(&text);
-    int16_t value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        if (value <= MAX_PAUSE_SECONDS) value = (int16_t)(value * 10 + (*text - '0'));
-    if (negative) return 0;
-    return value > MAX_PAUSE_SECONDS ? (int16_t)MAX_PAUSE_SECONDS : value;
-}
+static int16_t read_runs(const char* text) { return read_clamped(text, MIN_RUNS, MAX_RUNS); }
 
 int app_parse_args(int argc, char** argv) {
     opt_base = 0;
@@ -77,7 +71,7 @@ int app_parse_args(int argc, char** argv) {
             return 1;
         else if (strnicmp(arg, "/T:", 3) == 0) {
             opt_thorough = 1;
-            opt_pause = read_pause(arg + 3);
+            opt_pause = read_clamped(arg + 3, 0, MAX_PAUSE_SECONDS);
         } else if (strnicmp(arg, "/T", 2) == 0 && arg[2] == 0)
             opt_thorough = 1;
     }
