@@ -1,7 +1,8 @@
 // Reading the fault report: the bank line starts a block, the first-fault
 // line follows, every further line up to an empty one is the diagnosis.
 // The card-level lines come before the first block, each "Card: " line
-// with the lines indented under it.
+// with the lines indented under it; the thorough test's heading and blocks
+// follow the bank blocks.
 #include "bench/output/report_text.h"
 
 #include <strings.h>
@@ -50,28 +51,6 @@ bool read_first_line(const std::string& line, BenchBankReport& r) {
                   &r.page, &r.offset, &r.wrote, &r.read, &r.and_mask, &r.or_mask, &r.bad,
                   &close) == 8 &&
            close == ')';
-}
-
-// A text as a JSON string.
-std::string json_text(const std::string& text) {
-    std::string q = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') q += '\\';
-        if (c < 0x20 || c >= 0x7F) {
-            char esc[8];
-            snprintf(esc, sizeof esc, "\\u%04X", c);
-            q += esc;
-        } else {
-            q += (char)c;
-        }
-    }
-    return q + "\"";
-}
-
-std::string json_texts(const std::vector<std::string>& texts) {
-    std::string list = "[";
-    for (size_t i = 0; i < texts.size(); i++) list += (i ? ", " : "") + json_text(texts[i]);
-    return list + "]";
 }
 
 }  // namespace
@@ -178,22 +157,4 @@ bool bench_thorough_requested(const std::vector<std::string>& program_words) {
     for (const std::string& w : program_words)
         if (strncasecmp(w.c_str(), "/T:", 3) == 0 || strcasecmp(w.c_str(), "/T") == 0) return true;
     return false;
-}
-
-std::string bench_thorough_json(const std::vector<std::string>& program_words,
-                                const std::string& output, int program_status) {
-    if (!bench_thorough_requested(program_words)) return "null";
-    BenchThoroughReport r = bench_read_thorough(output);
-    bool completed = !r.heading.empty() || program_status == 0;
-    std::string json = std::string("{\"completed\": ") + (completed ? "true" : "false") +
-                       ", \"heading\": " + (r.heading.empty() ? "null" : json_text(r.heading)) +
-                       ", \"banks\": [";
-    for (size_t i = 0; i < r.banks.size(); i++) {
-        const BenchThoroughBank& b = r.banks[i];
-        json += std::string(i ? ", " : "") + "{\"bank\": " + std::to_string(b.bank) +
-                ", \"chip\": " + json_text("U" + std::to_string(b.chip)) +
-                ", \"errors\": " + std::to_string(b.errors) + ", \"first\": " + json_text(b.first) +
-                ", \"diagnosis\": " + json_texts(b.diagnosis) + "}";
-    }
-    return json + "]}";
 }

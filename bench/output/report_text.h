@@ -66,10 +66,4 @@ BenchThoroughReport bench_read_thorough(const std::string& output);
 // either case, as the program reads them.
 bool bench_thorough_requested(const std::vector<std::string>& program_words);
 
-// The results file's "thorough" object: null when not asked for; else
-// whether it ran to its end (its heading printed, or the run passed), its
-// heading and its banks.
-std::string bench_thorough_json(const std::vector<std::string>& program_words,
-                                const std::string& output, int program_status);
-
 #endif

@@ -56,6 +56,27 @@ const char* bank_state(bool installed, const BenchBankReport* reported, const Be
     return "unknown";
 }
 
+// The "thorough" object: null when the program's words do not ask for the
+// thorough test; else whether it ran to its end (its heading was printed,
+// or the run passed), its heading and its banks.
+std::string thorough_json(const std::vector<std::string>& program_words, const std::string& output,
+                          int program_status) {
+    if (!bench_thorough_requested(program_words)) return "null";
+    BenchThoroughReport r = bench_read_thorough(output);
+    bool completed = !r.heading.empty() || program_status == 0;
+    std::string json = std::string("{\"completed\": ") + (completed ? "true" : "false") +
+                       ", \"heading\": " + (r.heading.empty() ? "null" : quoted(r.heading)) +
+                       ", \"banks\": [";
+    for (size_t i = 0; i < r.banks.size(); i++) {
+        const BenchThoroughBank& b = r.banks[i];
+        json += std::string(i ? ", " : "") + "{\"bank\": " + number(b.bank) +
+                ", \"chip\": " + quoted("U" + std::to_string(b.chip)) +
+                ", \"errors\": " + std::to_string(b.errors) + ", \"first\": " + quoted(b.first) +
+                ", \"diagnosis\": " + strings(b.diagnosis) + "}";
+    }
+    return json + "]}";
+}
+
 // The errors the thorough test found in `bank`, 0 when none.
 int64_t thorough_errors(int bank, const BenchOutcome& o) {
     for (const BenchThoroughBank& b : bench_read_thorough(o.output).banks)
@@ -173,9 +194,8 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"frame_test\": " + (frame_line.empty() ? std::string("null") : quoted(frame_line)) +
          ",\n";
     j += "  \"named\": " + bench_named_parts_json(bench_read_named_parts(o.output)) + ",\n";
-    j +=
-        "  \"thorough\": " + bench_thorough_json(options.program_args, o.output, o.program_status) +
-        ",\n";
+    j += "  \"thorough\": " + thorough_json(options.program_args, o.output, o.program_status) +
+         ",\n";
     j += "  \"banks\": [\n";
     for (int bank = 0; bank < SIMCARD_BANKS; bank++) {
         const BenchBankReport* r = nullptr;
