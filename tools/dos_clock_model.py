@@ -34,6 +34,10 @@ Assumptions (what the figures rest on):
   address-XOR-data pass over 8 banks of 32 pages of 16,384 bytes, each pass
   writing and then verifying every byte; the page selects, key polls and the
   progress panel between the pages are left out. The default test is 3 runs.
+- The thorough test's march (/T) runs an op loop for each byte: its figures
+  are those of one op, a write or a read, without the loop over the bytes
+  around it, so its estimate is a lower bound. Its accesses come from the
+  build's own MARCH table; the pauses between its elements are left out.
 """
 import os
 import re
@@ -61,6 +65,10 @@ KINDS = [
     ("addr^data write", re.compile(r"write_addr_data|plat_far_fill_xor"), ADDR_DATA_PASSES),
     ("addr^data verify", re.compile(r"verify_addr_data|plat_far_scan_xor"), ADDR_DATA_PASSES),
 ]
+# The thorough test's march: each op of an element on one byte is a turn of
+# its innermost loop, a write or a read.
+MARCH_HOME = re.compile(r"march_page")
+BANK_BYTES = 32 * PAGE_BYTES
 
 # Clock counts by operation and operand form: r register, i immediate, m
 # memory; the destination first (Intel order). Forms not listed are refused.
@@ -162,11 +170,11 @@ def components(raw):
 
 def operand_forms(text):
     """'rr', 'ri', 'rm', ... in Intel order (destination first), with 's'
-    for a segment register; and the memory operand's text, if any."""
+    for a segment register."""
     parts = text.split(" ", 1)
     args = parts[1] if len(parts) > 1 else ""
     ops = [a for a in re.split(r",(?![^(]*\))", args) if a] if args else []
-    forms, memory = "", None
+    forms = ""
     for a in reversed(ops):  # AT&T lists the source first
         if a.startswith("$"):
             forms += "i"
@@ -176,8 +184,7 @@ def operand_forms(text):
             forms += "r"
         else:
             forms += "m"
-            memory = a
-    return forms, memory
+    return forms
 
 
 class Unpriced(Exception):
@@ -216,7 +223,7 @@ def clocks_of(table, ins, next_ins, taken, run):
     op = OPS.get(mnemonic) or OPS.get(base)
     if op is None:
         raise Unpriced(text)
-    forms, _ = operand_forms(text)
+    forms = operand_forms(text)
     if op == "nop" or op == "cld":
         forms = ""
     if op in ("incdec", "push", "pop"):
@@ -265,6 +272,121 @@ def find_loops(functions):
         for path in dos_inner_loops.page_loops(plain):
             found[kind].append((name, [(a, t, raw[a]) for a, t in path], runs))
     return found
+
+
+def all_paths(body, limit=64):
+    """Every way through one turn of a loop that does not leave it or call
+    out: a forward jump inside the body is followed both ways."""
+    index = {a: i for i, (a, _, _) in enumerate(body)}
+    paths, stack = [], [(0, [])]
+    while stack and len(paths) < limit:
+        i, path = stack.pop()
+        while True:
+            ins = body[i]
+            if "call" in ins[1]:
+                break
+            path = path + [ins]
+            if i == len(body) - 1:
+                paths.append(path)
+                break
+            m = dos_inner_loops.JUMP.match(ins[1])
+            target = int(m.group(2), 16) if m else None
+            if m and target in index and target > ins[0]:
+                if ins[1].startswith("jmp"):
+                    i = index[target]
+                    continue
+                stack.append((index[target], path))
+            i += 1
+    return paths
+
+
+def march_accesses(elf):
+    """Writes and reads per byte and background of the build's MARCH table
+    (elements of: descending, op count, three ops of kind and inversion, a
+    pause flag), and the number of backgrounds; None without a march."""
+    symbols = subprocess.run(["nm", "-S", elf], check=True, capture_output=True,
+                             text=True).stdout
+    found = {}
+    for line in symbols.splitlines():
+        parts = line.split()
+        if len(parts) == 4 and parts[3] in ("MARCH", "THOROUGH_BACKGROUND_BYTES"):
+            found[parts[3]] = (int(parts[0], 16), int(parts[1], 16))
+    if len(found) < 2:
+        return None
+    dump = subprocess.run(["objdump", "-s", "-j", ".rodata", elf], check=True,
+                          capture_output=True, text=True).stdout
+    memory = {}
+    for line in dump.splitlines():
+        m = re.match(r"^ ([0-9a-f]+) ((?:[0-9a-f]{2,8} ){1,4})", line)
+        if m:
+            data = bytes.fromhex("".join(m.group(2).split()))
+            for k, byte in enumerate(data):
+                memory[int(m.group(1), 16) + k] = byte
+    start, size = found["MARCH"]
+    table = bytes(memory.get(start + k, 0) for k in range(size))
+    writes = reads = 0
+    for e in range(size // 9):
+        element = table[9 * e:9 * e + 9]
+        for op in range(element[1]):
+            if element[2 + 2 * op] == 1:  # MARCH_WRITE
+                writes += 1
+            else:
+                reads += 1
+    return writes, reads, found["THOROUGH_BACKGROUND_BYTES"][1]
+
+
+def print_march(functions, elf):
+    """The march's op loop: each way through it with a frame access. True
+    when an instruction has no clock count."""
+    march = march_accesses(elf)
+    failed = False
+    for name, code in sorted(functions.items()):
+        if not MARCH_HOME.search(name):
+            continue
+        plain = [(a, t) for a, t, _ in code]
+        raw = {a: r for a, _, r in code}
+        runs = dos_inner_loops.string_accesses(plain)
+        per_op = {}
+        for loop in dos_inner_loops.inner_loops(plain):
+            for path in all_paths([(a, t, raw[a]) for a, t in loop]):
+                _, stores, loads = dos_inner_loops.frame_bytes([(a, t) for a, t, _ in path],
+                                                              runs)
+                if stores + loads != 1:
+                    continue
+                op = "write" if stores else "read"
+                try:
+                    figures = {tb: price_loop(tb, path, runs)[0] for tb in ("386", "486")}
+                except Unpriced as e:
+                    print(f"FAIL: no clock count for '{e}' in {name}")
+                    failed = True
+                    continue
+                print(f"thorough march {op} op at {path[0][0]:#06x} in {name}: {len(path)} "
+                      f"instructions, {figures['386']} clocks an access on a 386, "
+                      f"{figures['486']} on a 486 (the loop over the bytes not counted)")
+                for machine, mhz, table, bus_clocks in MACHINES:
+                    cpu_ns = figures[table] * 1000.0 / mhz
+                    stall = ISA_CYCLE_NS - bus_clocks * 1000.0 / mhz
+                    lower = max(cpu_ns + (stall if op == "read" else 0), ISA_CYCLE_NS)
+                    upper = cpu_ns + stall
+                    bound = "under" if cpu_ns < ISA_CYCLE_NS else "OVER"
+                    print(f"    {machine:10s} {figures[table]:6.2f} clocks  CPU {cpu_ns:6.1f} ns an "
+                          f"access  with the bus {lower:6.1f}-{upper:6.1f} ns  (CPU {bound} the "
+                          f"bus cycle)")
+                    slot = per_op.setdefault(op, {}).setdefault(machine, [0.0, 0.0])
+                    slot[0], slot[1] = max(slot[0], lower), max(slot[1], upper)
+        if march and "write" in per_op and "read" in per_op:
+            writes, reads, backgrounds = march
+            card_bytes = 8 * BANK_BYTES * backgrounds
+            print(f"the thorough test's march: {writes} writes and {reads} reads a byte for each of "
+                  f"{backgrounds} backgrounds; the bus alone "
+                  f"{card_bytes * (writes + reads) * ISA_CYCLE_NS * 1e-9:.1f} s for eight banks")
+            for machine, _, _, _ in MACHINES:
+                w, r = per_op["write"][machine], per_op["read"][machine]
+                lower = card_bytes * (writes * w[0] + reads * r[0]) * 1e-9
+                upper = card_bytes * (writes * w[1] + reads * r[1]) * 1e-9
+                print(f"{machine:10s} estimated: the march over eight banks at least "
+                      f"{lower:6.1f}-{upper:6.1f} s, the pauses not counted")
+    return failed
 
 
 def main():
@@ -330,6 +452,7 @@ def main():
     for machine, (lower, upper) in totals.items():
         print(f"{machine:10s} estimated: one eight-bank run {lower:6.1f}-{upper:6.1f} s, "
               f"the default test {lower * DEFAULT_RUNS:6.1f}-{upper * DEFAULT_RUNS:6.1f} s")
+    failed |= print_march(functions, elf)
     if check and failed:
         sys.exit(1)
 
