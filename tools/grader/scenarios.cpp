@@ -222,9 +222,10 @@ void add_board(GraderScenario& s, std::string word) {
 
 // A board fault of one of the lines every chip shares: a data line, a
 // frame-offset line, a page-register bit inside the bank.
-bool shared_line(const BenchFaultForm& form, const SimBoardFault&) {
+bool shared_line(const BenchFaultForm& form, const SimBoardFault& f) {
     FaultArg a = form.args.empty() ? ARG_END : form.args[0];
-    return a == ARG_DATA_LINE || a == ARG_FRAME_LINE;
+    bool inside_bank = a == ARG_PAGE_BIT && f.a < 5 && (f.kind != SIM_BOARD_PAGE_BRIDGE || f.b < 5);
+    return a == ARG_DATA_LINE || a == ARG_FRAME_LINE || inside_bank;
 }
 
 bool chip_enable(const BenchFaultForm&, const SimBoardFault& f) {
