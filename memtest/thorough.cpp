@@ -129,9 +129,8 @@ static int32_t run_element(int element, int background, uint8_t after_pause) {
     char name[24];
     thorough_element_name(name, element, bg);
     int element_no = background * MARCH_ELEMENTS + element + 1;
-    int16_t banks = 0;
-    for (int b = 0; b < BANK_COUNT; b++) banks += (thorough.banks >> b) & 1;
-    int16_t steps = (int16_t)(banks * BANK_PAGES), step = 0;
+    // Every element takes the same share of the steps: a page of each bank.
+    int16_t steps = (int16_t)(steps_total / (MARCH_ELEMENTS * THOROUGH_BACKGROUNDS)), step = 0;
     uint16_t seg = card_info.frame_seg;
     int32_t wrong = 0;
     for (int i = 0; i < BANK_COUNT; i++) {
@@ -213,9 +212,8 @@ int32_t test_thorough(int16_t pause_seconds) {
             total += r;
             after_pause = 0;
             if (background != 0 || !MARCH[element].pause_after || pause_seconds <= 0) continue;
-            uint8_t holding = MARCH[element].ops[MARCH[element].op_count - 1].inverted
-                                  ? (uint8_t)~THOROUGH_BACKGROUND_BYTES[0]
-                                  : THOROUGH_BACKGROUND_BYTES[0];
+            // The first background is 0x00: the element's last write left it or 0xFF.
+            uint8_t holding = MARCH[element].ops[MARCH[element].op_count - 1].inverted ? 0xFF : 0;
             if (thorough_pause(pause_seconds, ++pauses, holding) < 0) return -1;
             after_pause = 1;
         }

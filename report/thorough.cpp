@@ -41,38 +41,25 @@ static void print_finding(int bank, const ThoroughFinding& f) {
     printf("  first: page %u  off 0x%04X  expected 0x%02X  read 0x%02X   in %s%s  (bad=0x%02X)\n",
            f.page, f.offset, f.expected, f.read, element, f.after_pause ? " after a pause" : "",
            f.bad_bits);
-    switch (f.kind) {
-        case THOROUGH_BAD_CELL:
-            printf("  -> one bad cell: ");
-            print_cell(f.page, f.offset, f.bits);
+    if (f.kind == THOROUGH_COUPLING) {
+        print_coupling(f);
+    } else if (f.kind == THOROUGH_STUCK_OPEN || f.kind == THOROUGH_SHARED_CELL) {
+        printf("  -> page %u  off 0x%04X ", f.page, f.offset);
+        if (f.kind == THOROUGH_STUCK_OPEN)
+            printf("cannot be reached: it reads as the byte read before it.\n");
+        else
+            printf("and page %u  off 0x%04X are one cell: an address fault.\n", f.aggr_page,
+                   f.aggr_offset);
+    } else {
+        printf("  -> %s", f.kind == THOROUGH_BAD_CELL ? "one bad cell: " : "");
+        print_cell(f.page, f.offset, f.bits);
+        if (f.kind == THOROUGH_BAD_CELL)
             printf(" wrong when written and read alone.\n");
-            break;
-        case THOROUGH_STUCK_OPEN:
-            printf(
-                "  -> page %u  off 0x%04X cannot be reached: it reads as the byte read before "
-                "it.\n",
-                f.page, f.offset);
-            break;
-        case THOROUGH_RETENTION:
-            printf("  -> ");
-            print_cell(f.page, f.offset, f.bits);
+        else if (f.kind == THOROUGH_RETENTION)
             printf(" lose(s) the value over a pause of %d s; right when read at once.\n",
                    thorough.pause_seconds);
-            break;
-        case THOROUGH_COUPLING:
-            print_coupling(f);
-            break;
-        case THOROUGH_SHARED_CELL:
-            printf(
-                "  -> page %u  off 0x%04X and page %u  off 0x%04X are one cell: an address "
-                "fault.\n",
-                f.page, f.offset, f.aggr_page, f.aggr_offset);
-            break;
-        default:
-            printf("  -> ");
-            print_cell(f.page, f.offset, f.bits);
+        else
             printf(" change(s) while other cells are written; alone the cell holds.\n");
-            break;
     }
     if ((thorough.failed_before >> bank) & 1)
         printf("     U%d failed the runs too: see its block above.\n", chip.u_number);
