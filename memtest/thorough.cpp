@@ -167,8 +167,9 @@ int thorough_pause(int16_t seconds, int pause_no, uint8_t holding) {
         if (left != shown) {
             shown = left;
             char status[72];
-            sprintf(status, "Thorough   Pause %d/%d   holding 0x%02X   %d s left", pause_no,
-                    pause_no ? THOROUGH_PAUSES : 0, holding, left);
+            static const char* const WHICH[THOROUGH_PAUSES + 1] = {"of the check", "1/2", "2/2"};
+            sprintf(status, "Thorough   Pause %s   holding 0x%02X   %d s left", WHICH[pause_no],
+                    holding, left);
             view_show_thorough(status, (int16_t)(done * 100 / need), 0);
         }
         if (key_check_abort()) return -1;
@@ -195,7 +196,6 @@ int32_t test_thorough(int16_t pause_seconds) {
         if (chip_state[bank] == CHIP_FAILED) thorough.failed_before |= (uint8_t)(1u << bank);
     }
     if (!thorough.banks) return 0;
-    thorough.ran = 1;
     key_flush();
     int16_t banks = 0;
     for (int b = 0; b < BANK_COUNT; b++) banks += (thorough.banks >> b) & 1;

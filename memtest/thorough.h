@@ -14,6 +14,7 @@ enum {
     MARCH_OPS_MAX = 3,
     THOROUGH_BACKGROUNDS = 4,
     THOROUGH_PAUSES = 2,  // after the first two elements, with the first background
+    // Pauses are numbered 1 and 2; the check of a cell has its own, 0.
     // Accesses per byte of one background: 1 + 2 + 2 + 2 + 3 + 1.
     MARCH_ACCESSES_PER_BYTE = 11,
     DEFAULT_PAUSE_SECONDS = 10,
@@ -79,7 +80,6 @@ struct ThoroughFinding {
 };
 
 struct ThoroughRecord {
-    uint8_t ran;            // 1 when the thorough test started
     uint8_t finished;       // 1 when it ran to its end
     uint8_t banks;          // bit n set: bank n took part
     uint8_t failed_before;  // bit n set: bank n had failed the runs

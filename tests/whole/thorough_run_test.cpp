@@ -34,6 +34,7 @@ TEST(ThoroughRun, EveryAccessOfTheMarchIsOneCountedBusCycle) {
     FrameCounts both = frame_counts();
     EXPECT_EQ(both.reads - runs.reads, THOROUGH_BACKGROUNDS * 6 * BANK_BYTES);
     EXPECT_EQ(both.writes - runs.writes, THOROUGH_BACKGROUNDS * 5 * BANK_BYTES);
+    EXPECT_EQ(6 + 5, MARCH_ACCESSES_PER_BYTE);
     EXPECT_EQ(both.pages - runs.pages, (uint64_t)THOROUGH_BACKGROUNDS * MARCH_ELEMENTS * 32);
     EXPECT_EQ(chip_state[0], CHIP_PASSED);
     EXPECT_TRUE(thorough.finished);
