@@ -125,11 +125,14 @@ static void wrong_byte(WalkRead* r, int bank, uint8_t page, uint16_t off, uint8_
                        uint8_t seen) {
     uint32_t address = (uint32_t)(page % BANK_PAGES) << 14 | off;
     bank_evidence[bank].alias_lines |= aliased_lines(bank, address, got);
+    // Only a walk page's byte can be another bank's signature: a byte read
+    // at a walk offset that looks like one is a bad cell's.
+    uint8_t alone = off == 0 ? banks_alone(bank, got) : 0;
     if (!r->errors) {
-        bank_evidence[bank].walk_banks |= banks_alone(bank, got);
+        bank_evidence[bank].walk_banks |= alone;
         return;
     }
-    bank_evidence[bank].pure_banks |= banks_alone(bank, got);
+    bank_evidence[bank].pure_banks |= alone;
     r->errors[bank]++;
     r->total++;
     fault_note_board((uint16_t)bank, page, off, want, got, seen);

@@ -26,6 +26,21 @@ static int chip_own_fault(int bank) {
 
 // ---- The card line above -------------------------------------------------
 
+// Bits the shared data fault cannot make wrong went wrong as well: the
+// bank's own cells.
+static int beyond_shared_lines(int bank, const BankFault&) {
+    return explanation.bus.kind != LINES_OK && explanation.beyond_bus[bank] &&
+           !chip_own_fault(bank);
+}
+
+static void print_beyond_shared_lines(int bank, const BankFault&) {
+    int u = report_u_of(bank);
+    printf("  -> a few bad cells of U%d's own beyond the card line above: bit(s)", u);
+    for (int bit = 7; bit >= 0; bit--)
+        if ((explanation.beyond_bus[bank] >> bit) & 1) printf(" D%d", bit);
+    printf(" went wrong as well.\n     Replace U%d once the card line is mended.\n", u);
+}
+
 static int on_shared_lines(int bank, const BankFault&) {
     const Explanation& x = explanation;
     if (chip_own_fault(bank) || ((x.few_errors >> bank) & 1)) return 0;
@@ -63,7 +78,7 @@ static void print_by_selection(int bank, const BankFault& f) {
 // ---- A window --------------------------------------------------------------
 
 static int first_wrong_pass(int bank) {
-    for (int p = 0; p < PASS_BOARD_CHECK; p++)
+    for (int p = 0; p < EVIDENCE_PASSES; p++)
         if (bank_evidence[bank].pass[p].count) return p;
     return -1;
 }
@@ -72,8 +87,8 @@ static int came_and_went(int bank, const BankFault&) {
     return ((explanation.intermittent >> bank) & 1) && first_wrong_pass(bank) >= 0;
 }
 
-static const char* const PASS_NAMES[PASS_BOARD_CHECK] = {"0x00", "0xFF", "0x55", "0xAA",
-                                                         "addr^data"};
+static const char* const PASS_NAMES[EVIDENCE_PASSES] = {"0x00", "0xFF",      "0x55",
+                                                        "0xAA", "addr^data", "card-wide check"};
 // The byte each pass leaves in every cell, for the pass after it.
 static const uint8_t LEFT_BEHIND[PASS_BOARD_CHECK] = {0x00, 0xFF, 0x55, 0xAA, 0};
 
@@ -105,16 +120,6 @@ static int one_byte_throughout(const BankEvidence& e) {
     return passes >= 2 ? byte : -1;
 }
 
-// The lines one address-XOR-data byte difference names: an offset line
-// An or An+8, or page bit n.
-static void print_xor_lines(uint8_t v) {
-    int bit = report_lowest_bit(v);
-    if (report_bit_count(v) != 1) return;
-    printf(": A%d", bit);
-    if (bit + 8 < CHIP_FIRST_PAGE_LINE) printf(" or A%d", bit + 8);
-    printf(", or page-register bit %d", bit);
-}
-
 static void print_came_and_went(int bank, const BankFault&) {
     const BankEvidence& e = bank_evidence[bank];
     int p = first_wrong_pass(bank);
@@ -122,17 +127,29 @@ static void print_came_and_went(int bank, const BankFault&) {
     int u = report_u_of(bank);
     printf("  -> intermittent: ");
     int byte = one_byte_throughout(e);
-    if (byte < 0 && w.and_read == w.or_read && p > 0 && p < PASS_ADDR_DATA &&
-        w.and_read == LEFT_BEHIND[p - 1])
-        printf(
-            "read 0x%02X, the previous pass's byte: writes did not reach U%d, or it drove 0x%02X",
-            w.and_read, u, w.and_read);
-    else if (byte >= 0)
+    int single = w.and_read == w.or_read;
+    int previous = single && p > 0 && p < PASS_ADDR_DATA && w.and_read == LEFT_BEHIND[p - 1];
+    if ((single && (w.and_read == 0x00 || w.and_read == 0xFF) && (byte >= 0 || previous)) ||
+        byte == 0x00 || byte == 0xFF) {
+        int k = byte >= 0 ? byte : w.and_read;
+        printf("reads always 0x%02X while it lasted: U%d %s", k, u,
+               k ? "did not drive the bus" : "held the bus low");
+        if (previous) printf(" (or its writes were lost: the previous pass's byte)");
+    } else if (previous) {
+        printf("read 0x%02X, the previous pass's byte: writes did not reach U%d", w.and_read, u);
+    } else if (byte >= 0) {
         printf("read 0x%02X whatever was written", byte);
-    else if (p == PASS_ADDR_DATA && w.and_xor == w.or_xor) {
-        printf("read another address's bytes (read XOR written 0x%02X", w.and_xor);
-        print_xor_lines(w.and_xor);
-        printf(")");
+    } else if (p == PASS_ADDR_DATA && w.and_xor == w.or_xor && report_bit_count(w.and_xor) == 1) {
+        // A page bit sends the whole page elsewhere, an offset line half of it.
+        int bit = report_lowest_bit(w.and_xor);
+        int whole_pages = w.count >= (int32_t)report_bit_count(w.pages) * PAGE_SIZE;
+        if (whole_pages && bit < PAGE_REG_FIRST_BANK_BIT)
+            printf("page-register bit %d stuck, or A%d of U%d", bit, bit + CHIP_FIRST_PAGE_LINE, u);
+        else {
+            printf("A%d stuck or open on U%d", bit, u);
+            if (bit + 8 < CHIP_FIRST_PAGE_LINE) printf(", or A%d", bit + 8);
+        }
+        printf(" (read XOR written 0x%02X)", w.and_xor);
     } else {
         LineFault seen = {LINES_STUCK,
                           (uint8_t)(w.and_read & w.or_xor),
@@ -145,7 +162,7 @@ static void print_came_and_went(int bank, const BankFault&) {
             if (((w.or_xor & ~(seen.high | seen.low)) >> bit) & 1)
                 printf("%sD%d wrong", seen.high | seen.low ? ", " : "", bit);
     }
-    printf(";\n     in run %d, %s pass, ", e.run, PASS_NAMES[p]);
+    printf(";\n     in run %d, %s%s, ", e.run, PASS_NAMES[p], p < PASS_BOARD_CHECK ? " pass" : "");
     print_pages(bank, w.pages);
     int more = 0;
     for (int q = p + 1; q < PASS_BOARD_CHECK; q++)
@@ -238,7 +255,9 @@ static void print_own_address_lines(int bank, const BankFault&) {
 
 // ---- The card-wide check, when nothing explains it ------------------------------
 
-static int board_check_only(int, const BankFault& f) { return f.board_check; }
+static int board_check_only(int bank, const BankFault& f) {
+    return f.board_check && !chip_own_fault(bank);
+}
 
 static void print_board_check_only(int bank, const BankFault& f) {
     if (f.board_banks) {
@@ -305,9 +324,10 @@ static void print_stuck_bits(int, const BankFault& f) { print_stuck(f.and_acc, f
 
 static const BankRow BANK_ROWS[] = {
     {by_selection, print_by_selection},
+    {beyond_shared_lines, print_beyond_shared_lines},
     {on_shared_lines, print_on_shared_lines},
-    {board_check_only, print_board_check_only},
     {came_and_went, print_came_and_went},
+    {board_check_only, print_board_check_only},
     {bad_cell, print_bad_cell},
     {drives_one_byte, print_drives_one_byte},
     {own_data_pins, print_own_data_pins},

@@ -10,8 +10,8 @@
 #include "report/explain.h"
 #include "report/report_words.h"
 
-static const char* const DIP_NAMES[6] = {"I/O 0x268", "I/O 0x208", "I/O 0x218",
-                                         "I/O 0x258", "0xE000",    "0xD000"};
+static const char* const DIP_LABELS[6] = {"I/O 0x268", "I/O 0x208", "I/O 0x218",
+                                          "I/O 0x258", "0xE000",    "0xD000"};
 
 // The switches that disagree are counted as one error together, on the
 // first of their lines.
@@ -21,10 +21,10 @@ static void print_dip_lines(void) {
         if (!((explanation.dip_wrong >> n) & 1)) continue;
         int on = n < 4 ? (card_info.dip_low >> n) & 1 : (card_info.dip_high >> (n - 4)) & 1;
         if (n < 4)
-            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X", n + 1, DIP_NAMES[n],
+            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X", n + 1, DIP_LABELS[n],
                    on ? "on" : "off", card_info.io_base);
         else
-            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1, DIP_NAMES[n],
+            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1, DIP_LABELS[n],
                    on ? "on" : "off", card_info.frame_seg);
         if (!counted) report_count(DIP_DISAGREEMENT_ERRORS);
         counted = 1;
@@ -71,11 +71,32 @@ static void print_absent_lines(void) {
     }
 }
 
-static const char* const REGISTER_NAMES[5] = {"hardware version", "BUILD_ID", "bank-mask",
-                                              "DIP 1-4", "DIP 5-6"};
+// One bit of an identification register that reads otherwise after the
+// test than at identification: it changed while the card was tested.
+static void print_changed_bit(int reg, int bit, int after, int* counted) {
+    printf("Card: ");
+    if (reg == 2)
+        printf("bank-mask bit %d reads %d after the test, %d at the start", bit, after, !after);
+    else if (reg >= 3) {
+        int n = bit + (reg == 4 ? 4 : 0);
+        printf("DIP %d (%s) is %s after the test, %s at the start", n + 1, DIP_LABELS[n],
+               after ? "on" : "off", after ? "off" : "on");
+    } else
+        printf("%s bit %d reads %d after the test, %d at the start",
+               reg == 0 ? "hardware-version" : "BUILD_ID", bit, after, !after);
+    printf(": it changed during the test");
+    if (!*counted && (evidence_counted & COUNTED_REGISTERS)) report_count(REGISTER_CHANGE_ERRORS);
+    *counted = 1;
+    printf(".\n");
+    if (reg == 2)
+        printf("      Check the bank-mask register's bit %d in the CPLD.\n", bit);
+    else if (reg >= 3)
+        printf("      Check DIP %d and its trace to the CPLD.\n", bit + 1 + (reg == 4 ? 4 : 0));
+    else
+        printf("      Check the %s register's bit %d in the CPLD.\n",
+               reg == 0 ? "hardware-version" : "BUILD_ID", bit);
+}
 
-// A register that reads otherwise after the test than at identification:
-// its bit changed while the card was tested.
 static void print_register_lines(void) {
     const RegistersAgain& r = registers_again;
     if (!r.read) return;
@@ -83,25 +104,10 @@ static void print_register_lines(void) {
                                card_info.dip_low, card_info.dip_high};
     const uint8_t after[5] = {r.hw_version, r.build_id, r.bank_mask, r.dip_low, r.dip_high};
     int counted = 0;
-    for (int i = 0; i < 5; i++) {
-        uint8_t changed = (uint8_t)(before[i] ^ after[i]);
-        if (!changed) continue;
-        int bit = report_lowest_bit(changed);
-        printf(
-            "Card: intermittent: the %s register read 0x%02X at the start and 0x%02X after "
-            "the test",
-            REGISTER_NAMES[i], before[i], after[i]);
-        if (!counted && (evidence_counted & COUNTED_REGISTERS))
-            report_count(REGISTER_CHANGE_ERRORS);
-        counted = 1;
-        printf(".\n");
-        if (i == 2)
-            printf("      Check the bank-mask register's bit %d in the CPLD.\n", bit);
-        else if (i >= 3)
-            printf("      Check DIP %d and its trace to the CPLD.\n", bit + 1 + (i == 4 ? 4 : 0));
-        else
-            printf("      Check the %s register's bit %d in the CPLD.\n", REGISTER_NAMES[i], bit);
-    }
+    for (int reg = 0; reg < 5; reg++)
+        for (int bit = 0; bit < 8; bit++)
+            if (((before[reg] ^ after[reg]) >> bit) & 1)
+                print_changed_bit(reg, bit, (after[reg] >> bit) & 1, &counted);
 }
 
 static void print_data_bus(void) {
@@ -215,7 +221,9 @@ static void print_selection(void) {
         for (int k = 1; k < x.choices; k++)
             if (!same_parts(x.choice[0], x.choice[k])) alone = 0;
         print_select_fault(best.fault[i], best, alone);
-        if (i == 0)
+        // Other sets of one fault each are named as well; of two, only the
+        // likelier.
+        if (i == 0 && best.faults == 1)
             for (int k = 1; k < x.choices; k++) {
                 int repeat = 0;
                 for (int j = 0; j < k; j++)

@@ -223,6 +223,17 @@ static void explain_data_lines(void) {
         for (int bank = 0; bank < BANK_COUNT; bank++) x.chip_data[bank] = chips[bank];
     }
     x.bus_one_bank = x.bus.kind != LINES_OK && driving == 1;
+    // A shared data-line fault makes only its own lines read wrong: other
+    // bits a bank read wrong are that bank's own cells.
+    uint8_t bus_lines = x.bus.kind == LINES_STUCK     ? (uint8_t)(x.bus.high | x.bus.low)
+                        : x.bus.kind == LINES_BRIDGED ? (uint8_t)((1u << x.bus.a) | (1u << x.bus.b))
+                                                      : 0xFF;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!bank_faults[bank].valid || x.chip_data[bank].kind != LINES_OK) continue;
+        uint8_t wrong = 0;
+        for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].or_xor;
+        x.beyond_bus[bank] = (uint8_t)(wrong & ~bus_lines);
+    }
     x.driving = (uint8_t)driving;
 }
 
@@ -274,6 +285,7 @@ struct SelectSeen {
     uint8_t fitted;
     uint32_t page_alias[BANK_COUNT];  // page lines aliased inside each bank, less shared ones
     uint8_t disturbed;                // banks that met another, floated or alias page lines
+    uint8_t alone;                    // banks that read another bank's signature alone
 };
 
 static void close_groups(uint8_t group[BANK_COUNT]) {
@@ -289,7 +301,7 @@ static void close_groups(uint8_t group[BANK_COUNT]) {
 }
 
 static void select_seen(SelectSeen* s) {
-    s->lands = s->floats = 0;
+    s->lands = s->floats = s->alone = 0;
     s->fitted = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         const BankEvidence& e = bank_evidence[bank];
@@ -304,8 +316,13 @@ static void select_seen(SelectSeen* s) {
             s->floats |= (uint8_t)(1u << bank);
     }
     for (int bank = 0; bank < BANK_COUNT; bank++) {
-        if (!bank_fitted(bank) || explanation.chip_data[bank].kind != LINES_OK) continue;
+        // Through bad shared data lines, or from a bad cell, a byte that
+        // reads like another bank's signature is no meeting.
+        if (!bank_fitted(bank) || explanation.chip_data[bank].kind != LINES_OK ||
+            explanation.bus.kind != LINES_OK || too_few_errors(bank))
+            continue;
         uint8_t met = bank_evidence[bank].pure_banks | bank_evidence[bank].walk_banks;
+        if (met & s->fitted) s->alone |= (uint8_t)(1u << bank);
         if (bank_faults[bank].valid) met |= bank_faults[bank].board_banks;
         met &= s->fitted;
         s->group[bank] |= met;
@@ -325,6 +342,8 @@ static void select_seen(SelectSeen* s) {
     }
     if (banks < 2) shared = 0;
     s->disturbed = s->floats;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (bank_fitted(bank) && bank_faults[bank].valid) s->disturbed |= (uint8_t)(1u << bank);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         s->page_alias[bank] &= ~shared;
         if (s->group[bank] != (1u << bank) || s->page_alias[bank])
@@ -412,12 +431,23 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
             for (uint8_t m = chips[bank][k]; m; m &= (uint8_t)(m - 1))
                 reach[__builtin_ctz(m)][within[bank][k]] |= (uint8_t)(1u << bank);
     }
+    // A bank reads another's signature alone where every chip its cycle
+    // reaches is reached by another bank's too.
+    uint8_t alone = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!bank_fitted(bank)) continue;
-        for (int k = 0; k < BOARD_WALK_PAGES; k++)
-            for (uint8_t m = chips[bank][k]; m; m &= (uint8_t)(m - 1))
-                group[bank] |= reach[__builtin_ctz(m)][within[bank][k]];
+        uint8_t me = (uint8_t)(1u << bank);
+        for (int k = 0; k < BOARD_WALK_PAGES; k++) {
+            int shared_by_all = chips[bank][k] != 0;
+            for (uint8_t m = chips[bank][k]; m; m &= (uint8_t)(m - 1)) {
+                uint8_t r = reach[__builtin_ctz(m)][within[bank][k]];
+                group[bank] |= r;
+                if (!(r & ~me)) shared_by_all = 0;
+            }
+            if (shared_by_all) alone |= me;
+        }
     }
+    if (seen.alone & ~alone) return 0;
     close_groups(group);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!bank_fitted(bank) || ((c->floats >> bank) & 1)) continue;
@@ -433,10 +463,20 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
 // likelier than the register), then the bank bits, then bridges.
 enum { SELECT_CATALOGUE = BANK_COUNT + 28 + 6 + 36 };
 
+// Whether the byte written under an absent bank's page held in `bank`.
+static int absent_lands_in(int bank) {
+    for (int other = 0; other < BANK_COUNT; other++)
+        if (bank_evidence[other].absent_seen == ABSENT_LANDS &&
+            bank_evidence[other].absent_lands == bank)
+            return 1;
+    return 0;
+}
+
 // A chip whose CE is always active takes every write: it reads another
 // bank's signature by itself. Only such a bank's CE is a candidate.
 static int reads_others_alone(int bank) {
-    return bank_fitted(bank) && (bank_evidence[bank].pure_banks || bank_evidence[bank].walk_banks);
+    return bank_fitted(bank) && (bank_evidence[bank].pure_banks || bank_evidence[bank].walk_banks ||
+                                 absent_lands_in(bank));
 }
 
 static int select_candidate(int i, SelectFault* f) {
@@ -450,7 +490,9 @@ static int select_candidate(int i, SelectFault* f) {
         for (int b = a + 1; b < BANK_COUNT; b++)
             if (i-- == 0) {
                 *f = SelectFault{SELECT_CE_SHORT, (uint8_t)a, (uint8_t)b, 0};
-                return bank_fitted(a) && bank_fitted(b);
+                // An absent bank's CE shorted to a fitted one lands its byte there.
+                return (bank_fitted(a) || absent_lands_in(b)) &&
+                       (bank_fitted(b) || absent_lands_in(a));
             }
     if (i < 6) {
         *f = SelectFault{SELECT_PAGE_BIT, (uint8_t)(PAGE_REG_FIRST_BANK_BIT + i / 2), 0,
@@ -540,8 +582,17 @@ static void explain_windows(void) {
     Explanation& x = explanation;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         const BankEvidence& e = bank_evidence[bank];
-        if (!bank_faults[bank].valid || bank_faults[bank].board_check || !probed(bank)) continue;
+        if (!bank_faults[bank].valid || !probed(bank)) continue;
         if ((x.few_errors >> bank) & 1) continue;
+        // A bank the card-wide check failed while no fault of the card
+        // explains it, whose check bytes read one byte whatever was written,
+        // did not drive (or held the bus) while the check ran.
+        if (bank_faults[bank].board_check) {
+            const PassEvidence& w = e.pass[PASS_BOARD_CHECK];
+            int one_byte =
+                w.count && w.and_read == w.or_read && (w.and_read == 0x00 || w.and_read == 0xFF);
+            if (x.choices || !one_byte) continue;
+        }
         int lines_good = e.data_seen == DATA_RIGHT && !x.chip_lines[bank] &&
                          x.bus.kind == LINES_OK && !x.shared_lines;
         if (lines_good) x.intermittent |= (uint8_t)(1u << bank);

@@ -51,6 +51,7 @@ struct Explanation {
     uint8_t select_unexplained;  // banks met that no catalogued fault explains
     uint8_t few_errors;          // banks whose wrong bytes are too few for a line
     uint8_t intermittent;        // banks whose passes went wrong but whose lines test good
+    uint8_t beyond_bus[BANK_COUNT];  // bits a bank read wrong that the shared data fault cannot
     uint8_t hidden;              // banks the mask hides
     uint8_t absent_answers;      // absent positions that hold the bus or land elsewhere
     uint8_t dip_wrong;           // switches that disagree (bit n: DIP n + 1)
