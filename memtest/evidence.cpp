@@ -67,50 +67,17 @@ uint8_t evidence_probe_byte(int i) {
     return i < 8 ? (uint8_t)(1u << i) : (uint8_t) ~(1u << (i - 8));
 }
 
-static uint8_t bridged(uint8_t v, int a, int b, int wired_or) {
-    int x = (v >> a) & 1, y = (v >> b) & 1;
-    int both = wired_or ? (x | y) : (x & y);
-    uint8_t pair = (uint8_t)((1u << a) | (1u << b));
-    return (uint8_t)((v & ~pair) | (both ? pair : 0));
-}
-
-// The single stuck or bridged set of lines that explains every byte read.
+// Right, one byte whatever was written, or wrong some other way, which the
+// explanation works out from the bytes kept.
 static void classify_data(BankEvidence* e, const uint8_t read[DATA_PROBES]) {
-    uint8_t high = 0xFF, seen_one = 0;
+    int right = 1, constant = 1;
     for (int i = 0; i < DATA_PROBES; i++) {
-        high &= read[i];
-        seen_one |= read[i];
         e->probe_reads[i] = read[i];
+        if (read[i] != evidence_probe_byte(i)) right = 0;
+        if (read[i] != read[0]) constant = 0;
     }
-    uint8_t low = (uint8_t)~seen_one;
-    if (high == 0xFF || low == 0xFF || high == seen_one) {
-        e->data_seen = DATA_CONSTANT;
-        e->data_high = high;
-        return;
-    }
-    int stuck = 1;
-    for (int i = 0; i < DATA_PROBES; i++)
-        if (read[i] != (uint8_t)((evidence_probe_byte(i) | high) & ~low)) stuck = 0;
-    if (stuck) {
-        e->data_seen = (high | low) ? DATA_STUCK : DATA_RIGHT;
-        e->data_high = high;
-        e->data_low = low;
-        return;
-    }
-    for (int a = 0; a < 8; a++)
-        for (int b = a + 1; b < 8; b++)
-            for (int wired_or = 0; wired_or < 2; wired_or++) {
-                int fits = 1;
-                for (int i = 0; i < DATA_PROBES; i++)
-                    if (read[i] != bridged(evidence_probe_byte(i), a, b, wired_or)) fits = 0;
-                if (!fits) continue;
-                e->data_seen = DATA_BRIDGED;
-                e->bridge_a = (uint8_t)a;
-                e->bridge_b = (uint8_t)b;
-                e->bridge_or = (uint8_t)wired_or;
-                return;
-            }
-    e->data_seen = DATA_UNCLEAR;
+    e->data_high = read[0];
+    e->data_seen = right ? DATA_RIGHT : constant ? DATA_CONSTANT : DATA_WRONG;
 }
 
 // A byte written and read back at once reads through whatever cell it went

@@ -14,11 +14,9 @@
 
 enum DataSeen {
     DATA_NOT_PROBED = 0,
-    DATA_RIGHT,     // every probe byte read back right
-    DATA_STUCK,     // lines of data_high read 1, lines of data_low read 0, always
-    DATA_BRIDGED,   // lines bridge_a and bridge_b carry their AND (their OR if bridge_or)
-    DATA_CONSTANT,  // one byte, data_high, whatever was written
-    DATA_UNCLEAR    // wrong, but like no single stuck line or bridge
+    DATA_RIGHT,    // every probe byte read back right
+    DATA_WRONG,    // some read back wrong: the explanation works out how
+    DATA_CONSTANT  // one byte, data_high, whatever was written
 };
 
 // The passes of a bank test in their order, then the card-wide check.
@@ -51,11 +49,7 @@ enum AbsentSeen {
 
 struct BankEvidence {
     uint8_t data_seen;  // a DataSeen
-    uint8_t data_high;
-    uint8_t data_low;
-    uint8_t bridge_a;
-    uint8_t bridge_b;
-    uint8_t bridge_or;
+    uint8_t data_high;  // the byte of DATA_CONSTANT
     // Bit n set: chip address line An took part in an alias of the card-wide
     // check (a byte it wrote read back at another of its walk addresses).
     uint32_t alias_lines;

@@ -129,26 +129,23 @@ static void print_came_and_went(int bank, const BankFault&) {
     int byte = one_byte_throughout(e);
     int single = w.and_read == w.or_read;
     int previous = single && p > 0 && p < PASS_ADDR_DATA && w.and_read == LEFT_BEHIND[p - 1];
-    if ((single && (w.and_read == 0x00 || w.and_read == 0xFF) && (byte >= 0 || previous)) ||
-        byte == 0x00 || byte == 0xFF) {
-        int k = byte >= 0 ? byte : w.and_read;
-        printf("reads always 0x%02X while it lasted: U%d %s", k, u,
-               k ? "did not drive the bus" : "held the bus low");
+    if (byte < 0 && (previous || (single && (w.and_read == 0x00 || w.and_read == 0xFF))))
+        byte = w.and_read;
+    if (byte >= 0) {
+        printf("reads always 0x%02X while it lasted", byte);
+        if (byte == 0x00 || byte == 0xFF)
+            printf(": U%d %s", u, byte ? "did not drive the bus" : "held the bus low");
         if (previous) printf(" (or its writes were lost: the previous pass's byte)");
-    } else if (previous) {
-        printf("read 0x%02X, the previous pass's byte: writes did not reach U%d", w.and_read, u);
-    } else if (byte >= 0) {
-        printf("read 0x%02X whatever was written", byte);
     } else if (p == PASS_ADDR_DATA && w.and_xor == w.or_xor && report_bit_count(w.and_xor) == 1) {
         // A page bit sends the whole page elsewhere, an offset line half of it.
         int bit = report_lowest_bit(w.and_xor);
-        int whole_pages = w.count >= (int32_t)report_bit_count(w.pages) * PAGE_SIZE;
-        if (whole_pages && bit < PAGE_REG_FIRST_BANK_BIT)
+        if (w.count >= (int32_t)report_bit_count(w.pages) * PAGE_SIZE &&
+            bit < PAGE_REG_FIRST_BANK_BIT)
             printf("page-register bit %d stuck, or A%d of U%d", bit, bit + CHIP_FIRST_PAGE_LINE, u);
-        else {
+        else if (bit + 8 < CHIP_FIRST_PAGE_LINE)
+            printf("A%d stuck or open on U%d, or A%d", bit, u, bit + 8);
+        else
             printf("A%d stuck or open on U%d", bit, u);
-            if (bit + 8 < CHIP_FIRST_PAGE_LINE) printf(", or A%d", bit + 8);
-        }
         printf(" (read XOR written 0x%02X)", w.and_xor);
     } else {
         LineFault seen = {LINES_STUCK,
@@ -158,9 +155,6 @@ static void print_came_and_went(int bank, const BankFault&) {
                           0,
                           0};
         report_line_fault(seen);
-        for (int bit = 7; bit >= 0; bit--)
-            if (((w.or_xor & ~(seen.high | seen.low)) >> bit) & 1)
-                printf("%sD%d wrong", seen.high | seen.low ? ", " : "", bit);
     }
     printf(";\n     in run %d, %s%s, ", e.run, PASS_NAMES[p], p < PASS_BOARD_CHECK ? " pass" : "");
     print_pages(bank, w.pages);

@@ -106,7 +106,8 @@ static int chip_fits(const LineFault& bus, const LineFault& chip, const uint8_t*
 }
 
 // The smallest fault of one chip's pins that, behind `bus`, explains what
-// its probe read; LINES_UNCLEAR when none does.
+// its probe read (none, one byte whatever is written, its own stuck pins);
+// LINES_UNCLEAR when none does.
 static LineFault chip_remainder(const LineFault& bus, const uint8_t* reads) {
     LineFault f = {LINES_OK, 0, 0, 0, 0, 0};
     if (chip_fits(bus, f, reads)) return f;
@@ -136,15 +137,6 @@ static LineFault chip_remainder(const LineFault& bus, const uint8_t* reads) {
         if (bus.kind == LINES_STUCK && chip_fits(bus, own, reads)) return own;
         return f;
     }
-    f = LineFault{LINES_BRIDGED, 0, 0, 0, 0, 0};
-    for (int a = 0; a < 8; a++)
-        for (int b = a + 1; b < 8; b++)
-            for (int wired_or = 0; wired_or < 2; wired_or++) {
-                f.a = (uint8_t)a;
-                f.b = (uint8_t)b;
-                f.wired_or = (uint8_t)wired_or;
-                if (chip_fits(bus, f, reads)) return f;
-            }
     f = LineFault{LINES_UNCLEAR, 0, 0, 0, 0, 0};
     return f;
 }

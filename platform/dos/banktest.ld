@@ -5,12 +5,12 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Room for the deepest call chain (under 1 KB: gfx_printf's formatter
- * under the progress panel, see tools/dos_stack_depth.py and the test
- * dos.stack_fits), for the BIOS, DOS and interrupt handlers that run on
- * the program's stack, and a wide margin. The build may override it with
- * --defsym. */
-STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 0x1000;
+/* Room for the deepest call chain (about 1.5 KB, see
+ * tools/dos_stack_depth.py and the test dos.stack_fits, which holds it to
+ * this size with 1 KB more), for the BIOS, DOS and interrupt handlers that
+ * run on the program's stack (that 1 KB), and a margin of about half a KB.
+ * The build may override it with --defsym. */
+STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 0xC00;
 
 SECTIONS
 {

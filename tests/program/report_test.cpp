@@ -247,12 +247,12 @@ void four_failed_banks() {
 
 void stuck_line_on_every_bank() {
     four_failed_banks();
-    for (int b = 0; b < 4; b++) probe_reads(b, d1_high, DATA_STUCK);
+    for (int b = 0; b < 4; b++) probe_reads(b, d1_high, DATA_WRONG);
 }
 
 void bridge_on_every_bank() {
     four_failed_banks();
-    for (int b = 0; b < 4; b++) probe_reads(b, d0_d1_and, DATA_BRIDGED);
+    for (int b = 0; b < 4; b++) probe_reads(b, d0_d1_and, DATA_WRONG);
 }
 
 void stuck_line_on_one_chip() {
@@ -261,7 +261,7 @@ void stuck_line_on_one_chip() {
     bank_faults[2].and_acc = 0x00;  // the table would list D0 stuck low too
     bank_faults[2].or_acc = 0xEE;
     bank_faults[2].bad_acc = 0x11;
-    probe_reads(2, d4_high, DATA_STUCK);
+    probe_reads(2, d4_high, DATA_WRONG);
 }
 
 void stuck_line_the_table_names_right() {
@@ -346,7 +346,7 @@ void one_bad_cell() {
 
 void unclear_data_lines() {
     stuck_line_on_every_bank();
-    for (int b = 0; b < 4; b++) probe_reads(b, d0_d7_inverted, DATA_UNCLEAR);
+    for (int b = 0; b < 4; b++) probe_reads(b, d0_d7_inverted, DATA_WRONG);
 }
 
 const EvidenceCase EVIDENCE_CASES[] = {
