@@ -163,4 +163,75 @@ TEST(PlatformFar, StorageChangedInsideTheWindowIsAnError) {
     EXPECT_THROW(plat_far_close(&w), SimError);
 }
 
+// A page of bytes behind a handler: the runs' reads come from it.
+uint8_t page_bytes[SIM_BLOCK_SIZE];
+
+uint8_t page_read(void*, uint32_t addr) { return page_bytes[addr & (SIM_BLOCK_SIZE - 1)]; }
+
+void page_write(void*, uint32_t addr, uint8_t value) {
+    page_bytes[addr & (SIM_BLOCK_SIZE - 1)] = value;
+}
+
+// The bus cycles of `run` in a window over D000h with a handler behind it.
+template <typename Run>
+std::vector<SimCycle> cycles_of(Run run) {
+    simbus_reset();
+    simbus_claim_mem(0xD0000, 0xD3FFF, page_read, page_write, nullptr);
+    simbus_log_start(SIM_BLOCK_SIZE * 2);
+    PlatFarWindow w = plat_far_open(0xD000);
+    run(&w);
+    plat_far_close(&w);
+    simbus_log_stop();
+    return simbus.log;
+}
+
+std::vector<SimCycle> cycles(SimCycleKind kind, unsigned from, unsigned to,
+                             uint8_t (*byte)(unsigned off)) {
+    std::vector<SimCycle> want;
+    for (unsigned off = from; off < to; off++) want.push_back({kind, 0xD0000 + off, byte(off)});
+    return want;
+}
+
+// The runs of a window make the cycles of the plain loops: one per byte,
+// ascending, and a scan loads nothing after the first byte that is not
+// the one expected.
+TEST(PlatformFar, RunsAreTheCyclesOfThePlainLoops) {
+    EXPECT_EQ(cycles_of([](PlatFarWindow* w) { plat_far_fill(w, 5, 3, 0xA5); }),
+              cycles(SIM_MEM_WRITE, 5, 8, [](unsigned) { return (uint8_t)0xA5; }));
+    EXPECT_EQ(cycles_of([](PlatFarWindow* w) { plat_far_fill_xor(w, 0x300, 0x5C); }),
+              cycles(SIM_MEM_WRITE, 0x300, 0x400,
+                     [](unsigned off) { return (uint8_t)((uint8_t)off ^ 0x5C); }));
+
+    struct Scan {
+        uint16_t off, end, wrong;  // wrong: the offset of a wrong byte, or 0xFFFF
+        int xor_fill;
+    } scans[] = {
+        {0, 0x4000, 0xFFFF, 0},    {0, 0x4000, 0, 0},        {3, 40, 17, 0},
+        {17, 40, 17, 0},           {18, 40, 17, 0},          {0x3FF0, 0x4000, 0x3FFF, 0},
+        {0x200, 0x300, 0xFFFF, 1}, {0x201, 0x300, 0x2FF, 1}, {0x203, 0x210, 0x204, 1},
+    };
+    for (const Scan& c : scans) {
+        SCOPED_TRACE(testing::Message() << c.off << "-" << c.end << " wrong " << c.wrong
+                                        << (c.xor_fill ? " xor" : ""));
+        const uint8_t key = 0x3A, want = 0x96;
+        for (unsigned off = 0; off < SIM_BLOCK_SIZE; off++)
+            page_bytes[off] = c.xor_fill ? (uint8_t)((uint8_t)off ^ key) : want;
+        if (c.wrong != 0xFFFF) page_bytes[c.wrong] ^= 0x10;
+        uint8_t got = 0;
+        uint16_t at = 0;
+        std::vector<SimCycle> seen = cycles_of([&](PlatFarWindow* w) {
+            at = c.xor_fill ? plat_far_scan_xor(w, c.off, c.end, key, &got)
+                            : plat_far_scan(w, c.off, c.end, want, &got);
+        });
+        bool found = c.wrong != 0xFFFF && c.wrong >= c.off && c.wrong < c.end;
+        uint16_t stop = found ? c.wrong : c.end;
+        EXPECT_EQ(at, stop);
+        if (found) {
+            EXPECT_EQ(got, page_bytes[c.wrong]);
+        }
+        EXPECT_EQ(seen, cycles(SIM_MEM_READ, c.off, found ? stop + 1u : c.end,
+                               [](unsigned off) { return page_bytes[off]; }));
+    }
+}
+
 }  // namespace
