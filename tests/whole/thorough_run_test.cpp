@@ -40,6 +40,37 @@ TEST(ThoroughRun, EveryAccessOfTheMarchIsOneCountedBusCycle) {
     EXPECT_TRUE(thorough.finished);
 }
 
+// A descending element is the exact reverse: after the 356 page writes of
+// one run of one bank and the first three elements' 96, the fourth,
+// down(r00,wFF), selects page 31 and reads and writes from offset 0x3FFF
+// down, each byte read before it is written, then page 30.
+TEST(ThoroughRun, ADescendingElementRunsFromTheTopDownInProgramOrder) {
+    BenchOptions options = setup_bench({"--card", "banks=0x01", "--", "/R:1", "/T:0"});
+    simcard.on_page_write = [](uint64_t writes) {
+        if (writes == 356 + 3 * 32) simbus_log_start(1u << 18);  // the third element's last page
+        if (writes == 356 + 3 * 32 + 2) simbus_log_stop();
+    };
+    std::string out;
+    ASSERT_EQ(run_program(options, &out), 0);
+    const std::vector<SimCycle>& log = simbus.log;
+    auto page_select = [&](size_t from) {
+        while (from < log.size() && !(log[from].kind == SIM_PORT_WRITE && log[from].addr == 0x268))
+            from++;
+        return from;
+    };
+    size_t first = page_select(0);
+    ASSERT_LT(first + 2 * 16384, log.size());
+    EXPECT_EQ(log[first].value, 31);
+    for (uint32_t i = 0; i < 16384; i++) {
+        uint32_t addr = 0xD0000 + 0x3FFF - i;
+        ASSERT_EQ(log[first + 1 + 2 * i], (SimCycle{SIM_MEM_READ, addr, 0x00})) << i;
+        ASSERT_EQ(log[first + 2 + 2 * i], (SimCycle{SIM_MEM_WRITE, addr, 0xFF})) << i;
+    }
+    size_t next = page_select(first + 1);
+    ASSERT_LT(next, log.size());
+    EXPECT_EQ(log[next].value, 30);
+}
+
 // A coupling whose aggressor lies below its victim passes the runs; the
 // thorough test finds it, names both cells, and fails the chip.
 TEST(ThoroughRun, FindsACouplingFromBelowThatTheRunsPass) {
