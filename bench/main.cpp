@@ -11,6 +11,7 @@
 #include "bench/cli/options.h"
 #include "bench/dos/dos_runner.h"
 #include "bench/modules/load.h"
+#include "bench/output/error_map.h"
 #include "bench/output/results.h"
 #include "bench/run/machine.h"
 #include "bench/run/session.h"
@@ -61,7 +62,13 @@ static void print_summary(const BenchOutcome& out) {
     if (!out.counts.exact)
         tail +=
             "; frame reads of healthy pages not counted as bus cycles (--uncounted-frame-reads)";
+    if (!out.wait_ended_by.empty()) tail += "; " + out.wait_ended_by;
     if (!out.shots.empty()) tail += "; " + out.shots;
+    if (!out.faults_never_active.empty()) {
+        tail += "; faults never active:";
+        for (const std::string& f : out.faults_never_active) tail += " " + f;
+        tail += " (" + std::to_string(out.counts.page_writes) + " page writes in all)";
+    }
     if (!out.keys_not_pressed.empty()) {
         tail += "; keys not pressed:";
         for (const std::string& k : out.keys_not_pressed) tail += " " + k;
@@ -72,23 +79,45 @@ static void print_summary(const BenchOutcome& out) {
             tail.c_str());
 }
 
+// A refused command line runs nothing and writes nothing: an older
+// results file of the same name is not this run's.
+static void say_nothing_written(const BenchOptions& options) {
+    if (options.results_path.empty()) return;
+    fprintf(stderr, "bench: nothing was run; '%s' is left as it was\n",
+            bench_printable(options.results_path).c_str());
+}
+
+// A picture of where the wrong bytes lie, for a run that tested banks.
+static void write_error_map(const BenchOptions& options, BenchOutcome& out) {
+    std::string error;
+    if (bench_error_map_write(options.error_map_path, options, out, error)) return;
+    fprintf(stderr, "bench: cannot write the error map: %s\n", error.c_str());
+    out.not_written.push_back("error map " + options.error_map_path);
+}
+
 int main(int argc, char** argv) {
     hold_standard_descriptors();
     // A reader that goes away is a write error of standard output, the same
-    // for the native and the DOS program, not a silent end of the bench.
+    // for the native and the DOS program, not a silent end of the bench;
+    // a write past the file size limit (ulimit -f) is one of that file.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     BenchOptions options;
     std::string error;
     if (!bench_parse_options(argc, argv, options, error) || !bench_machine_check(options, error)) {
         fprintf(stderr, "bench: %s\nTry './run --help'.\n", bench_printable(error).c_str());
+        say_nothing_written(options);
         return BENCH_EXIT_USAGE;
     }
+    for (const std::string& note : options.notes)
+        fprintf(stderr, "bench: note: %s\n", bench_printable(note).c_str());
     if (options.help) return print_text(bench_usage()) ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.version)
         return print_text("banktest-bench " BENCH_VERSION "\n") ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.dos && !bench_com_file_check(options.dos_file, error)) {
         fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n",
                 bench_printable(options.dos_file).c_str(), error.c_str());
+        say_nothing_written(options);
         return BENCH_EXIT_USAGE;
     }
     BenchOutcome out = bench_session_run(options);
@@ -98,15 +127,19 @@ int main(int argc, char** argv) {
     // A refused output path is the one 64 of the bench's own that gets here;
     // a program's own 64 has its results file.
     bool refused = out.exit_status == BENCH_EXIT_USAGE && out.program_status < 0;
-    if (!refused && !options.results_path.empty() &&
-        !bench_results_write(options.results_path, options, out, error)) {
-        fprintf(stderr, "bench: cannot write the results: %s\n", error.c_str());
-        if (out.program_status >= 0)
-            out.detail = "results not written; the program ended with " +
-                         std::to_string(out.program_status) + " (" + out.outcome + ")";
-        out.outcome = "bench error";
-        out.exit_status = BENCH_EXIT_SOFTWARE;
+    if (refused) say_nothing_written(options);
+    if (!refused && !options.error_map_path.empty()) write_error_map(options, out);
+    if (!refused && !options.results_path.empty()) {
+        // The results name the outputs that were not written before them;
+        // a results file that cannot be written can only be named here.
+        BenchOutcome said = out;
+        bench_session_mark_not_written(said);
+        if (!bench_results_write(options.results_path, options, said, error)) {
+            fprintf(stderr, "bench: cannot write the results: %s\n", error.c_str());
+            out.not_written.push_back("results file " + options.results_path);
+        }
     }
+    bench_session_mark_not_written(out);
     print_summary(out);
     return out.exit_status;
 }

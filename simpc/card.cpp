@@ -199,8 +199,8 @@ static uint32_t page_start() { return (uint32_t)(simcard.decoded_page & 31) * SI
 
 uint8_t* simcard_plain_storage() {
     uint8_t ce = simcard.enabled;
-    if (simcard.on_frame_cycle || ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty ||
-        simcard.offset_faulty)
+    if (simcard.on_frame_cycle || simcard.on_frame_access || ce == 0 || (ce & (ce - 1)) != 0 ||
+        simcard.data_faulty || simcard.offset_faulty)
         return nullptr;
     int bank = __builtin_ctz(ce);
     if (compiled.bank[bank]) return nullptr;  // exact: bank_fault at the last page write
@@ -471,12 +471,17 @@ static uint8_t frame_read(void*, uint32_t addr) {
     else
         for (uint8_t ce = simcard.enabled; ce; ce &= (uint8_t)(ce - 1))
             value &= chip_read(__builtin_ctz(ce), bank_addr(offset));
-    return simcard.data_faulty ? through_data_lines(value) : value;
+    if (simcard.data_faulty) value = through_data_lines(value);
+    if (simcard.on_frame_access)
+        simcard.on_frame_access(false, (uint16_t)(addr & (SIMCARD_PAGE_SIZE - 1)), value);
+    return value;
 }
 
 // Every enabled chip takes the byte the data lines carry.
 static void frame_write(void*, uint32_t addr, uint8_t value) {
     if (simcard.on_frame_cycle) simcard.on_frame_cycle();
+    if (simcard.on_frame_access)
+        simcard.on_frame_access(true, (uint16_t)(addr & (SIMCARD_PAGE_SIZE - 1)), value);
     uint32_t offset = page_offset(addr);
     if (simcard.data_faulty) value = through_data_lines(value);
     if (compiled.fault_free_chips >= 0) {  // exact: what chip_write does where no fault is on
@@ -510,6 +515,7 @@ void simcard_attach(const SimCardConfig& cfg) {
     simcard.junk = 0x1234567u;
     simcard.on_page_write = nullptr;
     simcard.on_frame_cycle = nullptr;
+    simcard.on_frame_access = nullptr;
     std::memset(simcard.retention, 0, sizeof simcard.retention);
     std::memset(simcard.chip_memory, 0, sizeof simcard.chip_memory);
     clear_storage();
@@ -525,6 +531,11 @@ void simcard_attach(const SimCardConfig& cfg) {
 
 void simcard_set_frame_cycle_hook(void (*hook)()) {
     simcard.on_frame_cycle = hook;
+    if (simcard.cfg.present) select_page(simcard.page);
+}
+
+void simcard_set_frame_access_hook(void (*hook)(bool write, uint16_t offset, uint8_t value)) {
+    simcard.on_frame_access = hook;
     if (simcard.cfg.present) select_page(simcard.page);
 }
 

@@ -150,6 +150,11 @@ struct SimCard {
     // When set, called on every page-frame cycle; the frame then has no
     // direct storage, so every cycle reaches the handlers.
     void (*on_frame_cycle)();
+    // When set, called on every page-frame cycle with its offset in the
+    // frame and the byte that crossed the bus (a write's before any fault
+    // of the data lines, a read's as the bus delivered it); the frame then
+    // has no direct storage either.
+    void (*on_frame_access)(bool write, uint16_t offset, uint8_t value);
     SimRetention retention[SIMCARD_BANKS];
     SimChipMemory chip_memory[SIMCARD_BANKS];
     uint8_t mem[SIMCARD_BANKS][SIMCARD_BANK_SIZE];
@@ -166,6 +171,9 @@ void simcard_attach(const SimCardConfig& cfg);
 
 // Sets or clears the page-frame cycle hook (see SimCard::on_frame_cycle).
 void simcard_set_frame_cycle_hook(void (*hook)());
+// Sets or clears the hook that sees each frame cycle's byte (see
+// SimCard::on_frame_access).
+void simcard_set_frame_access_hook(void (*hook)(bool write, uint16_t offset, uint8_t value));
 
 // The storage of the selected page when every frame cycle is a plain read
 // or write of it: one fitted chip enabled, no active fault on that chip or

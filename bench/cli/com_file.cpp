@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "bench/dos/dos_runner.h"
 
@@ -25,4 +27,26 @@ bool bench_com_file_check(const std::string& path, std::string& error) {
         error =
             std::to_string((long long)st.st_size) + " bytes, more than the 65280 a .COM can have";
     return error.empty();
+}
+
+namespace {
+
+// The whole file, at most one byte past a .COM's limit; false when it
+// cannot be read.
+bool read_all(const std::string& path, std::vector<char>& bytes) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes.resize(DOS_COM_MAX + 1);
+    size_t n = fread(bytes.data(), 1, bytes.size(), f);
+    bool ok = !ferror(f);
+    fclose(f);
+    bytes.resize(n);
+    return ok;
+}
+
+}  // namespace
+
+bool bench_com_same_bytes(const std::string& a, const std::string& b) {
+    std::vector<char> first, second;
+    return read_all(a, first) && read_all(b, second) && first == second;
 }

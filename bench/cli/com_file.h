@@ -9,4 +9,8 @@
 // read; else false and why in `error`.
 bool bench_com_file_check(const std::string& path, std::string& error);
 
+// True when both files can be read and hold the same bytes: a copy of the
+// build's BANKTEST.COM is BANKTEST whatever its path or name.
+bool bench_com_same_bytes(const std::string& a, const std::string& b);
+
 #endif

@@ -423,8 +423,9 @@ bool parse_word(const FaultSyntax (&table)[N], bool with_bank, const char* form,
     bool windowed = false;
     if (!take_window(text, at_pages, until_pages, windowed))
         return fail(error, word,
-                    windowed ? "a window N-M of page-register writes with 1 <= N <= M after @pages="
-                             : "a page-register write count of 1 or more after @pages=");
+                    windowed ? "a window N-M of page-register writes with 1 <= N <= M <= "
+                               "4294967295 after @pages="
+                             : "a page-register write count of 1 to 4294967295 after @pages=");
     std::vector<std::string> fields = bench_split(text, ':');
     uint64_t bank = 0;
     if (with_bank && fields.size() < 2) return fail(error, word, kinds_usage(form, table));

@@ -4,6 +4,7 @@
 #include "bench/cli/options.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -151,7 +152,7 @@ bool take_keys(Parse& p, const OptionWord& w) {
         }
         if (when.rfind("pages=", 0) != 0) return fail(p, item, expected);
         if (!bench_parse_number(when.substr(6), 0xFFFFFFFFu, k.at_pages) || k.at_pages == 0)
-            return fail(p, item, "a page count N of 1 or more after @pages=");
+            return fail(p, item, "a page count N of 1 to 4294967295 after @pages=");
         p.out->keys.push_back(k);
         p.out->key_words.push_back(item);
     }
@@ -179,13 +180,22 @@ bool names_com_file(const std::string& word) {
     return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".com") == 0;
 }
 
+// The word after --dos is its file when it names a .COM or any path that
+// exists, so that an existing program of another name is run (or refused),
+// never passed over for the build's own BANKTEST.COM.
+bool names_dos_file(const std::string& word) {
+    struct stat st;
+    return !word.empty() && word[0] != '-' &&
+           (names_com_file(word) || stat(word.c_str(), &st) == 0);
+}
+
 bool ends_with_png(const std::string& path) {
     return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
 }
 
 bool take_screenshot(Parse& p, const OptionWord& w) {
     const std::string& value = w.value;
-    const char* expected = "FILE.png, FILE.png@pages=N with N 1 or more, or none";
+    const char* expected = "FILE.png, FILE.png@pages=N with N 1 to 4294967295, or none";
     if (value == "none") {
         p.out->no_screenshot = true;
         return true;
@@ -221,6 +231,15 @@ bool take_results(Parse& p, const OptionWord& w) {
     return true;
 }
 
+bool take_error_map(Parse& p, const OptionWord& w) {
+    if (!ends_with_png(w.value)) return fail(p, w.value, "an error map FILE.png");
+    if (!p.out->error_map_path.empty())
+        return fail(p, w.value,
+                    "one error map (--error-map " + p.out->error_map_path + " is given too)");
+    p.out->error_map_path = w.value;
+    return true;
+}
+
 bool take_no_card(Parse& p, const OptionWord&) {
     p.out->card.present = false;
     return true;
@@ -235,15 +254,15 @@ bool take_dos(Parse& p, const OptionWord& w) {
 bool take_max_instructions(Parse& p, const OptionWord& w) {
     uint64_t n = 0;
     bool ok = (bench_parse_number(w.value, UINT64_MAX, n) && n > 0) ||
-              fail(p, w.word, "an instruction count of at least 1");
+              fail(p, w.word, "an instruction count of 1 to 18446744073709551615");
     p.out->dos_max_instructions = n;
     return ok;
 }
 bool take_max_seconds(Parse& p, const OptionWord& w) {
     uint64_t n = 0;
     bool ok = (bench_parse_number(w.value, 1000000, n) && n > 0) ||
-              fail(p, w.word, "a number of seconds 1-1000000");
-    p.out->dos_max_seconds = (double)n;
+              fail(p, w.word, "a number of seconds 1 to 1000000");
+    p.out->dos_max_seconds = p.out->native_max_seconds = (double)n;
     return ok;
 }
 bool take_exact_cycles(Parse& p, const OptionWord&) {
@@ -340,7 +359,7 @@ const OptionRow OPTIONS[] = {
     {"--keys", nullptr, VALUE_NEEDED, "KEY@WHEN[,...]", false, take_keys,
      "press KEY: esc, enter, space, a letter or\n"
      "digit, ext:CODE; WHEN is pages=N (once the page register has been\n"
-     "written N times, N 1 or more; keys are pressed in the order of N)\n"
+     "written N times, N 1 to 4294967295; keys are pressed in the order of N)\n"
      "or result (at the wait for the key that ends the result screen,\n"
      "also in a window); a key due before the test starts is pressed at\n"
      "the test's first key poll (the program empties the buffer there)\n"
@@ -351,9 +370,13 @@ const OptionRow OPTIONS[] = {
      "emulator instead of the native build; --dos=FILE for any name"},
     {"--max-instructions", nullptr, VALUE_NEEDED, "N", true, take_max_instructions,
      "with --dos: end the run (status 75)\n"
-     "past N instructions (no limit unless given) or S seconds (default\n"
-     "600; the largest real run, eight banks at 99 runs, took about 200 s)"},
-    {"--max-seconds", nullptr, VALUE_NEEDED, "S", true, take_max_seconds, nullptr},
+     "past N instructions (no limit unless given)"},
+    {"--max-seconds", nullptr, VALUE_NEEDED, "S", false, take_max_seconds,
+     "end the run past S seconds, 1 to 1000000:\n"
+     "during the test with status 75; at the result screen the wait ends\n"
+     "as a key would, keeping the program's code and report (default: 600\n"
+     "for --dos, whose largest real run took about 200 s; none for the\n"
+     "native build)"},
     {"--uncounted-frame-reads", nullptr, VALUE_NONE, nullptr, true, take_uncounted_frame_reads,
      "with --dos: the loads of a healthy page\n"
      "that is being read back are no bus cycles (about a fifth faster), and\n"
@@ -374,11 +397,17 @@ const OptionRow OPTIONS[] = {
     {"--results", nullptr, VALUE_NEEDED, "FILE.json", false, take_results,
      "write the run's inputs and results as one\n"
      "JSON object (see docs/results.md); one --results only"},
+    {"--error-map", nullptr, VALUE_NEEDED, "FILE.png", false, take_error_map,
+     "after a run that found wrong bytes in\n"
+     "the bank tests, draw where they lie: each bank's 32 pages in every\n"
+     "pass, the bits that were wrong, the card-level finding (see\n"
+     "docs/results.md); no file when there was none"},
     {"--headless", nullptr, VALUE_NONE, nullptr, false, take_headless,
      "no window even when a display is there;\n"
-     "headless runs save the final picture to build/screen.png unless\n"
-     "--screenshot names another file or none (where build/ cannot be\n"
-     "written, the picture is skipped with a warning)"},
+     "headless runs save the final picture to build/screen.png, or\n"
+     "beside the --results file (r.json: r.png), unless --screenshot\n"
+     "names another file or none (where that cannot be written, the\n"
+     "picture is skipped with a warning)"},
     {"--bus-speed", nullptr, VALUE_NEEDED, "isa|max", false, take_bus_speed,
      "isa: every page-frame byte takes about\n"
      "720 ns as on an 8-bit ISA bus; max: as fast as the host can.\n"
@@ -391,6 +420,14 @@ const OptionRow* find_option(const std::string& name) {
     for (const OptionRow& row : OPTIONS)
         if (name == row.name) return &row;
     return nullptr;
+}
+
+// A word after "--" that would be a bench option before it: the program
+// gets it, and the user is told, since the program ignores such words.
+bool names_bench_option(const std::string& word) {
+    for (const OptionRow& r : OPTIONS)
+        if (r.short_name && word == r.short_name) return true;
+    return word.rfind("--", 0) == 0 && find_option(word.substr(0, word.find('='))) != nullptr;
 }
 
 // A word that looks like an option but is none: program words come after
@@ -422,11 +459,16 @@ bool check_combination(Parse& p) {
         return fail(p, "--screenshot none",
                     "either screenshots or none, not both (--screenshot " + o.screenshots[0].path +
                         " is given too)");
+    if (!o.error_map_path.empty() && o.dos_uncounted_frame_reads)
+        return fail(p, "--uncounted-frame-reads",
+                    "every frame read a bus cycle: --error-map " + o.error_map_path +
+                        " is drawn from them");
     if (!o.dos && !p.dos_only_word.empty())
         return fail(p, p.dos_only_word, "--dos as well: it applies only to a DOS program");
     std::vector<std::string> outputs;
     for (const BenchShot& s : o.screenshots) outputs.push_back(s.path);
     if (!o.results_path.empty()) outputs.push_back(o.results_path);
+    if (!o.error_map_path.empty()) outputs.push_back(o.error_map_path);
     for (size_t i = 0; i < outputs.size(); i++)
         for (size_t j = i + 1; j < outputs.size(); j++)
             if (outputs[i] == outputs[j]) return fail(p, outputs[i], "each output file named once");
@@ -442,10 +484,15 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     out.dos_file = BENCH_BANKTEST_COM;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
     Parse p = {&out, &error, false, false, {}, {}, "", "", ""};
+    for (int i = 1; i < argc; i++) out.command_line.push_back(argv[i]);
     bool options_done = false;
     for (int i = 1; i < argc; i++) {
         std::string word = argv[i];
         if (options_done || word.empty() || word[0] != '-') {
+            if (options_done && names_bench_option(word))
+                out.notes.push_back("'" + word +
+                                    "' after '--' is a program word, not a bench option; "
+                                    "put bench options before '--'");
             out.program_args.push_back(word);
             continue;
         }
@@ -475,7 +522,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             w.has_value = true;
         }
         if (row->takes == VALUE_COM_FILE && !w.has_value && i + 1 < argc &&
-            names_com_file(argv[i + 1])) {
+            names_dos_file(argv[i + 1])) {
             w.value = argv[++i];
             w.has_value = true;
         }
@@ -529,7 +576,9 @@ const char* bench_usage() {
         "Output files are written beside their final name and renamed into place,\n"
         "keeping the permissions of the file they replace; a path that exists and\n"
         "is no regular file is refused, and so is one file named twice, however\n"
-        "spelt (a.png, ./a.png, $PWD/a.png, a path through a link).\n"
+        "spelt (a.png, ./a.png, $PWD/a.png, a path through a link). A relative\n"
+        "path is taken from the folder ./run was called in. A refused command line\n"
+        "writes nothing, and an older results file stays as it was.\n"
         "\n"
         "Program words must fit a DOS command line: no blank, tab or CR in a word,\n"
         "and 126 characters in all with a blank before each word.\n"

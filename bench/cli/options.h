@@ -65,7 +65,13 @@ struct BenchOptions {
     BenchBusSpeed bus_speed;
     bool help;
     bool version;
-    std::string results_path;  // --results FILE.json, "" for none
+    std::string results_path;    // --results FILE.json, "" for none
+    std::string error_map_path;  // --error-map FILE.png, "" for none
+    // The bench's own words as given, for the results file.
+    std::vector<std::string> command_line;
+    // Notes on words the parse took but the user may not have meant so: a
+    // bench option after "--", which goes to the program.
+    std::vector<std::string> notes;
     // Run a DOS .COM through the CPU emulator instead of the native program.
     bool dos;
     std::string dos_file;
@@ -73,7 +79,8 @@ struct BenchOptions {
     bool dos_exact_cycles;           // every access a bus cycle (the default), whatever else
     bool dos_uncounted_frame_reads;  // a healthy page's read-back as plain memory, uncounted
     uint64_t dos_max_instructions;   // 0: no limit
-    double dos_max_seconds;
+    double dos_max_seconds;          // the time limit of a --dos run
+    double native_max_seconds;       // of a native run: --max-seconds, 0 when not given
 };
 
 // The time limit of a DOS run: the largest real run (eight healthy banks,

@@ -21,6 +21,7 @@
 #include "bench/dos/dos_upper_memory.h"
 #include "bench/dos/dos_watchdog.h"
 #include "bench/run/signals.h"
+#include "bench/run/time_limit.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
@@ -104,7 +105,10 @@ int run_once(const BenchOptions& options, bool exact_ip) {
     dos_set_reg16(uc, UC_X86_REG_SP, 0xFFFE);  // the zero word DOS pushes is already there
     dos_set_reg16(uc, UC_X86_REG_IP, DOS_COM_OFFSET);
 
-    DosWatchdog watchdog(uc, options.dos_max_seconds);
+    // Each run of the program, the re-run that names a fault's address
+    // too, has the whole time limit.
+    bench_time_limit_start(options.dos_max_seconds);
+    DosWatchdog watchdog(uc);
     // The end address is none a real-mode program can reach: only an exit,
     // an error or the watchdog stops the run.
     uc_err err = uc_emu_start(uc, psp_linear + DOS_COM_OFFSET, DOS_UPPER_END + 0x10000, 0, 0);

@@ -8,22 +8,22 @@
 #include "bench/dos/dos_run_state.h"
 #include "bench/run/machine.h"
 #include "bench/run/signals.h"
+#include "bench/run/time_limit.h"
 #include "simpc/dos_console.h"
 
-DosWatchdog::DosWatchdog(uc_engine* uc, double seconds) : done_(false), fired_(false) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(seconds));
-    thread_ = std::thread([this, uc, deadline] {
+// The deadline is the run's (bench/run/time_limit): at the wait for the
+// result screen's key it ends the wait, not the run.
+DosWatchdog::DosWatchdog(uc_engine* uc) : done_(false), fired_(false) {
+    thread_ = std::thread([this, uc] {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!done_) {
-            auto wake = std::min(deadline, std::chrono::steady_clock::now() + SIGNAL_POLL);
+            auto wake = std::chrono::steady_clock::now() + SIGNAL_POLL;
             if (wake_.wait_until(lock, wake, [this] { return done_; })) return;
             if (bench_signal_pending()) {
                 uc_emu_stop(uc);
                 return;
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
+            if (bench_time_limit_passed() && !bench_time_limit_waiting()) {
                 fired_ = true;
                 uc_emu_stop(uc);
                 return;

@@ -22,7 +22,7 @@
 // wakes ten times a second.
 class DosWatchdog {
    public:
-    DosWatchdog(uc_engine* uc, double seconds);
+    explicit DosWatchdog(uc_engine* uc);
     ~DosWatchdog() { finish(); }
     // Ends the watch; true when the deadline had passed.
     bool finish();

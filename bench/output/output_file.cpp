@@ -125,6 +125,15 @@ std::string resolved(const std::string& path) {
 
 }  // namespace
 
+std::string bench_output_absolute(const std::string& path) {
+    std::string real = resolved(path);
+    if (real.rfind("//", 0) == 0) real.erase(0, 1);  // a file in the root folder
+    if (!real.empty()) return real;
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
 bool bench_output_same_file(const std::string& a, const std::string& b) {
     if (a == b) return true;
     std::string real_a = resolved(a), real_b = resolved(b);

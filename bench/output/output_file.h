@@ -32,4 +32,8 @@ bool bench_output_write(const std::string& path,
                         const std::function<bool(FILE* file, std::string& error)>& write,
                         std::string& error);
 
+// `path` as an absolute path: a relative one taken from the current
+// directory, its folder resolved where it exists (links and "..").
+std::string bench_output_absolute(const std::string& path);
+
 #endif

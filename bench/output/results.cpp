@@ -5,31 +5,68 @@
 
 #include <cstdio>
 
+#include "bench/output/error_map.h"
 #include "bench/output/output_file.h"
 #include "bench/output/report_parts.h"
 #include "bench/output/report_text.h"
 #include "bench/output/shots.h"
+#include "bench/run/frame_watch.h"
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence at `s[i]` (shortest form,
+// no surrogate, at most U+10FFFF), 0 when the byte there starts none.
+size_t utf8_length(const std::string& s, size_t i) {
+    unsigned char c = (unsigned char)s[i];
+    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; k++)
+        if (((unsigned char)s[i + k] & 0xC0) != 0x80) return 0;
+    unsigned char c1 = (unsigned char)s[i + 1];
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+        (c == 0xF4 && c1 >= 0x90))
+        return 0;
+    return n;
+}
+
+// A JSON string of `text`: UTF-8 passes as it is; a control character is
+// escaped, and so is each byte that is no part of well-formed UTF-8, as
+// \uDCxx (xx the byte), the way Python's surrogateescape reads file names,
+// so that a reader gets the exact bytes back.
 std::string quoted(const std::string& text) {
     std::string q = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        char esc[8];
         if (c == '"' || c == '\\') {
             q += '\\';
             q += (char)c;
-        } else if (c < 0x20 || c >= 0x7F) {
-            char esc[8];
+        } else if (c < 0x20 || c == 0x7F) {
             snprintf(esc, sizeof esc, "\\u%04X", c);
             q += esc;
-        } else {
+        } else if (c < 0x80) {
             q += (char)c;
+        } else if (size_t n = utf8_length(text, i)) {
+            q.append(text, i, n);
+            i += n;
+            continue;
+        } else {
+            snprintf(esc, sizeof esc, "\\uDC%02X", c);
+            q += esc;
         }
+        i++;
     }
     return q + "\"";
 }
 
 std::string number(uint64_t n) { return std::to_string(n); }
+
+// The wrong bytes an aborted run had counted for `bank`, as the frame's
+// cycles show them; 0 when the frame was not watched.
+uint64_t aborted_wrong(int bank) {
+    const BenchErrorMap& map = bench_frame_watch_map();
+    return map.watched ? bench_frame_watch_counted(map.banks[bank]) : 0;
+}
 
 std::string strings(const std::vector<std::string>& words) {
     std::string list = "[";
@@ -46,11 +83,14 @@ std::string card_json(const SimCardConfig& c) {
 }
 
 // A bank's state as the bench can tell it: from the card's population, the
-// report's blocks and how the program ended.
-const char* bank_state(bool installed, const BenchBankReport* reported, const BenchOutcome& o) {
+// report's blocks and how the program ended; after an abort, which prints
+// no report, from the frame's cycles, as the board picture shows it.
+const char* bank_state(int bank, bool installed, const BenchBankReport* reported,
+                       const BenchOutcome& o) {
     if (!installed) return "empty";
     if (reported) return "failed";
     if (o.outcome == "PASS" || o.outcome == "errors found") return "passed";
+    if (o.outcome == "aborted" && aborted_wrong(bank) > 0) return "failed";
     if (o.outcome == "aborted") return "aborted";
     if (o.program_status >= 0) return "untested";
     return "unknown";
@@ -87,13 +127,14 @@ int64_t thorough_errors(int bank, const BenchOutcome& o) {
 std::string bank_json(int bank, const SimCardConfig& card, const BenchBankReport* r,
                       const BenchOutcome& o) {
     bool installed = card.present && (card.bank_mask >> bank & 1);
-    const char* state = bank_state(installed, r, o);
+    const char* state = bank_state(bank, installed, r, o);
     // A bank that only the thorough test found at fault failed too.
     int64_t thorough = r ? 0 : thorough_errors(bank, o);
     if (thorough) state = "failed";
     std::string errors = r                                ? std::to_string(r->errors)
                          : thorough                       ? std::to_string(thorough)
                          : std::string(state) == "passed" ? "0"
+                         : std::string(state) == "failed" ? number(aborted_wrong(bank))
                                                           : "null";
     std::string json = "{\"bank\": " + number(bank) +
                        ", \"installed\": " + (installed ? "true" : "false") +
@@ -149,8 +190,9 @@ std::string shots_json() {
     std::string list = "[";
     for (const BenchShotResult& s : bench_shots_results()) {
         if (list.size() > 1) list += ", ";
-        list += "{\"path\": " + quoted(s.path) + ", \"saved\": " + (s.saved ? "true" : "false") +
-                ", \"note\": " + quoted(s.note) + "}";
+        list += "{\"path\": " + quoted(bench_output_absolute(s.path)) +
+                ", \"saved\": " + (s.saved ? "true" : "false") + ", \"note\": " + quoted(s.note) +
+                "}";
     }
     return list + "]";
 }
@@ -168,9 +210,13 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"format\": \"banktest-bench-results\",\n";
     j += "  \"version\": " + number(BENCH_RESULTS_VERSION) + ",\n";
     j += "  \"bench_version\": " + quoted(BENCH_VERSION) + ",\n";
+    j += "  \"started\": " + quoted(o.started) + ",\n";
+    j += "  \"command_line\": " + strings(options.command_line) + ",\n";
+    j += "  \"results_file\": " + quoted(bench_output_absolute(options.results_path)) + ",\n";
     j += "  \"inputs\": {\n";
     j += "    \"program\": " + quoted(options.dos ? "dos" : "native") + ",\n";
-    j += "    \"dos_file\": " + (options.dos ? quoted(options.dos_file) : "null") + ",\n";
+    j += "    \"dos_file\": " +
+         (options.dos ? quoted(bench_output_absolute(options.dos_file)) : "null") + ",\n";
     j += "    \"card\": " + card_json(options.card) + ",\n";
     j += "    \"faults\": " + strings(options.fault_words) + ",\n";
     j += "    \"card_faults\": " + strings(options.card_fault_words) + ",\n";
@@ -208,6 +254,11 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     }
     j += "  ],\n";
     j += "  \"keys_not_pressed\": " + strings(o.keys_not_pressed) + ",\n";
+    j += "  \"faults_never_active\": " + strings(o.faults_never_active) + ",\n";
+    j += "  \"wait_ended_by\": " + (o.wait_ended_by.empty() ? "null" : quoted(o.wait_ended_by)) +
+         ",\n";
+    j += "  \"not_written\": " + strings(o.not_written) + ",\n";
+    j += "  \"error_map\": " + bench_error_map_json(options) + ",\n";
     j += "  \"screenshots\": " + shots_json() + ",\n";
     j += "  \"seconds\": " + std::string(seconds) + ",\n";
     j += "  \"bus_cycles\": {\"exact\": " + std::string(c.exact ? "true" : "false") +

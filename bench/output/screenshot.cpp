@@ -2,6 +2,8 @@
 #include "bench/output/screenshot.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -55,10 +57,33 @@ bool write_rows(FILE* file, const uint8_t* rgb, int width, int height, std::stri
     return true;
 }
 
+// True when `path` is a regular file holding a PNG of exactly these
+// pixels: writing it again would change its bytes, not its picture.
+bool same_picture(const std::string& path, const uint8_t* rgb, int width, int height) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if ((int)image.width != width || (int)image.height != height) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> old(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, old.data(), 0, nullptr)) return false;
+    return old.size() == (size_t)width * height * 3 && memcmp(old.data(), rgb, old.size()) == 0;
+}
+
 }  // namespace
 
 bool bench_png_write(const std::string& path, const uint8_t* rgb, int width, int height,
                      std::string& error) {
+    // A picture made again with the same pixels leaves its file as it was,
+    // so that regenerated pictures in the repository change only when they
+    // look different.
+    if (same_picture(path, rgb, width, height))
+        return access(path.c_str(), W_OK) == 0 || (error = path + ": " + strerror(errno), false);
     return bench_output_write(
         path,
         [&](FILE* file, std::string& reason) {

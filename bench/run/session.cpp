@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "bench/cli/com_file.h"
+#include "bench/cli/number.h"
 #include "bench/cli/option_text.h"
 #include "bench/dos/dos_runner.h"
 #include "bench/output/outcome.h"
@@ -22,8 +25,11 @@
 #include "bench/output/shots.h"
 #include "bench/run/activity.h"
 #include "bench/run/bus_speed.h"
+#include "bench/run/frame_watch.h"
+#include "bench/run/key_wait.h"
 #include "bench/run/machine.h"
 #include "bench/run/signals.h"
+#include "bench/run/time_limit.h"
 #include "bench/window/window.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
@@ -98,6 +104,16 @@ void press_result_keys() {
         for (int i = 0; i < k.count; i++) simcon_push_key(k.codes[i]);
 }
 
+// The native program's time limit ends the run at its next key poll; a
+// DOS run's watchdog stops the CPU itself.
+void check_time_limit(bool dos) {
+    if (dos || !bench_time_limit_passed()) return;
+    char text[96];
+    snprintf(text, sizeof text, "the program ran past the time limit of %.0f s",
+             bench_time_limit_seconds());
+    throw DosLimit(text);
+}
+
 void wire_hooks(bool windowed, bool dos) {
     stop_at_output_error = dos;
     if (bench_shots_want_pages()) simcard.on_page_write = bench_shots_at_pages;
@@ -108,10 +124,11 @@ void wire_hooks(bool windowed, bool dos) {
         hold_scripted_keys = false;
         return (uint64_t)0;
     };
-    simcon.on_poll = [windowed] {
+    simcon.on_poll = [windowed, dos] {
         hold_scripted_keys = !first_poll_seen;
         first_poll_seen = true;
         bench_signals_check();
+        check_time_limit(dos);
         if (stdout_errno) throw SimError(OUTPUT_ERROR + std::string(strerror(stdout_errno)));
         bench_activity_tick();
         if (windowed) bench_window_pump();
@@ -125,14 +142,19 @@ void wire_hooks(bool windowed, bool dos) {
         }
         if (!windowed) return;
         fprintf(stderr, "bench: press a key in the window to end the result screen\n");
+        bench_time_limit_set_waiting(true);
+        struct Done {
+            ~Done() { bench_time_limit_set_waiting(false); }
+        } done;
         bench_window_wait_key();
     };
 }
 
-bool outputs_writable(const std::vector<BenchShot>& shots, const std::string& results) {
+bool outputs_writable(const std::vector<BenchShot>& shots, const BenchOptions& options) {
     std::vector<std::string> paths;
     for (const BenchShot& s : shots) paths.push_back(s.path);
-    if (!results.empty()) paths.push_back(results);
+    if (!options.results_path.empty()) paths.push_back(options.results_path);
+    if (!options.error_map_path.empty()) paths.push_back(options.error_map_path);
     for (size_t i = 0; i < paths.size(); i++)
         for (size_t j = i + 1; j < paths.size(); j++)
             if (bench_output_same_file(paths[i], paths[j])) {
@@ -186,13 +208,39 @@ BenchCounts count_cycles() {
     return c;
 }
 
-// Whether the program is BANKTEST: the native build, or the build's own
-// BANKTEST.COM by whatever path.
+// Whether the program is BANKTEST: the native build, or a .COM with the
+// same bytes as the build's own BANKTEST.COM, by whatever path or name.
 bool runs_banktest(const BenchOptions& options) {
-    if (!options.dos) return true;
-    struct stat given, built;
-    return stat(options.dos_file.c_str(), &given) == 0 && stat(BENCH_BANKTEST_COM, &built) == 0 &&
-           given.st_dev == built.st_dev && given.st_ino == built.st_ino;
+    return !options.dos || bench_com_same_bytes(options.dos_file, BENCH_BANKTEST_COM);
+}
+
+// The delayed faults whose first page-register write never came, by the
+// words that asked for them.
+std::vector<std::string> faults_never_active(const BenchOptions& options) {
+    std::vector<std::string> words;
+    const SimCardConfig& card = options.card;
+    uint64_t pages = simcard.page_writes;
+    for (const std::string& word : options.fault_words) {
+        uint64_t bank = 0;
+        if (!bench_parse_number(word.substr(0, word.find(':')), SIMCARD_BANKS - 1, bank)) continue;
+        const SimFault& f = card.faults[bank];
+        if (f.kind != SIM_FAULT_NONE && f.at_pages > pages) words.push_back(word);
+    }
+    // One board fault for each --card-fault word, in the order given.
+    for (size_t i = 0; i < options.card_fault_words.size() && i < SIMCARD_BOARD_FAULTS; i++) {
+        const SimBoardFault& f = card.board_faults[i];
+        if (f.kind != SIM_BOARD_NONE && f.at_pages > pages)
+            words.push_back(options.card_fault_words[i]);
+    }
+    return words;
+}
+
+// Where a headless run's picture goes when none is named: beside the
+// results file when there is one (r.json: r.png), so that runs side by side
+// keep their own, else beside the bench.
+std::string implicit_screenshot_path(const BenchOptions& options) {
+    if (options.results_path.empty()) return bench_default_screenshot_path();
+    return options.results_path.substr(0, options.results_path.size() - 5) + ".png";
 }
 
 std::vector<std::string> keys_not_pressed(const BenchOptions& options) {
@@ -204,7 +252,33 @@ std::vector<std::string> keys_not_pressed(const BenchOptions& options) {
     return words;
 }
 
+std::string utc_now() {
+    time_t now = time(nullptr);
+    struct tm utc;
+    char text[32] = "";
+    if (gmtime_r(&now, &utc)) strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 }  // namespace
+
+void bench_session_mark_not_written(BenchOutcome& out) {
+    if (out.not_written.empty()) return;
+    std::string ended = out.program_status >= 0
+                            ? "the program ended with " + std::to_string(out.program_status) +
+                                  " (" + out.outcome + ")"
+                            : "the run ended: " + out.outcome;
+    if (out.program_status < 0 && !out.detail.empty() && out.outcome != "bench error")
+        ended += ": " + out.detail;
+    std::string list;
+    for (const std::string& o : out.not_written) list += (list.empty() ? "" : ", ") + o;
+    std::string before =
+        out.outcome == "bench error" && !out.detail.empty() ? out.detail + "; " : "";
+    out.detail = before + "not written: " + list;
+    if (out.outcome != "bench error") out.detail += "; " + ended;
+    out.outcome = "bench error";
+    out.exit_status = BENCH_EXIT_SOFTWARE;
+}
 
 std::string bench_default_screenshot_path() {
     char exe[PATH_MAX];
@@ -219,6 +293,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     typedef std::chrono::steady_clock Clock;
     Clock::time_point start = Clock::now();
     BenchOutcome out = {};
+    out.started = utc_now();
     out.program_status = -1;
     out.total_errors = -1;
     // A run refused before the machine starts counted no cycle, and left
@@ -226,7 +301,7 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     out.counts.exact = true;
     std::vector<BenchShot> shots = options.screenshots;
     bench_shots_setup({});
-    if (!outputs_writable(shots, options.results_path)) {
+    if (!outputs_writable(shots, options)) {
         out.exit_status = BENCH_EXIT_USAGE;
         out.outcome = "output path refused";
         return out;
@@ -236,14 +311,25 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     result_keys = &options.result_keys;
     result_keys_pressed = false;
     bench_signals_install();
+    bench_key_wait_reset();
+    bench_time_limit_start(options.dos ? options.dos_max_seconds : options.native_max_seconds);
     try {
         bench_machine_setup(options);
+        // The error map and the banks' states of an aborted run come from
+        // the frame's cycles: watched when a results file or a map is asked,
+        // unless the frame's reads are to be no bus cycles.
+        bench_frame_watch_start(
+            (!options.results_path.empty() || !options.error_map_path.empty()) &&
+            !options.dos_uncounted_frame_reads);
         out.windowed = !options.headless && display_available() && open_window();
         // The picture nobody asked for by name is left out, with a warning,
         // where it cannot be written: it is no reason to refuse the run.
         if (!out.windowed && shots.empty() && !options.no_screenshot) {
-            std::string path = bench_default_screenshot_path(), error;
-            if (bench_output_check(path, error))
+            std::string path = implicit_screenshot_path(options), error;
+            if (!options.error_map_path.empty() &&
+                bench_output_same_file(path, options.error_map_path))
+                error = "it is the error map";
+            if (error.empty() && bench_output_check(path, error))
                 shots.push_back(BenchShot{path, false, 0});
             else
                 fprintf(stderr,
@@ -276,31 +362,26 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     }
     bench_activity_stop();
     bench_window_close();
+    bench_frame_watch_stop();
     out.counts = count_cycles();
     out.keys_not_pressed = keys_not_pressed(options);
+    out.faults_never_active = faults_never_active(options);
+    out.wait_ended_by = bench_key_wait_ended_by();
     out.output = simcon.output;
     out.total_errors = bench_report_total_errors(out.output);
     simcon.on_poll = nullptr;
     simcon.on_wait = nullptr;
     simcon.on_output = nullptr;
-    bool shots_ok = bench_shots_finish();
+    bench_shots_finish();
     out.shots = bench_shots_summary();
+    for (const BenchShotResult& r : bench_shots_results())
+        if (r.note == "not written") out.not_written.push_back("screenshot " + r.path);
     if (fflush(stdout) != 0 && !stdout_errno) stdout_errno = errno ? errno : EIO;
     if (ferror(stdout) && !stdout_errno) stdout_errno = EIO;
-    std::string lost = stdout_errno ? "standard output not written"
-                       : !shots_ok  ? "a screenshot not written"
-                                    : "";
     // Said once: a run that the error ended has it in its detail already.
     if (stdout_errno && out.detail.rfind(OUTPUT_ERROR, 0) != 0)
         fprintf(stderr, "bench: %s%s\n", OUTPUT_ERROR, strerror(stdout_errno));
-    if (!lost.empty()) out.detail = out.detail.empty() ? lost : out.detail + "; " + lost;
-    if (stdout_errno || !shots_ok) {
-        if (out.program_status >= 0)
-            out.detail += "; the program ended with " + std::to_string(out.program_status) + " (" +
-                          out.outcome + ")";
-        out.outcome = "bench error";
-        out.exit_status = BENCH_EXIT_SOFTWARE;
-    }
+    if (stdout_errno) out.not_written.insert(out.not_written.begin(), "standard output");
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return out;
 }

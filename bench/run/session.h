@@ -29,11 +29,20 @@ struct BenchOutcome {
     std::string outcome;  // the summary's name of how it ended, e.g. "PASS", "bench error"
     std::string detail;   // more on a bench error or a stop, "" when none
     double seconds;
+    std::string started;  // when the run started, UTC in ISO 8601 ("2027-01-02T04:55:23Z")
     bool windowed;
     BenchBusSpeed bus_speed;                    // the speed the run started with
     std::string shots;                          // where the screenshots went, "" when none
     std::vector<std::string> keys_not_pressed;  // the --keys words that never came
-    std::string output;                         // the program's standard output
+    // The --fault and --card-fault words whose @pages=N never came.
+    std::vector<std::string> faults_never_active;
+    // What ended a wait for a key other than a key (a signal, the time
+    // limit), "" when nothing did.
+    std::string wait_ended_by;
+    // The outputs that could not be written ("standard output", "screenshot
+    // PATH", "results file PATH", "error map PATH").
+    std::vector<std::string> not_written;
+    std::string output;  // the program's standard output
     // The errors of every bank in the program's report, -1 without one: the
     // true total, which the FAIL box caps at 32000.
     int64_t total_errors;
@@ -43,6 +52,10 @@ struct BenchOutcome {
 // Builds the machine and runs the program on it; never throws. Prints a
 // refused output path on stderr (exit status 64) before the program runs.
 BenchOutcome bench_session_run(const BenchOptions& options);
+
+// A run with outputs that were not written is a bench error (exit 70)
+// whose detail names each of them and how the run had ended.
+void bench_session_mark_not_written(BenchOutcome& out);
 
 // Where a headless run saves its picture: screen.png beside the bench.
 std::string bench_default_screenshot_path();

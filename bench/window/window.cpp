@@ -21,8 +21,8 @@
 #include "bench/output/screenshot.h"
 #include "bench/run/activity.h"
 #include "bench/run/bus_speed.h"
+#include "bench/run/key_wait.h"
 #include "bench/run/session.h"
-#include "bench/run/signals.h"
 #include "simpc/dos_console.h"
 #include "simpc/sim_error.h"
 #include "simpc/vga.h"
@@ -271,7 +271,7 @@ void bench_window_pump() {
 
 void bench_window_wait_key() {
     while (win.window && simcon.queue.empty()) {
-        bench_signals_check();
+        if (bench_key_wait_over()) break;
         if (setjmp(win.lost_at) == 0) {
             win.guarded = true;
             SDL_Event e;

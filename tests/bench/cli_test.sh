@@ -40,7 +40,6 @@ expect 64 "'-3'" stderr -- /R:1 -3
 expect 64 "'5:float': expected an installed bank" stderr -- --fault 5:float
 expect 64 "'base=0x3CE (ports 3CEh-3D5h)'" stderr -- --card base=0x3CE
 expect 64 "--screenshot a.png is given too" stderr -- --screenshot a.png --screenshot none
-expect 64 "'--max-seconds': expected --dos" stderr -- --max-seconds 5
 expect 64 "'--exact-cycles'" stderr -- --exact-cycles
 expect 64 "'no/such.COM': cannot read the DOS program" stderr -- --dos no/such.COM
 # A DOS program that cannot be one is a bad input, like a missing one.
@@ -162,16 +161,16 @@ status=$?
     fail "an unwritable implicit screenshot: status $status, $(cat "$tmp/implicit.err")"
 
 # A write that fails half way (the file size limit cuts the PNG short)
-# leaves the old file as it was and no temporary file: exit 70.
+# leaves the old file as it was and no temporary file: exit 70, with the
+# file named. The bench itself ignores SIGXFSZ.
 echo "old picture" >"$tmp/keep.png"
 (
-    trap '' XFSZ
     ulimit -f 4
     "$bench" --screenshot "$tmp/keep.png" --card banks=1 -- /R:1 >/dev/null 2>"$tmp/keep.err"
 )
 status=$?
 [ "$status" -eq 70 ] || fail "a screenshot cut short gave status $status, want 70"
-grep -qF "exit 70 (bench error: a screenshot not written; the program ended with 0 (PASS))" \
+grep -qF "exit 70 (bench error: not written: screenshot $tmp/keep.png; the program ended with 0 (PASS))" \
     "$tmp/keep.err" || fail "summary of a screenshot cut short: $(cat "$tmp/keep.err")"
 [ "$(cat "$tmp/keep.png")" = "old picture" ] || fail "the old screenshot was not kept"
 [ -z "$(find "$tmp" -name '.keep.png.*')" ] || fail "a temporary file was left behind"

@@ -1,7 +1,9 @@
 // The bench command line: card settings, faults, scripted keys, "--" and the
 // words handed on to the program; every malformed word is refused by name.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -487,7 +489,7 @@ const BadWord BAD_WORDS[] = {
     {{"--keys", "esc"}, "esc"},
     {{"--keys", "esc@pages="}, "esc@pages="},
     // As with faults and screenshots, a page count starts at 1.
-    {{"--keys", "esc@pages=0"}, "'esc@pages=0': expected a page count N of 1 or more"},
+    {{"--keys", "esc@pages=0"}, "'esc@pages=0': expected a page count N of 1 to 4294967295"},
     {{"--keys", "enter@result,esc@pages=0x0"}, "'esc@pages=0x0'"},
     {{"--keys", "esc@pages=-1"}, "esc@pages=-1"},
     {{"--keys", "f1@pages=3"}, "f1@pages=3"},
@@ -523,7 +525,11 @@ const BadWord BAD_WORDS[] = {
     {{"--screenshot", "a.png", "--screenshot", "a.png@pages=9"},
      "'a.png': expected each output file named once"},
     {{"--max-instructions", "10"}, "'--max-instructions': expected --dos"},
-    {{"--max-seconds=10"}, "'--max-seconds=10'"},
+    {{"--error-map", "map.txt"}, "'map.txt': expected an error map FILE.png"},
+    {{"--error-map", "a.png", "--error-map", "b.png"}, "'b.png': expected one error map"},
+    {{"--error-map", "a.png", "--screenshot", "a.png"},
+     "'a.png': expected each output file named once"},
+    {{"--dos", "--uncounted-frame-reads", "--error-map", "m.png"}, "'--uncounted-frame-reads'"},
     {{"--exact-cycles"}, "'--exact-cycles'"},
     {{"--uncounted-frame-reads"}, "'--uncounted-frame-reads'"},
     {{"--count-instructions", "--", "--dos"}, "'--count-instructions'"},
@@ -578,6 +584,84 @@ TEST(BenchOptions, ProgramWordsMustFitADosCommandLine) {
                 EXPECT_NE(error.find(c.refused), std::string::npos) << error;
             }
         }
+}
+
+// A number past its limit is refused with both limits named, so that a
+// user who gave too large a number sees where the range ends.
+TEST(BenchOptions, RangeMessagesStateBothLimits) {
+    const struct {
+        std::vector<std::string> words;
+        const char* range;
+    } cases[] = {
+        {{"--keys", "esc@pages=4294967296"}, "1 to 4294967295"},
+        {{"--keys", "esc@pages=0"}, "1 to 4294967295"},
+        {{"--screenshot", "a.png@pages=4294967296"}, "1 to 4294967295"},
+        {{"--fault", "1:float@pages=4294967296"}, "1 to 4294967295"},
+        {{"--card-fault", "ce-active:1@pages=0x100000000"}, "1 to 4294967295"},
+        {{"--fault", "1:float@pages=1-4294967296"}, "1 <= N <= M <= 4294967295"},
+        {{"--max-seconds", "1000001"}, "1 to 1000000"},
+        {{"--max-seconds", "0"}, "1 to 1000000"},
+        {{"--dos", "--max-instructions", "18446744073709551616"}, "1 to 18446744073709551615"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        BenchOptions o;
+        std::string error;
+        EXPECT_FALSE(parse_bench_words(c.words, &o, &error));
+        EXPECT_NE(error.find(c.range), std::string::npos) << error;
+    }
+}
+
+// A bench option after "--" goes to the program, which ignores it: the
+// parse says so, naming the word, and the program still gets it.
+TEST(BenchOptions, BenchOptionsAfterTheEndOfOptionsAreNoted) {
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> noted;
+    } cases[] = {
+        {{"--", "/R:1", "--fault", "2:float", "--results", "r.json"}, {"--fault", "--results"}},
+        {{"--", "--results=r.json", "-h"}, {"--results=r.json", "-h"}},
+        {{"--", "--", "--bogus", "-x", "/R:1"}, {}},
+        {{"/R:1", "--headless"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        BenchOptions o = parse_ok(c.words);
+        ASSERT_EQ(o.notes.size(), c.noted.size());
+        for (size_t i = 0; i < c.noted.size(); i++)
+            EXPECT_EQ(o.notes[i].rfind("'" + c.noted[i] + "' after '--' is a program word", 0), 0u)
+                << o.notes[i];
+        if (c.words[0] == "--") {
+            EXPECT_EQ(o.program_args, std::vector<std::string>(c.words.begin() + 1, c.words.end()));
+        }
+    }
+}
+
+// The word after --dos is its file when it names a .COM or an existing
+// path of any name; any other word is a program word.
+TEST(BenchOptions, AnExistingFileAfterDosIsTheProgram) {
+    char tmpl[] = "/tmp/banktest-dosfile-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl, bin = dir + "/prog.bin";
+    FILE* f = fopen(bin.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("\xC3", f);
+    fclose(f);
+    const struct {
+        std::string word;
+        bool is_file;
+    } cases[] = {
+        {bin, true},     {dir, true},  {dir + "/missing.COM", true}, {dir + "/missing.bin", false},
+        {"/R:1", false}, {"3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        BenchOptions o = parse_ok({"--dos", c.word});
+        EXPECT_EQ(o.dos_file == c.word, c.is_file);
+        EXPECT_EQ(o.program_args.empty(), c.is_file);
+    }
+    unlink(bin.c_str());
+    rmdir(tmpl);
 }
 
 TEST(BenchOptions, ARefusedParseLeavesNoStateForTheNext) {

@@ -73,15 +73,36 @@ if [ -n "$shot" ]; then
     rm -f "$shot"
 fi
 
-# SIGINT while the window waits for the key that ends the result screen.
-"$bench" --bus-speed max --card banks=1 -- /R:1 >/dev/null 2>"$tmp/int.err" &
-pid=$!
-wait_for "$tmp/int.err" "press a key in the window" || fail "no wait at the result screen"
-kill -INT "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 130 ] && grep -qF "exit 130 (interrupted by SIGINT)" "$tmp/int.err" ||
-    fail "SIGINT at the result screen: status $status, $(cat "$tmp/int.err")"
+# At the wait for the key that ends the result screen, after the test, a
+# signal or the time limit ends the wait as a closed window does: the run
+# keeps the program's code, report and results. The native and the DOS
+# program alike; each case is (how the wait ends, bench words).
+wait_cases=(
+    "INT|--fault 0:flip:0x10:0x01"
+    "TERM|--dos --fault 0:flip:0x10:0x01"
+    "limit|--max-seconds 2 --fault 0:flip:0x10:0x01"
+    "limit|--dos --max-seconds 4 --fault 0:flip:0x10:0x01"
+)
+for wait_case in "${wait_cases[@]}"; do
+    IFS='|' read -r how words <<<"$wait_case"
+    # shellcheck disable=SC2086
+    "$bench" --bus-speed max --card banks=1 --results "$tmp/wait.json" $words -- /R:1 \
+        >"$tmp/wait.out" 2>"$tmp/wait.err" &
+    pid=$!
+    wait_for "$tmp/wait.err" "press a key in the window" || fail "no wait at the result screen"
+    if [ "$how" = limit ]; then
+        ended="the time limit of"
+    else
+        kill -"$how" "$pid"
+        ended="SIG$how ended the wait for a key"
+    fi
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 1 ] && grep -qF "exit 1 (errors found: 5 errors in all)" "$tmp/wait.err" &&
+        grep -qF "$ended" "$tmp/wait.err" && grep -qF "Bank 0  U2" "$tmp/wait.out" &&
+        grep -qF '"outcome": "errors found"' "$tmp/wait.json" ||
+        fail "$how at the result screen ($words): status $status, $(cat "$tmp/wait.err")"
+done
 
 # A private X server for the runs that lose theirs; sets xpid and xdisplay.
 # Without -noreset it would reset whenever its last client left (an

@@ -89,4 +89,17 @@ for jobs in 3 ""; do
         fail "CMAKE_BUILD_PARALLEL_LEVEL='$jobs': ninja ran as '$(cat "$work/ninja.log" 2>/dev/null)', not with -j $want"
 done
 
+# --- ./run builds in its own folder and runs the bench in the caller's ---
+# The "bench" it builds prints where it runs and the words it was given.
+run_tree=$(make_tree runner 'cmake_minimum_required(VERSION 3.20)\nproject(runner NONE)\nadd_custom_target(banktest-bench ALL COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/fake-bench banktest-bench)')
+printf '#!/bin/sh\npwd\nprintf "%%s\\n" "$@"\n' >"$run_tree/fake-bench"
+chmod +x "$run_tree/fake-bench"
+cp "$source_dir/run" "$run_tree/"
+mkdir -p "$work/caller dir"
+(cd "$work/caller dir" && "$run_tree/run" --results r.json -- /R:1 >"$work/run.out" 2>"$work/run.err")
+status=$?
+[ "$status" -eq 0 ] && [ "$(sed -n 1p "$work/run.out")" = "$work/caller dir" ] &&
+    [ "$(sed -n '2,$p' "$work/run.out" | tr '\n' ' ')" = "--results r.json -- /R:1 " ] ||
+    fail "./run from another folder: status $status, the bench saw: $(cat "$work/run.out"); $(tail -3 "$work/run.err")"
+
 finish "build script"
