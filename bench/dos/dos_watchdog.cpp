@@ -19,7 +19,9 @@ DosWatchdog::DosWatchdog(uc_engine* uc) : done_(false), fired_(false) {
         while (!done_) {
             auto wake = std::chrono::steady_clock::now() + SIGNAL_POLL;
             if (wake_.wait_until(lock, wake, [this] { return done_; })) return;
-            if (bench_signal_pending()) {
+            // At the result screen's wait the wait itself takes a signal.
+            if (bench_signal_pending() && !bench_time_limit_waiting() &&
+                bench_signal_claim_for_stop()) {
                 uc_emu_stop(uc);
                 return;
             }

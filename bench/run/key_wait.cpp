@@ -17,11 +17,14 @@ void bench_key_wait_reset() { ended_by.clear(); }
 
 bool bench_key_wait_over() {
     char text[96] = "";
-    if (int sig = bench_signal_take_at_wait())
+    if (int sig = bench_signal_pending()) {
+        // A signal the DOS watchdog has stopped the CPU for ends the run.
+        if (!bench_signal_take_at_wait()) bench_signals_check();
         snprintf(text, sizeof text, "%s ended the wait for a key", bench_signal_name(sig));
-    else if (bench_time_limit_passed())
+    } else if (bench_time_limit_passed()) {
         snprintf(text, sizeof text, "the time limit of %.0f s ended the wait for a key",
                  bench_time_limit_seconds());
+    }
     if (!*text) return false;
     if (bench_time_limit_passed()) bench_time_limit_renew();
     if (!ended_by.empty()) ended_by += "; ";

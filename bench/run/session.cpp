@@ -141,11 +141,11 @@ void wire_hooks(bool windowed, bool dos) {
             return;
         }
         if (!windowed) return;
-        fprintf(stderr, "bench: press a key in the window to end the result screen\n");
         bench_time_limit_set_waiting(true);
         struct Done {
             ~Done() { bench_time_limit_set_waiting(false); }
         } done;
+        fprintf(stderr, "bench: press a key in the window to end the result screen\n");
         bench_window_wait_key();
     };
 }

@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "bench/cli/options.h"
@@ -13,9 +14,12 @@ namespace {
 
 volatile std::sig_atomic_t pending;
 time_t first_at;
-// The signal the result screen's wait took as its end: the run is no
-// longer asked to end by it.
-int taken_at_wait;
+// What became of the pending signal: nothing yet, the DOS watchdog stopped
+// the CPU for it (the run ends by it), or the result screen's wait took it
+// as its end (the run is no longer asked to end by it). The watchdog's
+// thread and the run's race for it.
+enum { SIGNAL_OPEN, SIGNAL_STOPPING, SIGNAL_TAKEN };
+std::atomic<int> fate;
 
 // timeout(1) signals the bench and then its whole process group, so one
 // request may arrive twice: a repeat within a second is the same request.
@@ -43,7 +47,7 @@ void on_signal(int sig) {
 
 void bench_signals_install() {
     pending = 0;
-    taken_at_wait = 0;
+    fate = SIGNAL_OPEN;
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
@@ -51,15 +55,21 @@ void bench_signals_install() {
     std::signal(SIGHUP, on_signal);
 }
 
-int bench_signal_pending() { return taken_at_wait ? 0 : pending; }
+int bench_signal_pending() { return fate == SIGNAL_TAKEN ? 0 : pending; }
+
+bool bench_signal_claim_for_stop() {
+    int open = SIGNAL_OPEN;
+    return fate.compare_exchange_strong(open, SIGNAL_STOPPING) || open == SIGNAL_STOPPING;
+}
 
 int bench_signal_take_at_wait() {
     int sig = bench_signal_pending();
-    if (sig) taken_at_wait = sig;
+    int open = SIGNAL_OPEN;
+    if (!sig || !fate.compare_exchange_strong(open, SIGNAL_TAKEN)) return 0;
     return sig;
 }
 
-int bench_signal_taken_at_wait() { return taken_at_wait; }
+int bench_signal_taken_at_wait() { return fate == SIGNAL_TAKEN ? pending : 0; }
 
 const char* bench_signal_name(int sig) {
     return sig == SIGINT    ? "SIGINT"
@@ -69,7 +79,7 @@ const char* bench_signal_name(int sig) {
 }
 
 void bench_signals_check() {
-    if (taken_at_wait) return;
+    if (fate == SIGNAL_TAKEN) return;
     if (pending == SIGINT) throw SimStop{BENCH_EXIT_INTERRUPTED, "interrupted by SIGINT"};
     if (pending == SIGTERM) throw SimStop{BENCH_EXIT_TERMINATED, "terminated by SIGTERM"};
     if (pending == SIGHUP) throw SimStop{BENCH_EXIT_HUNG_UP, "hung up by SIGHUP"};

@@ -14,8 +14,12 @@ void bench_signals_install();
 // that came was taken by the result screen's wait).
 int bench_signal_pending();
 // Takes the pending signal as the end of the result screen's wait: the run
-// goes on to the program's end. The signal, 0 when none was pending.
+// goes on to the program's end. The signal, 0 when none was pending or the
+// DOS watchdog had already stopped the CPU for it.
 int bench_signal_take_at_wait();
+// For the DOS watchdog: true when it may stop the CPU for the pending
+// signal, false when the result screen's wait has taken it.
+bool bench_signal_claim_for_stop();
 // The signal that ended the result screen's wait, 0 when none did.
 int bench_signal_taken_at_wait();
 // Throws SimStop with 130 (SIGINT), 143 (SIGTERM) or 129 (SIGHUP) when a

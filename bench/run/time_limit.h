@@ -11,8 +11,9 @@ void bench_time_limit_start(double seconds);
 double bench_time_limit_seconds();
 // True once the limit has passed.
 bool bench_time_limit_passed();
-// The program waits for the result screen's key (true) or no longer
-// (false): while it waits, the limit ends the wait, not the run.
+// The program waits for the result screen's key in the window (true) or
+// no longer (false): while it waits, the limit and a signal end the wait,
+// not the run (the DOS watchdog leaves both to the wait).
 void bench_time_limit_set_waiting(bool waiting);
 bool bench_time_limit_waiting();
 // The wait was ended by the limit: the run that goes on after it gets the
