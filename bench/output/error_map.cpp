@@ -310,7 +310,8 @@ int bench_error_map_draw(const BenchOptions& options, const BenchOutcome& o,
     text(c, MARGIN, MARGIN + LINE, outcome, DIM_TEXT);
     text(c, CELLS_X, MARGIN + 2 * LINE + 4, "page 0", DIM_TEXT);
     text(c, CELLS_X + 31 * BENCH_MAP_CELL_W - 8, MARGIN + 2 * LINE + 4, "31", DIM_TEXT);
-    text(c, BITS_X, MARGIN + 2 * LINE + 4, "D7    D0", DIM_TEXT);
+    text(c, BITS_X, MARGIN + 2 * LINE + 4, "D7", DIM_TEXT);
+    text(c, BITS_X + 7 * BIT_W - 4, MARGIN + 2 * LINE + 4, "D0", DIM_TEXT);
     for (size_t slot = 0; slot < banks.size(); slot++)
         draw_bank(c, (int)slot, banks[slot], map.banks[banks[slot]]);
     int y = BANKS_Y + (int)banks.size() * BANK_H;

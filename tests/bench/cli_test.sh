@@ -63,6 +63,9 @@ for mode in "" --dos; do
     expect 64 "'/R:1 /B300'" stderr -- $mode -- "/R:1 /B300"
     expect 64 "'$long_word'" stderr -- $mode -- "$long_word"
 done
+# A bench option after "--" goes to the program, with a note that names it.
+expect 0 "bench: note: '--fault' after '--' is a program word" stderr -- --screenshot none \
+    --card banks=1 -- /R:1 --fault 2:float
 expect 0 "Usage: ./run" stdout -- --help
 expect 0 "Usage: ./run" stdout -- -h
 expect 0 "banktest-bench " stdout -- --version
@@ -99,12 +102,18 @@ expect 64 "exit 64 (the DOS program's exit code)" stderr -- --screenshot none \
 grep -q '"program_exit_code": 64,' "$tmp/own64.json" 2>/dev/null ||
     fail "a program's exit code 64 left no results file saying so"
 # A standard output that cannot be written ends a DOS program that writes
-# for ever at once, not at its time limit.
-timeout 60 "$bench" --screenshot none --max-seconds 30 --dos="$fixtures/endless_output.COM" \
-    >/dev/full 2>"$tmp/full.err"
-status=$?
-[ $status -eq 70 ] && grep -qF "bench error: cannot write standard output: No space left on device at 1000:" "$tmp/full.err" ||
-    fail "a program writing to a full disk: status $status, $(head -c 300 "$tmp/full.err")"
+# for ever at once, not at its time limit. The full disk is /dev/full, where
+# it is the character device that is always full.
+full_disk=no
+[ -c /dev/full ] && ! (echo x >/dev/full) 2>/dev/null && full_disk=yes
+[ "$full_disk" = yes ] || echo "SKIP: the full-disk checks: /dev/full is not the always-full device here"
+if [ "$full_disk" = yes ]; then
+    timeout 60 "$bench" --screenshot none --max-seconds 30 --dos="$fixtures/endless_output.COM" \
+        >/dev/full 2>"$tmp/full.err"
+    status=$?
+    [ $status -eq 70 ] && grep -qF "bench error: cannot write standard output: No space left on device at 1000:" "$tmp/full.err" ||
+        fail "a program writing to a full disk: status $status, $(head -c 300 "$tmp/full.err")"
+fi
 # A run that counts less than every bus cycle says so.
 expect 0 "; frame reads of healthy pages not counted as bus cycles (--uncounted-frame-reads)" \
     stderr -- --screenshot none --card banks=1 --dos --uncounted-frame-reads -- /R:1
@@ -176,10 +185,12 @@ grep -qF "exit 70 (bench error: not written: screenshot $tmp/keep.png; the progr
 [ -z "$(find "$tmp" -name '.keep.png.*')" ] || fail "a temporary file was left behind"
 
 # Standard output that cannot be written is a bench error, named on stderr.
-"$bench" --no-card >/dev/full 2>"$tmp/full.err"
-status=$?
-[ "$status" -eq 70 ] && grep -qF "cannot write standard output: No space left on device" \
-    "$tmp/full.err" || fail "stdout on /dev/full: status $status, $(cat "$tmp/full.err")"
+if [ "$full_disk" = yes ]; then
+    "$bench" --no-card >/dev/full 2>"$tmp/full.err"
+    status=$?
+    [ "$status" -eq 70 ] && grep -qF "cannot write standard output: No space left on device" \
+        "$tmp/full.err" || fail "stdout on /dev/full: status $status, $(cat "$tmp/full.err")"
+fi
 "$bench" --no-card >&- 2>"$tmp/closed.err"
 status=$?
 [ "$status" -eq 70 ] && grep -qF "cannot write standard output" "$tmp/closed.err" ||

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,6 +51,71 @@ TEST(PngWrite, PixelsReadBackExactly) {
     EXPECT_EQ(img.width, 3);
     EXPECT_EQ(img.height, 2);
     EXPECT_EQ(img.rgb, std::vector<uint8_t>(rgb, rgb + sizeof rgb));
+}
+
+// The whole file as bytes, and its inode, to see whether it was written.
+std::string file_bytes(const std::string& path) {
+    std::string bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    for (int c; (c = fgetc(f)) != EOF;) bytes += (char)c;
+    fclose(f);
+    return bytes;
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A picture made again with the same pixels leaves its file as it was, even
+// when the file was encoded otherwise (another compression); other pixels,
+// another size or a file that is no PNG are replaced.
+TEST(PngWrite, SamePixelsLeaveTheFileUnchanged) {
+    TempDir dir;
+    const uint8_t rgb[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    const uint8_t other[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 121};
+    // The same pixels at libpng's default compression, as another tool writes them.
+    std::string reencoded;
+    {
+        std::string path = dir.file("reencoded.png");
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 2;
+        image.height = 2;
+        image.format = PNG_FORMAT_RGB;
+        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb, 0, nullptr));
+        reencoded = file_bytes(path);
+    }
+    const struct {
+        const char* name;
+        std::string old_bytes;  // "" for the bench's own file of `rgb`
+        const uint8_t* pixels;
+        int width;
+        bool kept;
+    } cases[] = {
+        {"same.png", "", rgb, 2, true},
+        {"reencoded.png", reencoded, rgb, 2, true},
+        {"other.png", "", other, 2, false},
+        {"wider.png", "", rgb, 4, false},  // the same bytes as one row of four
+        {"text.png", "not a picture", rgb, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.file(c.name), error;
+        if (c.old_bytes.empty()) {
+            ASSERT_TRUE(bench_png_write(path, rgb, 2, 2, error)) << error;
+        } else {
+            FILE* f = fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(c.old_bytes.data(), 1, c.old_bytes.size(), f);
+            fclose(f);
+        }
+        std::string before = file_bytes(path);
+        ino_t inode = inode_of(path);
+        ASSERT_TRUE(bench_png_write(path, c.pixels, c.width, 4 / c.width, error)) << error;
+        EXPECT_EQ(file_bytes(path) == before && inode_of(path) == inode, c.kept);
+    }
 }
 
 TEST(PngWrite, UnwritablePathIsAnErrorNamingIt) {
