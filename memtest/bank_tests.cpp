@@ -30,10 +30,10 @@ enum { BYTES_PER_KEY = 256 };
 // byte is the low byte of the offset XOR one key: the healthy loops are the
 // platform's runs of a far window (plat_far_fill_xor, plat_far_scan_xor),
 // since on the 8-bit bus the CPU time spent per byte decides whether the
-// bus or the CPU is the bottleneck. Each page loop is a function of its own that opens and closes
-// its far window, so that its values and the window stay in registers; the
-// page select before it and the progress and key poll after it are outside
-// the window, which allows no other bus cycle.
+// bus or the CPU is the bottleneck. Each page loop is a function of its own
+// that opens and closes its far window, so that its values and the window
+// stay in registers; the page select before it and the progress and key
+// poll after it are outside the window, which allows no other bus cycle.
 static uint8_t addr_data_key(uint16_t page, unsigned block) {
     return test_addr_data_byte(page, (uint16_t)block);
 }

@@ -213,7 +213,8 @@ def clocks_of(table, ins, next_ins, taken, run):
             return prefix_cost + a + b * run
         return prefix_cost + t[op]
     if mnemonic.startswith("j") or mnemonic.startswith("loop"):
-        kind = "jmp" if mnemonic.startswith("jmp") else "loop" if mnemonic.startswith("loop") else "jcc"
+        kind = ("jmp" if mnemonic.startswith("jmp")
+                else "loop" if mnemonic.startswith("loop") else "jcc")
         m = components(next_ins[2]) if table == "386" else 0
         if kind == "jmp":
             return t["jmp"] + m
@@ -369,16 +370,16 @@ def print_march(functions, elf):
                     lower = max(cpu_ns + (stall if op == "read" else 0), ISA_CYCLE_NS)
                     upper = cpu_ns + stall
                     bound = "under" if cpu_ns < ISA_CYCLE_NS else "OVER"
-                    print(f"    {machine:10s} {figures[table]:6.2f} clocks  CPU {cpu_ns:6.1f} ns an "
-                          f"access  with the bus {lower:6.1f}-{upper:6.1f} ns  (CPU {bound} the "
-                          f"bus cycle)")
+                    print(f"    {machine:10s} {figures[table]:6.2f} clocks  CPU {cpu_ns:6.1f} ns "
+                          f"an access  with the bus {lower:6.1f}-{upper:6.1f} ns  (CPU {bound} "
+                          f"the bus cycle)")
                     slot = per_op.setdefault(op, {}).setdefault(machine, [0.0, 0.0])
                     slot[0], slot[1] = max(slot[0], lower), max(slot[1], upper)
         if march and "write" in per_op and "read" in per_op:
             writes, reads, backgrounds = march
             card_bytes = 8 * BANK_BYTES * backgrounds
-            print(f"the thorough test's march: {writes} writes and {reads} reads a byte for each of "
-                  f"{backgrounds} backgrounds; the bus alone "
+            print(f"the thorough test's march: {writes} writes and {reads} reads a byte for each "
+                  f"of {backgrounds} backgrounds; the bus alone "
                   f"{card_bytes * (writes + reads) * ISA_CYCLE_NS * 1e-9:.1f} s for eight banks")
             for machine, _, _, _ in MACHINES:
                 w, r = per_op["write"][machine], per_op["read"][machine]
