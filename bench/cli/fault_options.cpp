@@ -543,11 +543,16 @@ std::vector<BenchFaultKind> bench_fault_kinds(BenchFaultGroup group) {
 
 std::string bench_fault_kinds_help(BenchFaultGroup group, size_t indent, size_t width) {
     std::vector<BenchFaultKind> kinds = bench_fault_kinds(group);
+    // The column of the descriptions stands beside the widest word, but no
+    // further right than half the width: a longer word (a coupling's six
+    // fields) has its description start two blanks after it.
     size_t column = 0;
     for (const BenchFaultKind& k : kinds) column = std::max(column, indent + k.word.size() + 2);
+    column = std::min(column, width / 2);
     std::string text;
     for (const BenchFaultKind& k : kinds) {
         std::string line = std::string(indent, ' ') + k.word;
+        if (line.size() + 2 > column) line += ' ';  // the second blank before the first word
         for (const std::string& w : bench_split(k.description, ' ')) {
             if (line.size() >= column && line.size() + 1 + w.size() > width) {
                 text += line + "\n";
