@@ -16,21 +16,9 @@
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "tests/png_image.h"
+#include "tests/session_run.h"
 
 namespace {
-
-BenchOutcome run_with_map(std::vector<std::string> words, BenchOptions& options) {
-    std::vector<char*> argv{const_cast<char*>("bench")};
-    for (std::string& w : words) argv.push_back(&w[0]);
-    std::string error;
-    EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    BenchOutcome out = bench_session_run(options);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
-    return out;
-}
 
 bool pixel_is(const Image& image, BenchMapPoint at, const uint8_t rgb[3]) {
     const uint8_t* px = &image.rgb[((size_t)at.y * image.width + at.x) * 3];
@@ -67,7 +55,7 @@ TEST(BenchErrorMap, PictureAndDataMatchTheProgramsFaultRecord) {
         SCOPED_TRACE(name);
         words.insert(words.end(), {"--screenshot", "none", "--error-map", path, "--", c.runs});
         BenchOptions options;
-        BenchOutcome out = run_with_map(words, options);
+        BenchOutcome out = run_session(words, &options);
         ASSERT_EQ(out.program_status, 1);
         std::string error;
         ASSERT_TRUE(bench_error_map_write(path, options, out, error)) << error;

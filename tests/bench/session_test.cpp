@@ -14,6 +14,7 @@
 #include "gfx/vga.h"
 #include "simpc/card.h"
 #include "simpc/vga.h"
+#include "tests/session_run.h"
 
 namespace {
 
@@ -38,28 +39,14 @@ int pixels_of(const std::vector<uint8_t>& rgb, int colour) {
     return n;
 }
 
-BenchOutcome run(std::vector<std::string> words) {
-    std::vector<char*> argv{const_cast<char*>("bench")};
-    for (std::string& w : words) argv.push_back(&w[0]);
-    BenchOptions options;
-    std::string error;
-    EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    BenchOutcome out = bench_session_run(options);
-    testing::internal::GetCapturedStderr();
-    // What the program printed is passed on as it was written.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), out.output);
-    return out;
-}
-
 TEST(BenchSession, HeadlessRunTakesPageAndResultScreenshots) {
     char tmpl[] = "/tmp/banktest-session-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl, early = dir + "/early.png", result = dir + "/result.png";
     std::string never = dir + "/never.png";
-    BenchOutcome out = run({"--headless", "--screenshot", early + "@pages=40", "--screenshot",
-                            result, "--screenshot", never + "@pages=100000", "--", "/R:1"});
+    BenchOutcome out =
+        run_session({"--headless", "--screenshot", early + "@pages=40", "--screenshot", result,
+                     "--screenshot", never + "@pages=100000", "--", "/R:1"});
     EXPECT_EQ(out.exit_status, 0);
     EXPECT_EQ(out.outcome, "PASS");
     EXPECT_LT(simcard.page_writes, 100000u);
@@ -80,7 +67,7 @@ TEST(BenchSession, HeadlessRunTakesPageAndResultScreenshots) {
 }
 
 TEST(BenchSession, NoneSavesNoPicture) {
-    BenchOutcome out = run({"--headless", "--screenshot", "none", "--", "/R:1"});
+    BenchOutcome out = run_session({"--headless", "--screenshot", "none", "--", "/R:1"});
     EXPECT_EQ(out.exit_status, 0);
     EXPECT_EQ(out.shots, "");
 }
@@ -88,7 +75,8 @@ TEST(BenchSession, NoneSavesNoPicture) {
 // An output path refused before the run leaves no bus counts behind, and
 // no claim that some frame reads went uncounted.
 TEST(BenchSession, ARefusedOutputPathCountsNothingAndAllOfIt) {
-    BenchOutcome out = run({"--headless", "--screenshot", "/nonexistent-dir/a.png", "--", "/R:1"});
+    BenchOutcome out =
+        run_session({"--headless", "--screenshot", "/nonexistent-dir/a.png", "--", "/R:1"});
     EXPECT_EQ(out.exit_status, 64);
     EXPECT_EQ(out.outcome, "output path refused");
     EXPECT_TRUE(out.counts.exact);
@@ -99,22 +87,24 @@ TEST(BenchSession, ARefusedOutputPathCountsNothingAndAllOfIt) {
 // bench's own Enter, and the result-screen picture is that of the first.
 TEST(BenchSession, ResultKeysAnswerTheFirstKeyWait) {
     const std::string program = "--dos=" DOS_FIXTURE_DIR "/keywait.COM";
-    BenchOutcome with = run({"--headless", "--screenshot", "none", program, "--keys", "q@result"});
+    BenchOutcome with =
+        run_session({"--headless", "--screenshot", "none", program, "--keys", "q@result"});
     EXPECT_EQ(with.exit_status, 0) << with.outcome << " " << with.detail;
     EXPECT_EQ(with.output, "q\r\r");
     EXPECT_TRUE(with.keys_not_pressed.empty());
-    BenchOutcome without = run({"--headless", "--screenshot", "none", program});
+    BenchOutcome without = run_session({"--headless", "--screenshot", "none", program});
     EXPECT_EQ(without.output, "\r\r\r");
 }
 
 // A key whose moment never comes is named, in page order.
 TEST(BenchSession, KeysThatNeverCameAreNamed) {
-    BenchOutcome out = run({"--headless", "--screenshot", "none", "--card", "banks=1", "--keys",
-                            "esc@pages=99999,x@pages=88888,enter@result", "--", "/R:1"});
+    BenchOutcome out =
+        run_session({"--headless", "--screenshot", "none", "--card", "banks=1", "--keys",
+                     "esc@pages=99999,x@pages=88888,enter@result", "--", "/R:1"});
     EXPECT_EQ(out.exit_status, 0);
     EXPECT_EQ(out.outcome, "PASS");
     EXPECT_EQ(out.keys_not_pressed, (std::vector<std::string>{"x@pages=88888", "esc@pages=99999"}));
-    BenchOutcome none = run({"--headless", "--no-card", "--keys", "enter@result"});
+    BenchOutcome none = run_session({"--headless", "--no-card", "--keys", "enter@result"});
     EXPECT_EQ(none.outcome, "no card");
     EXPECT_EQ(none.keys_not_pressed, std::vector<std::string>{"enter@result"});
 }
@@ -143,7 +133,7 @@ TEST(BenchSession, OutcomeNamesAreBanktestsOnly) {
     for (const Case& c : cases) {
         std::vector<std::string> words = {"--headless", "--screenshot", "none"};
         words.insert(words.end(), c.words.begin(), c.words.end());
-        BenchOutcome out = run(words);
+        BenchOutcome out = run_session(words);
         EXPECT_EQ(out.exit_status, c.status) << c.words[0] << " " << out.detail;
         EXPECT_EQ(out.program_status, c.status) << c.words[0];
         EXPECT_EQ(out.outcome, c.outcome) << c.words[0];
