@@ -80,11 +80,19 @@ static void print_summary(const BenchOutcome& out) {
 }
 
 // A refused command line runs nothing and writes nothing: an older
-// results file of the same name is not this run's.
-static void say_nothing_written(const BenchOptions& options) {
-    if (options.results_path.empty()) return;
+// results file of the same name is not this run's. A parse that stopped
+// before --results still names the file from the words.
+static void say_nothing_written(const BenchOptions& options, int argc, char** argv) {
+    std::string path = options.results_path;
+    for (int i = 1; i < argc && path.empty(); i++) {
+        std::string word = argv[i];
+        if (word == "--") break;
+        if (word == "--results" && i + 1 < argc) path = argv[i + 1];
+        if (word.rfind("--results=", 0) == 0) path = word.substr(10);
+    }
+    if (path.empty()) return;
     fprintf(stderr, "bench: nothing was run; '%s' is left as it was\n",
-            bench_printable(options.results_path).c_str());
+            bench_printable(path).c_str());
 }
 
 // A picture of where the wrong bytes lie, for a run that tested banks.
@@ -106,7 +114,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!bench_parse_options(argc, argv, options, error) || !bench_machine_check(options, error)) {
         fprintf(stderr, "bench: %s\nTry './run --help'.\n", bench_printable(error).c_str());
-        say_nothing_written(options);
+        say_nothing_written(options, argc, argv);
         return BENCH_EXIT_USAGE;
     }
     for (const std::string& note : options.notes)
@@ -117,7 +125,7 @@ int main(int argc, char** argv) {
     if (options.dos && !bench_com_file_check(options.dos_file, error)) {
         fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n",
                 bench_printable(options.dos_file).c_str(), error.c_str());
-        say_nothing_written(options);
+        say_nothing_written(options, argc, argv);
         return BENCH_EXIT_USAGE;
     }
     BenchOutcome out = bench_session_run(options);
@@ -127,7 +135,7 @@ int main(int argc, char** argv) {
     // A refused output path is the one 64 of the bench's own that gets here;
     // a program's own 64 has its results file.
     bool refused = out.exit_status == BENCH_EXIT_USAGE && out.program_status < 0;
-    if (refused) say_nothing_written(options);
+    if (refused) say_nothing_written(options, argc, argv);
     if (!refused && !options.error_map_path.empty()) write_error_map(options, out);
     if (!refused && !options.results_path.empty()) {
         // The results name the outputs that were not written before them;

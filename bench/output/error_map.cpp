@@ -274,11 +274,10 @@ std::string bench_error_map_json(const BenchOptions& options) {
             uint64_t wrong = 0;
             for (uint32_t w : pass.wrong) wrong += w;
             if (!wrong) continue;
-            char pattern[16];
-            snprintf(pattern, sizeof pattern, "%s", pass.pattern.c_str());
+            // The pattern's name is the bench's own ASCII ("0x55", "addr^data").
             j += std::string(first_pass ? "" : ", ") + "{\"pass\": " + number(i + 1) +
                  ", \"run\": " + number(i / BENCH_PASSES_PER_RUN + 1) + ", \"pattern\": \"" +
-                 pattern + "\", \"pages\": " + page_counts(pass.wrong) + "}";
+                 pass.pattern + "\", \"pages\": " + page_counts(pass.wrong) + "}";
             first_pass = false;
         }
         j += "]}";

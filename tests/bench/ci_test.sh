@@ -47,6 +47,7 @@ timeout -s TERM 1 "$bench" --screenshot none --results "$tmp/run.json" --card ba
     fail "SIGTERM left the results $(head -c 200 "$tmp/run.json")"
 
 # --- A run refused before it starts leaves an older results file alone, and says so ---
+# (--results comes after the refused word: the parse stops before it.)
 refused_cases=(
     "--bogus"
     "--dos $fixtures/../no/such.COM"
@@ -56,7 +57,7 @@ refused_cases=(
 for words in "${refused_cases[@]}"; do
     echo '{"older": true}' >"$tmp/old.json"
     # shellcheck disable=SC2086
-    "$bench" --results "$tmp/old.json" $words >/dev/null 2>"$tmp/refused.err"
+    "$bench" $words --results "$tmp/old.json" >/dev/null 2>"$tmp/refused.err"
     status=$?
     [ "$status" -eq 64 ] && [ "$(cat "$tmp/old.json")" = '{"older": true}' ] &&
         grep -qF "nothing was run; '$tmp/old.json' is left as it was" "$tmp/refused.err" ||
