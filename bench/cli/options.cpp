@@ -365,9 +365,11 @@ const OptionRow OPTIONS[] = {
      "the test's first key poll (the program empties the buffer there)\n"
      "e.g. --keys esc@pages=40   --keys enter@result"},
     {"--dos", nullptr, VALUE_COM_FILE, "[FILE]", false, take_dos,
-     "run the DOS program FILE (a .COM; default\n"
-     "the BANKTEST.COM of the build) on the simulated PC through the CPU\n"
-     "emulator instead of the native build; --dos=FILE for any name"},
+     "run the DOS program FILE (a .COM, or any\n"
+     "file that exists; default the BANKTEST.COM of the build) on the\n"
+     "simulated PC through the CPU emulator instead of the native build;\n"
+     "--dos=FILE for any name; a file with the bytes of the build's\n"
+     "BANKTEST.COM is BANKTEST whatever its name"},
     {"--max-instructions", nullptr, VALUE_NEEDED, "N", true, take_max_instructions,
      "with --dos: end the run (status 75)\n"
      "past N instructions (no limit unless given)"},
@@ -398,10 +400,10 @@ const OptionRow OPTIONS[] = {
      "write the run's inputs and results as one\n"
      "JSON object (see docs/results.md); one --results only"},
     {"--error-map", nullptr, VALUE_NEEDED, "FILE.png", false, take_error_map,
-     "after a run that found wrong bytes in\n"
-     "the bank tests, draw where they lie: each bank's 32 pages in every\n"
-     "pass, the bits that were wrong, the card-level finding (see\n"
-     "docs/results.md); no file when there was none"},
+     "draw where the bank tests' wrong bytes\n"
+     "lie: each bank's 32 pages in every pass, the data bits that were\n"
+     "wrong, the card-level finding (see docs/bench.md); written at the\n"
+     "end of the run, all green when nothing was wrong"},
     {"--headless", nullptr, VALUE_NONE, nullptr, false, take_headless,
      "no window even when a display is there;\n"
      "headless runs save the final picture to build/screen.png, or\n"
