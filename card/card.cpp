@@ -10,11 +10,11 @@ const uint16_t CANDIDATE_BASES[CANDIDATE_BASE_COUNT] = {0x268, 0x208, 0x218, 0x2
 const uint16_t FRAME_SEGMENTS[FRAME_SEGMENT_COUNT] = {0xD000, 0xE000};
 
 CardInfo card_info;
-FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
-int8_t frame_other_bank;
-FrameProbe frame_other_probes[FRAME_SEGMENT_COUNT];
-uint8_t frame_other_tried;
-uint8_t frame_other_alike;
+FrameProbe card_frame_probes[FRAME_SEGMENT_COUNT];
+int8_t card_frame_other_bank;
+FrameProbe card_frame_other_probes[FRAME_SEGMENT_COUNT];
+uint8_t card_frame_other_tried;
+uint8_t card_frame_other_alike;
 
 int card_probe(uint16_t base) {
     if (plat_inb((uint16_t)(base + CARD_REG_SIG_0)) != CARD_SIG_0) return 0;
@@ -104,7 +104,7 @@ static int frame_follows_with_wrong_bits(int i, uint8_t first_page, FrameProbe* 
 }
 
 int card_segment_held_nothing(int i) {
-    uint8_t seen = frame_probes[i].seen;
+    uint8_t seen = card_frame_probes[i].seen;
     return seen == FRAME_NOTHING_ANSWERS || seen == FRAME_CONSTANT;
 }
 
@@ -143,34 +143,34 @@ static uint16_t frame_under_other_bank(void) {
         uint8_t first_page = (uint8_t)(bank * BANK_PAGES);
         card_select_page(first_page);
         found = frame_under_page(first_page, probes);
-        if (frame_other_bank < 0 || found) {
-            frame_other_bank = (int8_t)bank;
-            for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) frame_other_probes[i] = probes[i];
+        if (card_frame_other_bank < 0 || found) {
+            card_frame_other_bank = (int8_t)bank;
+            for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) card_frame_other_probes[i] = probes[i];
         } else {
             for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
-                if (probes[i].seen != frame_other_probes[i].seen) frame_other_alike = 0;
+                if (probes[i].seen != card_frame_other_probes[i].seen) card_frame_other_alike = 0;
         }
-        frame_other_tried |= (uint8_t)(1u << bank);
+        card_frame_other_tried |= (uint8_t)(1u << bank);
     }
-    if (frame_other_tried) card_select_page(0);
+    if (card_frame_other_tried) card_select_page(0);
     return found;
 }
 
 uint16_t card_find_frame(void) {
-    frame_other_bank = -1;
-    frame_other_tried = 0;
-    frame_other_alike = 1;
+    card_frame_other_bank = -1;
+    card_frame_other_tried = 0;
+    card_frame_other_alike = 1;
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
-        frame_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
-        frame_other_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
+        card_frame_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
+        card_frame_other_probes[i] = FrameProbe{FRAME_NOT_TRIED, 0, 0};
     }
     if (!(card_info.bank_mask & 0x01)) return 0;
     card_select_page(0);
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)
-        if (frame_reads_back(i, 0, &frame_probes[i])) return FRAME_SEGMENTS[i];
+        if (frame_reads_back(i, 0, &card_frame_probes[i])) return FRAME_SEGMENTS[i];
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
-        uint8_t seen = frame_probes[i].seen;
-        if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i, 0, &frame_probes[i]))
+        uint8_t seen = card_frame_probes[i].seen;
+        if (seen == FRAME_CONSTANT && frame_follows_with_wrong_bits(i, 0, &card_frame_probes[i]))
             return FRAME_SEGMENTS[i];
     }
     for (int i = 0; i < FRAME_SEGMENT_COUNT; i++)

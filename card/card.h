@@ -69,16 +69,16 @@ struct FrameProbe {
     uint8_t byte;   // 0xA5 as it read back
     uint8_t other;  // 0x5A as it read back under page 31
 };
-extern FrameProbe frame_probes[FRAME_SEGMENT_COUNT];
+extern FrameProbe card_frame_probes[FRAME_SEGMENT_COUNT];
 // When no segment held a byte under page 0, the same test under the first
 // page of every other installed bank, lowest first, at the segments that
 // held nothing: the bank it answered under (else the first tried, -1 when
 // none was), what each segment showed there, the banks tried, and whether
 // every bank tried showed the same.
-extern int8_t frame_other_bank;
-extern FrameProbe frame_other_probes[FRAME_SEGMENT_COUNT];
-extern uint8_t frame_other_tried;
-extern uint8_t frame_other_alike;
+extern int8_t card_frame_other_bank;
+extern FrameProbe card_frame_other_probes[FRAME_SEGMENT_COUNT];
+extern uint8_t card_frame_other_tried;
+extern uint8_t card_frame_other_alike;
 
 // True when the card's signature answers at `base`; touches nothing else.
 int card_probe(uint16_t base);
@@ -93,8 +93,8 @@ int card_identify(uint16_t base);
 // write-and-restore is tried there under the first page of every other
 // installed bank in turn, where the card's frame answers if only bank 0's
 // chip or page is at fault. Every byte touched is restored and page 0 is
-// left selected; what each segment showed is left in frame_probes (and
-// frame_other_probes).
+// left selected; what each segment showed is left in card_frame_probes (and
+// card_frame_other_probes).
 uint16_t card_find_frame(void);
 // After card_find_frame: true when no segment held a byte under page 0
 // (each showed nothing, or one byte whatever was written); the same for

@@ -24,7 +24,7 @@
 
 const uint8_t BOARD_WALK[BOARD_WALK_PAGES] = {0, 1, 2, 4, 8, 16};
 
-const uint8_t BOARD_SIGNATURES[8][BOARD_WALK_PAGES] = {
+const uint8_t BOARD_SIGNATURES[BANK_COUNT][BOARD_WALK_PAGES] = {
     {0x0F, 0x17, 0x1B, 0x1D, 0x1E, 0x27}, {0x2B, 0x2D, 0x2E, 0x33, 0x35, 0x36},
     {0x39, 0x3A, 0x3C, 0x47, 0x4B, 0x4D}, {0x4E, 0x53, 0x55, 0x56, 0x59, 0x5A},
     {0x5C, 0x63, 0x65, 0x66, 0x69, 0x6A}, {0x6C, 0x71, 0x72, 0x74, 0x78, 0x87},
@@ -48,7 +48,7 @@ static uint8_t walk_page(int bank, int slot) {
 static uint8_t banks_seen(int bank, int slot, uint8_t got) {
     uint8_t mine = BOARD_SIGNATURES[bank][slot];
     uint8_t seen = 0;
-    for (int other = 0; other < 8; other++) {
+    for (int other = 0; other < BANK_COUNT; other++) {
         if (other == bank || chip_state[other] == CHIP_EMPTY) continue;
         uint8_t theirs = BOARD_SIGNATURES[other][slot];
         int found = got == (uint8_t)(mine & theirs) || got == (uint8_t)(mine | theirs);
@@ -60,7 +60,7 @@ static uint8_t banks_seen(int bank, int slot, uint8_t got) {
 }
 
 // Bank number `i` of the pass: from 0 up, or from 7 down.
-static int pass_bank(int i, int descending) { return descending ? 7 - i : i; }
+static int pass_bank(int i, int descending) { return descending ? BANK_COUNT - 1 - i : i; }
 static int pass_slot(int i, int descending) { return descending ? BOARD_WALK_PAGES - 1 - i : i; }
 
 // The chip address lines that two walk addresses differ in: the offset
@@ -85,7 +85,7 @@ static uint32_t aliased_lines(int bank, uint32_t address, uint8_t got) {
 // byte is: that bank's cycle alone reached this bank's cell.
 static uint8_t banks_alone(int bank, uint8_t got) {
     uint8_t alone = 0;
-    for (int other = 0; other < 8; other++) {
+    for (int other = 0; other < BANK_COUNT; other++) {
         if (other == bank || chip_state[other] == CHIP_EMPTY) continue;
         for (int k = 0; k < BOARD_WALK_PAGES; k++)
             if (got == BOARD_SIGNATURES[other][k]) alone |= (uint8_t)(1u << other);
@@ -99,7 +99,7 @@ static void write_offsets(uint16_t seg) {
 }
 
 static void write_signatures(uint16_t seg, int descending, int offsets) {
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < BANK_COUNT; i++) {
         int bank = pass_bank(i, descending);
         if (chip_state[bank] == CHIP_EMPTY) continue;
         for (int j = 0; j < BOARD_WALK_PAGES; j++) {
@@ -132,7 +132,7 @@ static void wrong_byte(WalkRead* r, int bank, uint8_t page, uint16_t off, uint8_
         bank_evidence[bank].walk_banks |= alone;
         return;
     }
-    bank_evidence[bank].pure_banks |= alone;
+    bank_evidence[bank].alone_banks |= alone;
     r->errors[bank]++;
     r->total++;
     fault_note_board((uint16_t)bank, page, off, want, got, seen);
@@ -148,7 +148,7 @@ static void read_offsets(WalkRead* r, int bank, uint8_t page) {
 }
 
 static void read_signatures(WalkRead* r, int descending, int offsets, int failed_too) {
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < BANK_COUNT; i++) {
         int bank = pass_bank(i, descending);
         if (chip_state[bank] == CHIP_EMPTY) continue;
         if (chip_state[bank] == CHIP_FAILED && !failed_too) continue;
@@ -167,7 +167,7 @@ static void read_signatures(WalkRead* r, int descending, int offsets, int failed
 // The offsets are walked in the ascending pass only: two addresses that are
 // one cell show in either order, and the descending pass is there for the
 // banks that share cells.
-int32_t test_board_check(int32_t errors[8]) {
+int32_t test_board_check(int32_t errors[BANK_COUNT]) {
     WalkRead r = {card_info.frame_seg, errors, 0};
     for (int descending = 0; descending < 2; descending++) {
         write_signatures(r.seg, descending, !descending);

@@ -55,7 +55,7 @@ struct BankEvidence {
     uint32_t alias_lines;
     // Bit n set: a wrong byte of the card-wide check was bank n's signature
     // alone (not ANDed or ORed with this bank's own).
-    uint8_t pure_banks;
+    uint8_t alone_banks;
     // 1 when the mask calls the bank absent but a byte written under one of
     // its pages held there and nowhere else.
     uint8_t hidden;

@@ -3,7 +3,7 @@
 
 #include "memtest/evidence.h"
 
-BankFault bank_faults[8];
+BankFault bank_faults[BANK_COUNT];
 
 void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read) {
     evidence_note(bank, page, wrote, read);
@@ -18,11 +18,11 @@ void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, ui
         f.or_acc = read;
         f.bad_acc = wrote ^ read;
         f.board_check = 0;
-        f.board_banks = 0;
-        f.many_cells = 0;
+        f.seen_banks = 0;
+        f.other_cells = 0;
         return;
     }
-    if (page != f.first_page || offset != f.first_offset) f.many_cells = 1;
+    if (page != f.first_page || offset != f.first_offset) f.other_cells = 1;
     f.and_acc &= read;
     f.or_acc |= read;
     f.bad_acc |= read ^ wrote;
@@ -33,13 +33,13 @@ void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wro
     fault_note(bank, page, offset, wrote, read);
     BankFault& f = bank_faults[bank];
     f.board_check = 1;
-    f.board_banks |= seen;
+    f.seen_banks |= seen;
 }
 
 void fault_widen(uint16_t bank, FaultGather run) {
     evidence_widen(bank, run);
     BankFault& f = bank_faults[bank];
-    f.many_cells = 1;  // the run's bytes lie after the first wrong one of its page
+    f.other_cells = 1;  // the run's bytes lie after the first wrong one of its page
     f.and_acc &= (uint8_t) ~(run >> 8);
     f.or_acc |= (uint8_t)run;
     f.bad_acc |= (uint8_t)(run >> 16);

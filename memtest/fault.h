@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "card/card.h"
+
 struct BankFault {
     uint16_t valid;
     uint16_t first_page;
@@ -17,12 +19,12 @@ struct BankFault {
     // reads only banks that passed their own tests; 0 when from those.
     uint8_t board_check;
     // Bit n set: bank n's signature showed in a wrong byte of the check.
-    uint8_t board_banks;
-    // 0 while every wrong byte was at the first one's page and offset.
-    uint8_t many_cells;
+    uint8_t seen_banks;
+    // 1 once a wrong byte lay at another page or offset than the first.
+    uint8_t other_cells;
 };
 
-extern BankFault bank_faults[8];
+extern BankFault bank_faults[BANK_COUNT];
 
 // Notes one mismatching byte of `bank`: the first one in full, every one in
 // the AND, OR and bad-bit masks.

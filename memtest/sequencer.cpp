@@ -11,7 +11,8 @@
 #include "view/chip.h"
 #include "view/progress.h"
 
-// The five tests of one bank in one run; -1 on ESC, else the bank's errors.
+// The five tests of one bank in one run, their errors added to the bank's
+// total and the grand total; -1 on ESC, else 0.
 static int32_t test_bank_once(int16_t bank, int16_t run, int16_t runs, int32_t* grand_total) {
     evidence_run = run;
     for (int i = 0; i <= PATTERN_COUNT; i++) {

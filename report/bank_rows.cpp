@@ -66,10 +66,10 @@ static void print_by_selection(int bank, const BankFault& f) {
         return;
     }
     printf("  -> ");
-    if (f.board_banks) {
+    if (f.seen_banks) {
         printf("cells shared with bank(s)");
         for (int other = 0; other < BANK_COUNT; other++)
-            if ((f.board_banks >> other) & 1) printf(" %d", other);
+            if ((f.seen_banks >> other) & 1) printf(" %d", other);
         printf(": ");
     }
     printf("the card line above, not this chip.\n");
@@ -172,7 +172,7 @@ static int bad_cell(int bank, const BankFault&) { return (explanation.few_errors
 
 static void print_bad_cell(int bank, const BankFault& f) {
     int u = report_u_of(bank);
-    if (!f.many_cells) {
+    if (!f.other_cells) {
         printf("  -> one bad cell: page %d  off 0x%04X  bit(s)", f.first_page, f.first_offset);
         for (int bit = 7; bit >= 0; bit--)
             if ((f.bad_acc >> bit) & 1) printf(" D%d", bit);
@@ -254,17 +254,17 @@ static int board_check_only(int bank, const BankFault& f) {
 }
 
 static void print_board_check_only(int bank, const BankFault& f) {
-    if (f.board_banks) {
+    if (f.seen_banks) {
         printf("  -> card-wide check: cells shared with bank(s)");
         for (int other = 0; other < BANK_COUNT; other++)
-            if ((f.board_banks >> other) & 1) printf(" %d", other);
+            if ((f.seen_banks >> other) & 1) printf(" %d", other);
         printf("\n");
     } else {
         printf("  -> card-wide check: signature bytes read back wrong\n");
     }
     printf("     Check page-register bits, CE decoder, CE of U%d", report_u_of(bank));
     for (int other = 0; other < BANK_COUNT; other++)
-        if ((f.board_banks >> other) & 1) printf(" U%d", report_u_of(other));
+        if ((f.seen_banks >> other) & 1) printf(" U%d", report_u_of(other));
     printf(".\n");
 }
 

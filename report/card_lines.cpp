@@ -4,28 +4,26 @@
 #include "report/card_lines.h"
 
 #include "card/card.h"
+#include "card/dip_switches.h"
 #include "memtest/evidence.h"
 #include "memtest/test_state.h"
 #include "platform/libc.h"
 #include "report/explain.h"
 #include "report/report_words.h"
 
-static const char* const DIP_LABELS[6] = {"I/O 0x268", "I/O 0x208", "I/O 0x218",
-                                          "I/O 0x258", "0xE000",    "0xD000"};
-
 // The switches that disagree are counted as one error together, on the
 // first of their lines.
 static void print_dip_lines(void) {
     int counted = 0;
-    for (int n = 0; n < 6; n++) {
+    for (int n = 0; n < DIP_SWITCHES; n++) {
         if (!((explanation.dip_wrong >> n) & 1)) continue;
         int on = n < 4 ? (card_info.dip_low >> n) & 1 : (card_info.dip_high >> (n - 4)) & 1;
         if (n < 4)
-            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X", n + 1, DIP_LABELS[n],
-                   on ? "on" : "off", card_info.io_base);
+            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X", n + 1,
+                   DIP_SWITCH_LABELS[n], on ? "on" : "off", card_info.io_base);
         else
-            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1, DIP_LABELS[n],
-                   on ? "on" : "off", card_info.frame_seg);
+            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1,
+                   DIP_SWITCH_LABELS[n], on ? "on" : "off", card_info.frame_seg);
         if (!counted) report_count(DIP_DISAGREEMENT_ERRORS);
         counted = 1;
         printf(".\n");
@@ -79,7 +77,7 @@ static void print_changed_bit(int reg, int bit, int after, int* counted) {
         printf("bank-mask bit %d reads %d after the test, %d at the start", bit, after, !after);
     else if (reg >= 3) {
         int n = bit + (reg == 4 ? 4 : 0);
-        printf("DIP %d (%s) is %s after the test, %s at the start", n + 1, DIP_LABELS[n],
+        printf("DIP %d (%s) is %s after the test, %s at the start", n + 1, DIP_SWITCH_LABELS[n],
                after ? "on" : "off", after ? "off" : "on");
     } else
         printf("%s bit %d reads %d after the test, %d at the start",

@@ -158,7 +158,7 @@ static int too_few_errors(int bank) {
     int32_t errors = 0;
     for (int p = 0; p < PASS_BOARD_CHECK; p++) errors += e.pass[p].count;
     if (!bank_faults[bank].valid || bank_faults[bank].board_check) return 0;
-    return !bank_faults[bank].many_cells || (errors > 0 && errors < LINE_FAULT_ERRORS);
+    return !bank_faults[bank].other_cells || (errors > 0 && errors < LINE_FAULT_ERRORS);
 }
 
 // Every byte read crossed the shared lines last, so a fault of theirs
@@ -313,9 +313,9 @@ static void select_seen(SelectSeen* s) {
         if (!bank_fitted(bank) || explanation.chip_data[bank].kind != LINES_OK ||
             explanation.bus.kind != LINES_OK || too_few_errors(bank))
             continue;
-        uint8_t met = bank_evidence[bank].pure_banks | bank_evidence[bank].walk_banks;
+        uint8_t met = bank_evidence[bank].alone_banks | bank_evidence[bank].walk_banks;
         if (met & s->fitted) s->alone |= (uint8_t)(1u << bank);
-        if (bank_faults[bank].valid) met |= bank_faults[bank].board_banks;
+        if (bank_faults[bank].valid) met |= bank_faults[bank].seen_banks;
         met &= s->fitted;
         s->group[bank] |= met;
         for (int other = 0; other < BANK_COUNT; other++)
@@ -467,8 +467,8 @@ static int absent_lands_in(int bank) {
 // A chip whose CE is always active takes every write: it reads another
 // bank's signature by itself. Only such a bank's CE is a candidate.
 static int reads_others_alone(int bank) {
-    return bank_fitted(bank) && (bank_evidence[bank].pure_banks || bank_evidence[bank].walk_banks ||
-                                 absent_lands_in(bank));
+    return bank_fitted(bank) && (bank_evidence[bank].alone_banks ||
+                                 bank_evidence[bank].walk_banks || absent_lands_in(bank));
 }
 
 static int select_candidate(int i, SelectFault* f) {

@@ -36,10 +36,10 @@ void report_frame_evidence(void) {
         return;
     }
     printf("Frame test:");
-    if (frame_other_bank < 0 && card_info.bank_mask == 0x01 && card_frame_nothing_held()) {
+    if (card_frame_other_bank < 0 && card_info.bank_mask == 0x01 && card_frame_nothing_held()) {
         // With a frame switch on, bank 0's chip is the only one that could
         // have answered; with neither on, the card decodes no frame.
-        print_probes(frame_probes, ".");
+        print_probes(card_frame_probes, ".");
         if (card_info.dip_high == 0)
             printf(" DIP5 and DIP6 are both off: the card has no frame.\n");
         else
@@ -47,17 +47,18 @@ void report_frame_evidence(void) {
                    BANK_CHIPS[0].u_number);
         return;
     }
-    if (frame_other_bank < 0) {
-        print_probes(frame_probes, ".\n");
+    if (card_frame_other_bank < 0) {
+        print_probes(card_frame_probes, ".\n");
         return;
     }
-    print_probes(frame_probes, ";");
-    printf(" under page %d (bank %d, U%d):", frame_other_bank * BANK_PAGES, frame_other_bank,
-           BANK_CHIPS[frame_other_bank].u_number);
-    uint8_t others = (uint8_t)(frame_other_tried & ~(1u << frame_other_bank));
-    print_probes(frame_other_probes, others ? ";" : "");
+    print_probes(card_frame_probes, ";");
+    printf(" under page %d (bank %d, U%d):", card_frame_other_bank * BANK_PAGES,
+           card_frame_other_bank, BANK_CHIPS[card_frame_other_bank].u_number);
+    uint8_t others = (uint8_t)(card_frame_other_tried & ~(1u << card_frame_other_bank));
+    print_probes(card_frame_other_probes, others ? ";" : "");
     if (others) {
-        printf(" %s under the first page of bank(s)", frame_other_alike ? "the same" : "nothing");
+        printf(" %s under the first page of bank(s)",
+               card_frame_other_alike ? "the same" : "nothing");
         for (int bank = 0; bank < BANK_COUNT; bank++)
             if ((others >> bank) & 1) printf(" %d", bank);
     }

@@ -556,7 +556,7 @@ TEST(CardAccess, TheCardsFrameIsFoundThroughWrongBits) {
         EXPECT_EQ(memcmp(ram.bytes, before.bytes, sizeof ram.bytes), 0);
         EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
         int at = c.found == 0xD000 ? 0 : 1;
-        EXPECT_EQ(frame_probes[at].seen, FRAME_FOLLOWS);
+        EXPECT_EQ(card_frame_probes[at].seen, FRAME_FOLLOWS);
     }
 }
 
@@ -612,7 +612,7 @@ TEST(CardAccess, BankZerosChipAtFaultTheFrameAnswersUnderAnotherBank) {
         }
         ASSERT_TRUE(card_identify(0x268));
         EXPECT_EQ(card_find_frame(), c.found);
-        EXPECT_EQ(frame_other_bank, c.other_bank);
+        EXPECT_EQ(card_frame_other_bank, c.other_bank);
         EXPECT_EQ(memcmp(ram.bytes, before.bytes, sizeof ram.bytes), 0);
         EXPECT_EQ(simcard.page, 0) << "page 0 is left selected";
         if (c.other_bank > 0) {
@@ -620,7 +620,7 @@ TEST(CardAccess, BankZerosChipAtFaultTheFrameAnswersUnderAnotherBank) {
             EXPECT_EQ(simcard_peek_bank(c.other_bank, 31 * 16384), 0xC3);
         }
         if (c.found) {
-            EXPECT_EQ(frame_other_probes[c.found == 0xD000 ? 0 : 1].seen, FRAME_FOLLOWS);
+            EXPECT_EQ(card_frame_other_probes[c.found == 0xD000 ? 0 : 1].seen, FRAME_FOLLOWS);
         }
     }
 }

@@ -194,7 +194,7 @@ TEST_F(Report, CardWideCheckRowComesBeforeTheMaskRows) {
         uint16_t page = (uint16_t)(c.bank * 32 + 4);
         record(c.bank, page, 0, 0x4E, 0x0E, c.and_acc, c.or_acc, 0x40, 2);
         bank_faults[c.bank].board_check = 1;
-        bank_faults[c.bank].board_banks = c.seen;
+        bank_faults[c.bank].seen_banks = c.seen;
         char head[160];
         snprintf(head, sizeof head,
                  "Bank %d  U%d  %d.%dM : 2 errors\n"
@@ -292,7 +292,7 @@ void checked(int bank, uint8_t met, uint8_t alone) {
     BankFault& f = bank_faults[bank];
     f = BankFault{1, (uint16_t)(bank * 32), 0, 0x0F, 0x0E, 0x00, 0x1F, 0x2F, 1, met, 1};
     bank_errors[bank] = 6;
-    bank_evidence[bank].pure_banks = alone;
+    bank_evidence[bank].alone_banks = alone;
 }
 
 void ce_always_active() {
