@@ -214,7 +214,6 @@ static void explain_data_lines(void) {
         x.bus = bus;
         for (int bank = 0; bank < BANK_COUNT; bank++) x.chip_data[bank] = chips[bank];
     }
-    x.bus_one_bank = x.bus.kind != LINES_OK && driving == 1;
     // A shared data-line fault makes only its own lines read wrong: other
     // bits a bank read wrong are that bank's own cells.
     uint8_t bus_lines = x.bus.kind == LINES_STUCK     ? (uint8_t)(x.bus.high | x.bus.low)
@@ -563,7 +562,6 @@ static void explain_selection(void) {
             break;
         }
     }
-    if (!x.choices && anything_met) x.select_unexplained = 1;
 }
 
 // ---- Windows ---------------------------------------------------------------

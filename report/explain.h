@@ -40,21 +40,19 @@ struct SelectChoice {
 };
 
 struct Explanation {
-    LineFault bus;         // the shared data lines
-    uint8_t bus_one_bank;  // only one bank drives: its pins would explain it as well
-    uint8_t driving;       // banks whose probe was more than one byte
+    LineFault bus;    // the shared data lines
+    uint8_t driving;  // banks whose probe was more than one byte
     LineFault chip_data[BANK_COUNT];
     uint32_t shared_lines;  // A0-A13 the frame-offset lines, A14-A18 page bits 0-4
     uint32_t chip_lines[BANK_COUNT];
     uint8_t choices;  // bank-selection explanations of equal size
     SelectChoice choice[SELECT_MAX_CHOICES];
-    uint8_t select_unexplained;  // banks met that no catalogued fault explains
-    uint8_t few_errors;          // banks whose wrong bytes are too few for a line
-    uint8_t intermittent;        // banks whose passes went wrong but whose lines test good
+    uint8_t few_errors;              // banks whose wrong bytes are too few for a line
+    uint8_t intermittent;            // banks whose passes went wrong but whose lines test good
     uint8_t beyond_bus[BANK_COUNT];  // bits a bank read wrong that the shared data fault cannot
-    uint8_t hidden;              // banks the mask hides
-    uint8_t absent_answers;      // absent positions that hold the bus or land elsewhere
-    uint8_t dip_wrong;           // switches that disagree (bit n: DIP n + 1)
+    uint8_t hidden;                  // banks the mask hides
+    uint8_t absent_answers;          // absent positions that hold the bus or land elsewhere
+    uint8_t dip_wrong;               // switches that disagree (bit n: DIP n + 1)
 };
 
 extern Explanation explanation;
