@@ -16,24 +16,14 @@ constexpr PlatXorRows make_xor_rows() {
 }
 
 // A byte at a time, for the bytes before and after the unrolled part (none
-// on a whole page or block).
-[[gnu::noinline]] uint16_t scan_bytes(uint16_t off, uint16_t end, uint8_t want, uint8_t* got) {
+// on a whole page or block): each should be `want`, or with `xor_offset`
+// its offset's low byte XOR `want`.
+[[gnu::noinline]] uint16_t scan_bytes(uint16_t off, uint16_t end, uint8_t want, int xor_offset,
+                                      uint8_t* got) {
     PlatFarWindow w;
     for (; off < end; off++) {
         uint8_t b = plat_far_peek(&w, off);
-        if (b != want) {
-            *got = b;
-            return off;
-        }
-    }
-    return end;
-}
-
-[[gnu::noinline]] uint16_t scan_xor_bytes(uint16_t off, uint16_t end, uint8_t key, uint8_t* got) {
-    PlatFarWindow w;
-    for (; off < end; off++) {
-        uint8_t b = plat_far_peek(&w, off);
-        if (b != (uint8_t)((uint8_t)off ^ key)) {
+        if (b != (xor_offset ? (uint8_t)((uint8_t)off ^ want) : want)) {
             *got = b;
             return off;
         }
@@ -51,7 +41,7 @@ uint16_t plat_far_scan(PlatFarWindow*, uint16_t off, uint16_t end, uint8_t want,
     uint16_t head = (uint16_t)((off + 15u) & ~15u);
     if (head > end) head = end;
     uint16_t stop = (uint16_t)(end & ~15u);
-    off = scan_bytes(off, head, want, got);
+    off = scan_bytes(off, head, want, 0, got);
     if (off < head) return off;
     if (off < stop) {
         // 16 bytes a turn from SI to DI; a wrong byte leaves its offset in SI
@@ -85,7 +75,7 @@ uint16_t plat_far_scan(PlatFarWindow*, uint16_t off, uint16_t end, uint8_t want,
         }
         off = stop;
     }
-    return scan_bytes(off, end, want, got);
+    return scan_bytes(off, end, want, 0, got);
 }
 
 // The block's 64-byte quarters: the byte expected at quarter offset j is
@@ -97,7 +87,7 @@ uint16_t plat_far_scan_xor(PlatFarWindow*, uint16_t off, uint16_t end, uint8_t k
     uint16_t head = (uint16_t)((off + 63u) & ~63u);
     if (head > end) head = end;
     uint16_t stop = (uint16_t)(end & ~63u);
-    off = scan_xor_bytes(off, head, key, got);
+    off = scan_bytes(off, head, key, 1, got);
     if (off < head) return off;
     if (off < stop) {
         uint32_t si = off, ax, bx, cx;
@@ -150,5 +140,5 @@ uint16_t plat_far_scan_xor(PlatFarWindow*, uint16_t off, uint16_t end, uint8_t k
         }
         off = stop;
     }
-    return scan_xor_bytes(off, end, key, got);
+    return scan_bytes(off, end, key, 1, got);
 }
