@@ -212,7 +212,10 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"bench_version\": " + quoted(BENCH_VERSION) + ",\n";
     j += "  \"started\": " + quoted(o.started) + ",\n";
     j += "  \"command_line\": " + strings(options.command_line) + ",\n";
-    j += "  \"results_file\": " + quoted(bench_output_absolute(options.results_path)) + ",\n";
+    j += "  \"results_file\": " +
+         (options.results_path.empty() ? "null"
+                                       : quoted(bench_output_absolute(options.results_path))) +
+         ",\n";
     j += "  \"inputs\": {\n";
     j += "    \"program\": " + quoted(options.dos ? "dos" : "native") + ",\n";
     j += "    \"dos_file\": " +
@@ -258,6 +261,10 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"wait_ended_by\": " + (o.wait_ended_by.empty() ? "null" : quoted(o.wait_ended_by)) +
          ",\n";
     j += "  \"not_written\": " + strings(o.not_written) + ",\n";
+    j += "  \"error_map_file\": " +
+         (options.error_map_path.empty() ? "null"
+                                         : quoted(bench_output_absolute(options.error_map_path))) +
+         ",\n";
     j += "  \"error_map\": " + bench_error_map_json(options) + ",\n";
     j += "  \"screenshots\": " + shots_json() + ",\n";
     j += "  \"seconds\": " + std::string(seconds) + ",\n";

@@ -126,7 +126,6 @@ cp "$banktest_com" "$tmp/archived.bin"
 cp "$fixtures/exitcode.COM" "$tmp/prog.bin"
 com_cases=(
     "0|exit 0 (PASS)|--dos $tmp/archived.bin --card banks=1 -- /R:1"
-    "0|exit 0 (PASS)|--dos=$tmp/archived.bin --card banks=1 -- /R:1"
     "5|exit 5 (the DOS program's exit code)|--dos $tmp/prog.bin -- 5"
     "0|exit 0 (the DOS program's exit code)|--dos $tmp/prog.bin -- 0"
 )

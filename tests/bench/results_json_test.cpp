@@ -44,16 +44,18 @@ TEST(BenchResultsJson, StringsAreUtf8WithOnlyInvalidBytesEscaped) {
 }
 
 TEST(BenchResultsJson, PathsAreAbsoluteAndTheRunIsNamed) {
-    std::string json =
-        json_of({"--results", "sub/../r.json", "--dos", "x\xc3\xa9.COM", "--", "/R:1"});
+    std::string json = json_of({"--results", "sub/../r.json", "--error-map", "m.png", "--dos",
+                                "x\xc3\xa9.COM", "--", "/R:1"});
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     std::string here = cwd;
     EXPECT_NE(json.find("\"dos_file\": \"" + here + "/x\xc3\xa9.COM\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"results_file\": \"" + here + "/sub/../r.json\""), std::string::npos)
         << json;
+    EXPECT_NE(json.find("\"error_map_file\": \"" + here + "/m.png\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"started\": \"2027-01-02T04:55:23Z\""), std::string::npos);
-    EXPECT_NE(json.find("\"command_line\": [\"--results\", \"sub/../r.json\", \"--dos\", "
+    EXPECT_NE(json.find("\"command_line\": [\"--results\", \"sub/../r.json\", \"--error-map\", "
+                        "\"m.png\", \"--dos\", "
                         "\"x\xc3\xa9.COM\", \"--\", \"/R:1\"]"),
               std::string::npos)
         << json;
