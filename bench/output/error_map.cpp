@@ -15,7 +15,7 @@ namespace {
 enum {
     MARGIN = 8,
     LINE = 10,  // a text line, 8 pixels of glyph and two of space
-    ROWS = BENCH_PASSES_PER_RUN,
+    ROWS = BENCH_MAP_ROWS,
     BANK_LABEL_X = MARGIN,
     PATTERN_LABEL_X = 88,
     CELLS_X = 168,
@@ -39,11 +39,8 @@ std::string page_counts(const uint32_t (&wrong)[BENCH_MAP_PAGES]) {
     return list + "]";
 }
 
-int row_of(const std::vector<std::string>& rows, const std::string& pattern) {
-    for (size_t i = 0; i < rows.size(); i++)
-        if (rows[i] == pattern) return (int)i;
-    return (int)rows.size() - 1;
-}
+const char* const ROW_NAMES[BENCH_MAP_ROWS] = {"0x00", "0xFF",      "0x55",
+                                               "0xAA", "addr^data", "other"};
 
 // The wrong bytes of each cell: -1 where no pass of the row read the page
 // back.
@@ -55,9 +52,8 @@ Grid grid_of(const BenchMapBank& bank) {
     Grid g;
     for (auto& row : g.wrong)
         for (int64_t& w : row) w = -1;
-    std::vector<std::string> rows = bench_error_map_rows(bank);
     for (const BenchMapPass& pass : bank.passes) {
-        int row = row_of(rows, pass.pattern);
+        int row = bench_error_map_row(pass);
         // A pass cut short read back only the pages before the one it stopped at.
         for (int p = 0; p < BENCH_MAP_PAGES; p++) {
             if (!pass.verified && pass.wrong[p] == 0) continue;
@@ -69,18 +65,25 @@ Grid grid_of(const BenchMapBank& bank) {
 }
 
 int runs_of(const BenchMapBank& bank) {
-    return (int)((bank.passes.size() + BENCH_PASSES_PER_RUN - 1) / BENCH_PASSES_PER_RUN);
+    int runs = 0;
+    for (const BenchMapPass& pass : bank.passes) runs = std::max(runs, pass.run);
+    return runs;
 }
 
 int runs_with_errors(const BenchMapBank& bank) {
+    std::vector<bool> wrong((size_t)runs_of(bank) + 1, false);
+    for (const BenchMapPass& pass : bank.passes)
+        for (uint32_t w : pass.wrong)
+            if (w && pass.run > 0) wrong[(size_t)pass.run] = true;
     int runs = 0;
-    for (size_t first = 0; first < bank.passes.size(); first += BENCH_PASSES_PER_RUN) {
-        bool wrong = false;
-        for (size_t i = first; i < first + BENCH_PASSES_PER_RUN && i < bank.passes.size(); i++)
-            for (uint32_t w : bank.passes[i].wrong) wrong = wrong || w;
-        runs += wrong;
-    }
+    for (bool w : wrong) runs += w;
     return runs;
+}
+
+int bank_test_passes(const BenchMapBank& bank) {
+    int passes = 0;
+    for (const BenchMapPass& pass : bank.passes) passes += pass.run > 0;
+    return passes;
 }
 
 // --- drawing ---
@@ -181,9 +184,8 @@ void draw_legend(Canvas& c, int y) {
 void draw_bank(Canvas& c, int slot, int bank, const BenchMapBank& b) {
     int y = BANKS_Y + slot * BANK_H;
     text(c, BANK_LABEL_X, y, "Bank " + number(bank) + " U" + number(bank + 2), TEXT);
-    std::vector<std::string> rows = bench_error_map_rows(b);
-    for (size_t r = 0; r < rows.size(); r++)
-        text(c, PATTERN_LABEL_X, y + (int)r * BENCH_MAP_CELL_H, rows[r], DIM_TEXT);
+    for (int r = 0; r < ROWS; r++)
+        text(c, PATTERN_LABEL_X, y + r * BENCH_MAP_CELL_H, ROW_NAMES[r], DIM_TEXT);
     Grid g = grid_of(b);
     for (int r = 0; r < ROWS; r++)
         for (int p = 0; p < BENCH_MAP_PAGES; p++) {
@@ -219,15 +221,14 @@ std::vector<int> bench_error_map_banks(const BenchOptions& options, const BenchE
     return banks;
 }
 
-std::vector<std::string> bench_error_map_rows(const BenchMapBank& bank) {
-    std::vector<std::string> rows;
-    for (const BenchMapPass& pass : bank.passes) {
-        bool seen = false;
-        for (const std::string& r : rows) seen = seen || r == pass.pattern;
-        if (!seen && rows.size() < ROWS) rows.push_back(pass.pattern);
-    }
-    return rows;
+int bench_error_map_row(const BenchMapPass& pass) {
+    if (pass.run > 0)
+        for (int r = 0; r < BENCH_PASSES_PER_RUN; r++)
+            if (pass.pattern == ROW_NAMES[r]) return r;
+    return ROWS - 1;
 }
+
+const char* bench_error_map_row_name(int row) { return ROW_NAMES[row]; }
 
 BenchMapPoint bench_error_map_cell(int slot, int row, int page) {
     return BenchMapPoint{
@@ -262,10 +263,12 @@ std::string bench_error_map_json(const BenchOptions& options) {
     for (int b : bench_error_map_banks(options, map)) {
         const BenchMapBank& bank = map.banks[b];
         j += std::string(first ? "" : ", ") + "{\"bank\": " + number(b) +
-             ", \"passes\": " + number(bank.passes.size()) +
+             ", \"passes\": " + number((uint64_t)bank_test_passes(bank)) +
+             ", \"other_passes\": " + number(bank.passes.size() - (size_t)bank_test_passes(bank)) +
              ", \"wrong_bytes\": " + number(bank.wrong_bytes) +
              ", \"wrong_bits\": " + number(bank.wrong_bits) + ", \"read_1\": " + number(bank.rose) +
              ", \"read_0\": " + number(bank.fell) +
+             ", \"other_pass_wrong_bytes\": " + number(bank.other_pass_wrong) +
              ", \"other_wrong_bytes\": " + number(bank.other_wrong) + ", \"wrong_passes\": [";
         first = false;
         bool first_pass = true;
@@ -276,8 +279,9 @@ std::string bench_error_map_json(const BenchOptions& options) {
             if (!wrong) continue;
             // The pattern's name is the bench's own ASCII ("0x55", "addr^data").
             j += std::string(first_pass ? "" : ", ") + "{\"pass\": " + number(i + 1) +
-                 ", \"run\": " + number(i / BENCH_PASSES_PER_RUN + 1) + ", \"pattern\": \"" +
-                 pass.pattern + "\", \"pages\": " + page_counts(pass.wrong) + "}";
+                 ", \"run\": " + (pass.run > 0 ? number((uint64_t)pass.run) : "null") +
+                 ", \"pattern\": \"" + pass.pattern + "\", \"pages\": " + page_counts(pass.wrong) +
+                 "}";
             first_pass = false;
         }
         j += "]}";

@@ -2,9 +2,10 @@
 // (--error-map FILE.png) and as data in the results file. Each bank is a
 // grid of its 32 pages (columns) by the passes of the bank tests (rows,
 // one per pattern, every run's wrong bytes of that pattern added), coloured
-// by the wrong bytes read back there; beside it the data bits that were
-// wrong and which way, and the card-level finding of the report as the
-// caption. The data come from the bus (bench/run/frame_watch.h).
+// by the wrong bytes read back there, and a row of the other passes (the
+// thorough test's backgrounds); beside it the data bits that were wrong in
+// the bank tests and which way, and the card-level finding of the report as
+// the caption. The data come from the bus (bench/run/frame_watch.h).
 #ifndef BENCH_ERROR_MAP_H
 #define BENCH_ERROR_MAP_H
 
@@ -24,15 +25,16 @@ enum {
     BENCH_MAP_WIDTH = 744,
     BENCH_MAP_CELL_W = 10,  // a page's cell, with a one-pixel gap
     BENCH_MAP_CELL_H = 10,  // a pass's row, with a two-pixel gap
-    BENCH_MAP_ROWS_MAX = 8  // pattern rows of a bank; further patterns share the last
+    BENCH_MAP_ROWS = 6      // the bank tests' five patterns, then the other passes
 };
 struct BenchMapPoint {
     int x, y;
 };
 // The banks the picture shows (fitted, or with a wrong byte), top to bottom.
 std::vector<int> bench_error_map_banks(const BenchOptions& options, const BenchErrorMap& map);
-// The patterns of a bank's rows, top to bottom.
-std::vector<std::string> bench_error_map_rows(const BenchMapBank& bank);
+// The row a pass is drawn in, and a row's name.
+int bench_error_map_row(const BenchMapPass& pass);
+const char* bench_error_map_row_name(int row);
 // The centre of the cell of page `page` in row `row` of the `slot`th bank
 // shown, and of the box of data bit `bit`.
 BenchMapPoint bench_error_map_cell(int slot, int row, int page);

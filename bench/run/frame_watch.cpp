@@ -42,19 +42,46 @@ std::string pattern_name(const Sweep& s) {
     return name;
 }
 
-void add_wrong(BenchMapBank& b, const Sweep& s) {
-    b.wrong_bits |= s.bits;
-    b.rose |= s.rose;
-    b.fell |= s.fell;
+// The bank tests' five passes of a run, in their order.
+const char* const RUN_PATTERNS[BENCH_PASSES_PER_RUN] = {"0x00", "0xFF", "0x55", "0xAA",
+                                                        "addr^data"};
+
+// Numbers the bank's passes by run: five in the bank tests' order make a
+// run, and so do the first of them at the end of the list (a run still
+// going, or aborted); any other pass is no bank test's. Done again as
+// passes come, since a pass that starts like a run may turn out not to be
+// one.
+void number_runs(BenchMapBank& bank) {
+    std::vector<BenchMapPass>& passes = bank.passes;
+    int run = 0;
+    for (size_t i = 0; i < passes.size();) {
+        size_t k = 0;
+        while (k < BENCH_PASSES_PER_RUN && i + k < passes.size() &&
+               passes[i + k].pattern == RUN_PATTERNS[k])
+            k++;
+        if (k == BENCH_PASSES_PER_RUN || (k > 0 && i + k == passes.size())) {
+            run++;
+            for (size_t j = 0; j < k; j++) passes[i + j].run = run;
+            i += k;
+        } else {
+            passes[i++].run = 0;
+        }
+    }
 }
 
 void close_sweep() {
     if (!sweep.open) return;
     sweep.open = false;
-    BenchMapBank& bank = map.banks[sweep.page / BENCH_MAP_PAGES];
+    int b = sweep.page / BENCH_MAP_PAGES;
+    BenchMapBank& bank = map.banks[b];
     int page = sweep.page % BENCH_MAP_PAGES;
     if (sweep.writes >= PAGE_BYTES && sweep.reads == 0) {
-        if (page == 0) bank.passes.push_back(BenchMapPass{pattern_name(sweep), false, {}});
+        if (page != 0) return;
+        BenchMapPass pass = {};
+        pass.pattern = pattern_name(sweep);
+        pass.first_wrong_page = -1;
+        bank.passes.push_back(pass);
+        number_runs(bank);
         return;
     }
     bool verify = sweep.reads >= PAGE_BYTES && sweep.writes == 0 && !bank.passes.empty() &&
@@ -66,18 +93,39 @@ void close_sweep() {
     }
     BenchMapPass& pass = bank.passes.back();
     pass.wrong[page] += sweep.wrong;
-    bank.wrong_bytes += sweep.wrong;
-    add_wrong(bank, sweep);
-    if (sweep.has_wrong && bank.first_wrong_pass < 0) {
-        bank.first_wrong_pass = (int)bank.passes.size() - 1;
-        bank.first_wrong_page = (uint32_t)page;
-        bank.first_wrong_offset = sweep.first_wrong_offset;
+    pass.bits |= sweep.bits;
+    pass.rose |= sweep.rose;
+    pass.fell |= sweep.fell;
+    if (sweep.has_wrong && pass.first_wrong_page < 0) {
+        pass.first_wrong_page = page;
+        pass.first_wrong_offset = sweep.first_wrong_offset;
     }
     if (page == BENCH_MAP_PAGES - 1) {
         pass.verified = true;
-        if (bank.passes.size() % BENCH_PASSES_PER_RUN == 0)
-            runs_read_back[sweep.page / BENCH_MAP_PAGES] =
-                (int)(bank.passes.size() / BENCH_PASSES_PER_RUN);
+        if (pass.run > 0 && pass.pattern == RUN_PATTERNS[BENCH_PASSES_PER_RUN - 1])
+            runs_read_back[b] = pass.run;
+    }
+}
+
+// The bank's totals from its passes, once they are all numbered.
+void add_up(BenchMapBank& bank) {
+    for (size_t i = 0; i < bank.passes.size(); i++) {
+        const BenchMapPass& pass = bank.passes[i];
+        uint64_t wrong = 0;
+        for (uint32_t w : pass.wrong) wrong += w;
+        if (pass.run == 0) {
+            bank.other_pass_wrong += wrong;
+            continue;
+        }
+        bank.wrong_bytes += wrong;
+        bank.wrong_bits |= pass.bits;
+        bank.rose |= pass.rose;
+        bank.fell |= pass.fell;
+        if (pass.first_wrong_page >= 0 && bank.first_wrong_pass < 0) {
+            bank.first_wrong_pass = (int)i;
+            bank.first_wrong_page = (uint32_t)pass.first_wrong_page;
+            bank.first_wrong_offset = pass.first_wrong_offset;
+        }
     }
 }
 
@@ -135,6 +183,7 @@ void bench_frame_watch_start(bool watch) {
 void bench_frame_watch_stop() {
     if (!map.watched) return;
     close_sweep();
+    for (BenchMapBank& bank : map.banks) add_up(bank);
     simcard_set_frame_access_hook(nullptr);
     written = {};
     known = {};
@@ -144,8 +193,8 @@ const BenchErrorMap& bench_frame_watch_map() { return map; }
 
 uint64_t bench_frame_watch_counted(const BenchMapBank& bank) {
     uint64_t wrong = bank.check_wrong;
-    size_t passes = (size_t)bank.runs_left_behind * BENCH_PASSES_PER_RUN;
-    for (size_t i = 0; i < passes && i < bank.passes.size(); i++)
-        for (uint32_t w : bank.passes[i].wrong) wrong += w;
+    for (const BenchMapPass& pass : bank.passes)
+        if (pass.run > 0 && pass.run <= bank.runs_left_behind)
+            for (uint32_t w : pass.wrong) wrong += w;
     return wrong;
 }

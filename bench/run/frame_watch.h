@@ -16,28 +16,37 @@
 
 enum { BENCH_MAP_BANKS = 8, BENCH_MAP_PAGES = 32 };
 
-// One pass of the bank tests over a bank: its write sweep and the reads
-// that followed it.
+// One pass over a bank: a write sweep of its pages from page 0 and the
+// reads that followed it.
 struct BenchMapPass {
     std::string pattern;  // "0x00".. for one byte everywhere, "addr^data" for varied bytes
-    bool verified;        // every page was read back
+    // The run of the bank tests it belongs to (1 for the first), 0 for a
+    // pass of something else (the thorough test's backgrounds): the bank
+    // tests' passes come five a run, 0x00, 0xFF, 0x55, 0xAA, addr^data.
+    int run;
+    bool verified;                    // every page was read back
     uint32_t wrong[BENCH_MAP_PAGES];  // wrong bytes read back at each page
+    uint8_t bits, rose, fell;         // as in BenchMapBank, for this pass
+    int first_wrong_page;             // -1 without a wrong byte
+    uint16_t first_wrong_offset;
 };
 
 struct BenchMapBank {
     std::vector<BenchMapPass> passes;  // in the order they were written
-    uint64_t wrong_bytes;              // in the passes
-    uint8_t wrong_bits;                // each bit that was wrong in some read of the passes
-    uint8_t rose;                      // read as 1 where 0 was written
-    uint8_t fell;                      // read as 0 where 1 was written
-    uint64_t other_wrong;              // wrong reads outside the passes
+    // Of the bank tests' passes (run > 0):
+    uint64_t wrong_bytes;  // the wrong bytes read back: the bank tests' errors
+    uint8_t wrong_bits;    // each bit that was wrong in some read
+    uint8_t rose;          // read as 1 where 0 was written
+    uint8_t fell;          // read as 0 where 1 was written
+    int first_wrong_pass;  // index into passes, -1 without a wrong byte
+    uint32_t first_wrong_page, first_wrong_offset;
+    uint64_t other_pass_wrong;  // wrong bytes read back in the other passes
+    uint64_t other_wrong;       // wrong reads outside any pass
     // Wrong reads outside the passes once the bank's tests had started (the
     // card-wide check), and how many of the bank's runs of five passes had
     // been followed by further frame cycles: the program moved past them.
     uint64_t check_wrong;
     int runs_left_behind;
-    int first_wrong_pass;  // index into passes, -1 without a wrong byte
-    uint32_t first_wrong_page, first_wrong_offset;
 };
 
 struct BenchErrorMap {

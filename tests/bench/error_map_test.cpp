@@ -42,6 +42,9 @@ const MapCase MAP_CASES[] = {
     {{"--card-fault", "data-bit:3:high"}, "/R:1"},
     {{"--card-fault", "addr:3:high"}, "/R:1"},
     {{"--fault", "1:retention:0x100:1000"}, "/R:1"},
+    // The thorough test's passes after the runs are drawn apart, not as the
+    // bank tests'.
+    {{"--card", "banks=3", "--fault", "1:flip:0x10:0x01"}, "/T:0"},
 };
 
 TEST(BenchErrorMap, PictureAndDataMatchTheProgramsFaultRecord) {
@@ -87,22 +90,22 @@ TEST(BenchErrorMap, PictureAndDataMatchTheProgramsFaultRecord) {
             ASSERT_GE(bank.first_wrong_pass, 0);
             EXPECT_EQ(bank.first_wrong_page, f.first_page % BENCH_MAP_PAGES);
             EXPECT_EQ(bank.first_wrong_offset, f.first_offset);
-            // Every cell is coloured by the wrong bytes of its pattern's
-            // passes; the first fault's cell is never the colour of "right".
-            std::vector<std::string> rows = bench_error_map_rows(bank);
-            for (size_t row = 0; row < rows.size(); row++)
+            // Every cell is coloured by the wrong bytes of its row's passes;
+            // the first fault's cell is never the colour of "right".
+            for (int row = 0; row < BENCH_MAP_ROWS; row++)
                 for (int page = 0; page < BENCH_MAP_PAGES; page++) {
                     int64_t wrong = 0;
+                    bool read = false;  // a row with no pass that read the page is "not read"
                     for (const BenchMapPass& pass : bank.passes)
-                        if (pass.pattern == rows[row]) wrong += pass.wrong[page];
-                    bench_error_map_cell_colour(wrong, rgb);
-                    EXPECT_TRUE(
-                        pixel_is(image, bench_error_map_cell((int)slot, (int)row, page), rgb))
-                        << rows[row] << " page " << page << ": " << wrong;
+                        if (bench_error_map_row(pass) == row) {
+                            wrong += pass.wrong[page];
+                            read = read || pass.verified;
+                        }
+                    bench_error_map_cell_colour(read ? wrong : -1, rgb);
+                    EXPECT_TRUE(pixel_is(image, bench_error_map_cell((int)slot, row, page), rgb))
+                        << bench_error_map_row_name(row) << " page " << page << ": " << wrong;
                 }
-            const std::string& first = bank.passes[bank.first_wrong_pass].pattern;
-            int first_row = 0;
-            while (rows[first_row] != first) first_row++;
+            int first_row = bench_error_map_row(bank.passes[bank.first_wrong_pass]);
             bench_error_map_cell_colour(0, rgb);
             EXPECT_FALSE(pixel_is(
                 image, bench_error_map_cell((int)slot, first_row, (int)bank.first_wrong_page),
