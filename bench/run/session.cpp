@@ -5,7 +5,6 @@
 #include "bench/run/session.h"
 
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
