@@ -444,8 +444,26 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
         if (!bank_fitted(bank) || ((c->floats >> bank) & 1)) continue;
         if (group[bank] != seen.group[bank]) return 0;
     }
-    for (int bank = 0; bank < BANK_COUNT; bank++)
-        if (bank_fitted(bank) && (c->alias[bank] & ~seen.page_alias[bank])) return 0;
+    // Two of a bank's own pages that are one cell fail its own tests.
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!bank_fitted(bank) || !c->alias[bank]) continue;
+        int32_t errors = 0;
+        for (int p = 0; p < PASS_BOARD_CHECK; p++) errors += bank_evidence[bank].pass[p].count;
+        if (!errors) return 0;
+    }
+    // An alias it predicts inside a bank must show, unless another bank's
+    // byte covers the cell.
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!bank_fitted(bank)) continue;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            for (int j = k + 1; j < BOARD_WALK_PAGES; j++) {
+                uint8_t m = (uint8_t)(chips[bank][k] & chips[bank][j]);
+                if (!m || within[bank][k] != within[bank][j]) continue;
+                if (reach[__builtin_ctz(m)][within[bank][k]] != (1u << bank)) continue;
+                uint32_t line = (uint32_t)(BOARD_WALK[k] ^ BOARD_WALK[j]) << CHIP_FIRST_PAGE_LINE;
+                if (!(bank_evidence[bank].alias_lines & line)) return 0;
+            }
+    }
     return 1;
 }
 
