@@ -51,6 +51,18 @@ static void print_on_shared_lines(int, const BankFault&) {
     printf("  -> the shared lines of the card line above, not this chip.\n");
 }
 
+// A bank that reads only what another chip holds, where the card line
+// above explains no such thing: its own chip does not drive.
+static int hidden_behind_selection(int bank, const BankFault&) {
+    return explanation.choices && ((explanation.choice[0].hidden_floats >> bank) & 1);
+}
+
+static void print_hidden_behind_selection(int bank, const BankFault&) {
+    printf("  -> U%d does not drive the bus: it reads only what the card line above\n",
+           report_u_of(bank));
+    printf("     sends it. Check CE line, chip solder joints, VCC/decoupling.\n");
+}
+
 static int by_selection(int bank, const BankFault&) {
     const Explanation& x = explanation;
     if (!x.choices) return 0;
@@ -317,6 +329,7 @@ static int any_bank(int, const BankFault&) { return 1; }
 static void print_stuck_bits(int, const BankFault& f) { print_stuck(f.and_acc, f.or_acc); }
 
 static const BankRow BANK_ROWS[] = {
+    {hidden_behind_selection, print_hidden_behind_selection},
     {by_selection, print_by_selection},
     {beyond_shared_lines, print_beyond_shared_lines},
     {on_shared_lines, print_on_shared_lines},

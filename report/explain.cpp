@@ -326,7 +326,9 @@ static void select_seen(SelectSeen* s) {
     uint32_t shared = 0xFFFFFFFFu;
     int banks = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
-        s->page_alias[bank] = bank_evidence[bank].alias_lines & PAGE_LINES;
+        // Through bad shared data lines the walk's aliases are the data lines.
+        s->page_alias[bank] =
+            explanation.bus.kind == LINES_OK ? bank_evidence[bank].alias_lines & PAGE_LINES : 0;
         if (!probed(bank) || bank_evidence[bank].data_seen == DATA_CONSTANT) continue;
         shared &= s->page_alias[bank];
         banks++;
@@ -438,7 +440,9 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
             if (shared_by_all) alone |= me;
         }
     }
-    if (seen.alone & ~alone) return 0;
+    // A bank read alone that it does not make so has a chip that does not
+    // drive, hidden behind another: one more fault each.
+    c->hidden_floats = (uint8_t)(seen.alone & ~alone);
     close_groups(group);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!bank_fitted(bank) || ((c->floats >> bank) & 1)) continue;
@@ -529,7 +533,8 @@ static void keep_choice(const SelectChoice& c) {
 // Page lines aliased inside a bank that it does not explain are a chip's
 // address line each.
 static int choice_cost(const SelectChoice& c, const SelectSeen& seen) {
-    int cost = c.faults + bit_count((uint8_t)(seen.floats & ~c.floats));
+    int cost =
+        c.faults + bit_count((uint8_t)(seen.floats & ~c.floats)) + bit_count(c.hidden_floats);
     for (int bank = 0; bank < BANK_COUNT; bank++)
         if (bank_fitted(bank) && (seen.page_alias[bank] & ~c.alias[bank])) cost++;
     return cost;
@@ -544,17 +549,19 @@ static void explain_selection(void) {
     for (int bank = 0; bank < BANK_COUNT; bank++)
         if (seen.group[bank] != (1u << bank)) anything_met = 1;
     if (!anything_met && !seen.floats) return;
-    SelectChoice none = {0, {}, 0, 0, {}};
+    SelectChoice none = {0, {}, 0, 0, 0, {}};
     int best = select_predicts(&none, seen, 0) ? choice_cost(none, seen) : UNEXPLAINED;
     // The catalogue's faults that could take part: pairs are made of these.
     SelectFault fault[SELECT_CATALOGUE];
     uint8_t plausible[SELECT_CATALOGUE];
     for (int i = 0; i < SELECT_CATALOGUE; i++) {
-        SelectChoice c = {1, {}, 0, 0, {}};
+        SelectChoice c = {1, {}, 0, 0, 0, {}};
         plausible[i] = (uint8_t)(select_candidate(i, &c.fault[0]) && select_predicts(&c, seen, 1));
         fault[i] = c.fault[0];
     }
-    for (int size = 1; size <= SELECT_MAX_FAULTS && best > size - 1; size++) {
+    // A set of `size` faults costs at least `size`: it can only do better
+    // than a cost above that.
+    for (int size = 1; size <= SELECT_MAX_FAULTS && best > size; size++) {
         int found_cost = best;
         SelectChoice kept[SELECT_MAX_CHOICES];
         int kept_count = 0;
@@ -566,7 +573,7 @@ static void explain_selection(void) {
                 if (size == 2 &&
                     (fault[i].kind == SELECT_PAGE_BRIDGE || fault[j].kind == SELECT_PAGE_BRIDGE))
                     continue;
-                SelectChoice c = {(uint8_t)size, {fault[i], fault[j]}, 0, 0, {}};
+                SelectChoice c = {(uint8_t)size, {fault[i], fault[j]}, 0, 0, 0, {}};
                 if (!select_predicts(&c, seen, 0)) continue;
                 int cost = choice_cost(c, seen);
                 if (cost > found_cost) continue;

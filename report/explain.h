@@ -36,6 +36,7 @@ struct SelectChoice {
     SelectFault fault[SELECT_MAX_FAULTS];
     uint8_t floats;              // installed banks it decodes to empty positions
     uint8_t touched;             // installed banks whose cycles it sends elsewhere or shares
+    uint8_t hidden_floats;       // banks read alone whose chips it leaves driving
     uint32_t alias[BANK_COUNT];  // the page lines (A14-A18) it makes one cell inside a bank
 };
 
