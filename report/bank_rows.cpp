@@ -166,7 +166,10 @@ static void print_came_and_went(int bank, const BankFault&) {
                           0,
                           0,
                           0};
-        report_line_fault(seen);
+        if (seen.high | seen.low)
+            report_line_fault(seen);
+        else
+            printf("bytes read wrong in bit(s) 0x%02X", w.or_xor);
     }
     printf(";\n     in run %d, %s%s, ", e.run, PASS_NAMES[p], p < PASS_BOARD_CHECK ? " pass" : "");
     print_pages(bank, w.pages);

@@ -444,9 +444,16 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
     // drive, hidden behind another: one more fault each.
     c->hidden_floats = (uint8_t)(seen.alone & ~alone);
     close_groups(group);
+    // A bank its own tests failed is not read by the card-wide check: only
+    // some of its meetings can show, so it is held to those.
+    uint8_t unseen = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (bank_faults[bank].valid && !bank_faults[bank].board_check)
+            unseen |= (uint8_t)(1u << bank);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!bank_fitted(bank) || ((c->floats >> bank) & 1)) continue;
-        if (group[bank] != seen.group[bank]) return 0;
+        if ((seen.group[bank] & ~group[bank]) != 0) return 0;
+        if (!((unseen >> bank) & 1) && ((group[bank] ^ seen.group[bank]) & ~unseen)) return 0;
     }
     // Two of a bank's own pages that are one cell fail its own tests.
     for (int bank = 0; bank < BANK_COUNT; bank++) {
