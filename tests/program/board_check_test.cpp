@@ -18,22 +18,37 @@
 #include "tests/bench_harness.h"
 #include "tests/bus_cycles.h"
 #include "tests/param_names.h"
+#include "tests/program_pc.h"
 
 namespace {
 
-// The card set up from `words` with the board fault `fault` ("" for none),
-// as the bench's --card-fault takes it.
-BenchOptions setup_board(std::vector<std::string> words, const char* fault) {
-    if (*fault) words.insert(words.begin(), {"--card-fault", fault});
-    return setup_bench(words);
+// The machine with a card of `banks` and the board fault `fault` (kind
+// SIM_BOARD_NONE for none).
+void setup_board(uint8_t banks, SimBoardFault fault) {
+    SimCardConfig card = test_card(banks);
+    card.board_faults[0] = fault;
+    attach_program_pc(card);
 }
 
-const char* const HEALTHY = "";
+SimBoardFault board_fault(SimBoardFaultKind kind, uint8_t a, uint8_t b = 0, bool high = false) {
+    return SimBoardFault{kind, a, b, high, 0, 0};
+}
+
+const SimBoardFault HEALTHY = board_fault(SIM_BOARD_NONE, 0);
+
+SimBoardFault ce_active(uint8_t bank) { return board_fault(SIM_BOARD_CE_ACTIVE, bank); }
+SimBoardFault ce_short(uint8_t a, uint8_t b) { return board_fault(SIM_BOARD_CE_SHORT, a, b); }
+SimBoardFault page_bit(uint8_t bit, bool high) {
+    return board_fault(SIM_BOARD_PAGE_BIT, bit, 0, high);
+}
+SimBoardFault page_bridge(uint8_t a, uint8_t b, bool wired_or) {
+    return board_fault(SIM_BOARD_PAGE_BRIDGE, a, b, wired_or);
+}
 
 struct BoardCase {
     const char* name;
-    const char* banks;
-    const char* fault;        // the board fault, as --card-fault takes it
+    uint8_t banks;
+    SimBoardFault fault;
     uint8_t failed;           // banks that must end failed
     uint8_t by_check;         // of those, the ones only the card-wide check saw
     bool card_fails = false;  // the run fails on a card-level finding alone
@@ -43,26 +58,26 @@ struct BoardCase {
 // cycles reach, or the second chip that takes them too, holds the same
 // data as the bank under test.
 const BoardCase BOARD_CASES[] = {
-    {"healthy board", "banks=0xFF", HEALTHY, 0x00, 0x00},
-    {"CE of bank 2 stuck active", "banks=0x0F", "ce-active:2", 0x0F, 0x0F},
-    {"CE of bank 0 stuck active", "banks=0x03", "ce-active:0", 0x03, 0x03},
-    {"CEs of banks 1 and 2 shorted", "banks=0x0F", "ce-short:1:2", 0x06, 0x06},
-    {"CEs of banks 0 and 7 shorted", "banks=0x81", "ce-short:0:7", 0x81, 0x81},
-    {"bank-select bit 0x80 stuck low", "banks=0xFF", "page-bit:7:low", 0xFF, 0xFF},
-    {"bank-select bit 0x40 stuck high", "banks=0xFF", "page-bit:6:high", 0xFF, 0xFF},
-    {"bank-select bit 0x20 stuck high", "banks=0x03", "page-bit:5:high", 0x03, 0x03},
-    {"bank-select bit 0x20 stuck low", "banks=0x03", "page-bit:5:low", 0x03, 0x03},
+    {"healthy board", 0xFF, HEALTHY, 0x00, 0x00},
+    {"CE of bank 2 stuck active", 0x0F, ce_active(2), 0x0F, 0x0F},
+    {"CE of bank 0 stuck active", 0x03, ce_active(0), 0x03, 0x03},
+    {"CEs of banks 1 and 2 shorted", 0x0F, ce_short(1, 2), 0x06, 0x06},
+    {"CEs of banks 0 and 7 shorted", 0x81, ce_short(0, 7), 0x81, 0x81},
+    {"bank-select bit 0x80 stuck low", 0xFF, page_bit(7, false), 0xFF, 0xFF},
+    {"bank-select bit 0x40 stuck high", 0xFF, page_bit(6, true), 0xFF, 0xFF},
+    {"bank-select bit 0x20 stuck high", 0x03, page_bit(5, true), 0x03, 0x03},
+    {"bank-select bit 0x20 stuck low", 0x03, page_bit(5, false), 0x03, 0x03},
     // Only the absent banks' pages land in fitted banks: the probe of an
     // absent position finds its byte there.
-    {"bank-select bit stuck where only absent banks land elsewhere", "banks=0x0F", "page-bit:7:low",
-     0x00, 0x00, true},
-    {"bank-select bits 5 and 6 wired-AND", "banks=0xFF", "page-bridge:5:6:and", 0x77, 0x77},
-    {"bank-select bits 5 and 6 wired-OR", "banks=0xFF", "page-bridge:5:6:or", 0xEE, 0xEE},
-    {"bank-select bits 6 and 7 wired-AND", "banks=0xFF", "page-bridge:6:7:and", 0x3F, 0x3F},
+    {"bank-select bit stuck where only absent banks land elsewhere", 0x0F, page_bit(7, false), 0x00,
+     0x00, true},
+    {"bank-select bits 5 and 6 wired-AND", 0xFF, page_bridge(5, 6, false), 0x77, 0x77},
+    {"bank-select bits 5 and 6 wired-OR", 0xFF, page_bridge(5, 6, true), 0xEE, 0xEE},
+    {"bank-select bits 6 and 7 wired-AND", 0xFF, page_bridge(6, 7, false), 0x3F, 0x3F},
     // Bank 1's own pages alias each other; bank 0's upper half lies in
     // bank 1's chip, which only the page-bit walk finds.
-    {"page bit 4 and bank-select bit 5 wired-OR", "banks=0x03", "page-bridge:4:5:or", 0x03, 0x01},
-    {"page bit 4 and bank-select bit 5 wired-AND", "banks=0x03", "page-bridge:4:5:and", 0x03, 0x02},
+    {"page bit 4 and bank-select bit 5 wired-OR", 0x03, page_bridge(4, 5, true), 0x03, 0x01},
+    {"page bit 4 and bank-select bit 5 wired-AND", 0x03, page_bridge(4, 5, false), 0x03, 0x02},
 };
 
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
@@ -71,9 +86,9 @@ class BoardFault : public testing::TestWithParam<BoardCase> {};
 
 TEST_P(BoardFault, FailedBanksAndTheirReport) {
     const BoardCase& c = GetParam();
-    BenchOptions options = setup_board({"--card", c.banks, "--", "/R:1"}, c.fault);
+    setup_board(c.banks, c.fault);
     std::string text;
-    int code = run_program(options, &text);
+    int code = run_app({"/R:1"}, &text);
     EXPECT_EQ(code, c.failed || c.card_fails ? 1 : 0) << text;
     for (int b = 0; b < 8; b++) {
         SCOPED_TRACE(testing::Message() << "bank " << b);
@@ -115,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Board, BoardFault, testing::ValuesIn(BOARD_CASES), name
 // signature, six times; the grand total, the FAIL box count and the report
 // name both banks and the chips to check.
 TEST(BoardCheck, ShortedCesFullReport) {
-    BenchOptions options = setup_board({"--card", "banks=0x0F", "--", "/R:1"}, "ce-short:1:2");
+    setup_board(0x0F, ce_short(1, 2));
     attach_font_tap();
     std::string text;
-    EXPECT_EQ(run_program(options, &text), 1);
+    EXPECT_EQ(run_app({"/R:1"}, &text), 1);
     EXPECT_EQ(bank_errors[1], 6);
     EXPECT_EQ(bank_errors[2], 6);
     EXPECT_NE(font_tap.text.find("*** FAIL: 12 errors ***"), std::string::npos);
@@ -144,9 +159,9 @@ TEST(BoardCheck, ShortedCesFullReport) {
 // A bank the check fails in run 1 of 3 is not tested again, like any bank
 // that failed its own tests.
 TEST(BoardCheck, BankFailedByTheCheckIsNotTestedAgain) {
-    BenchOptions options = setup_board({"--card", "banks=0x03", "--", "/R:3"}, "ce-short:0:1");
+    setup_board(0x03, ce_short(0, 1));
     std::string text;
-    EXPECT_EQ(run_program(options, &text), 1);
+    EXPECT_EQ(run_app({"/R:3"}, &text), 1);
     EXPECT_EQ(chip_state[0], CHIP_FAILED);
     EXPECT_EQ(chip_state[1], CHIP_FAILED);
     EXPECT_EQ(steps_total, 3 * 2 * 320);
@@ -183,7 +198,7 @@ std::vector<SimCycle> offset_walk(SimCycleKind kind) {
 }
 
 TEST(BoardCheck, ExactCyclesWriteEveryBankReadOnlyThoseNotFailed) {
-    setup_bench({"--card", "banks=0x21,frame=E000"});
+    attach_program_pc(test_card(0x21, 0xE000));
     ASSERT_TRUE(card_identify(0x268));
     card_info.frame_seg = 0xE000;
     chip_state[0] = CHIP_FAILED;
@@ -346,9 +361,7 @@ TEST(BoardCheck, BusCostPerRunFromTheCounters) {
         uint8_t banks, failed;
     } cases[] = {{0x01, 0x00}, {0x0F, 0x00}, {0xFF, 0x00}, {0xFF, 0x81}, {0x0F, 0x0E}};
     for (const auto& c : cases) {
-        char words[32];
-        snprintf(words, sizeof words, "banks=0x%02X", c.banks);
-        setup_bench({"--card", words});
+        attach_program_pc(test_card(c.banks));
         ASSERT_TRUE(card_identify(0x268));
         card_info.frame_seg = 0xD000;
         for (int b = 0; b < 8; b++)
@@ -362,9 +375,9 @@ TEST(BoardCheck, BusCostPerRunFromTheCounters) {
         writes = simbus_seg_writes(0xD000) - writes;
         unsigned n = (unsigned)__builtin_popcount(c.banks);
         unsigned m = n - (unsigned)__builtin_popcount(c.failed);
-        EXPECT_EQ(pages, 12u * n + 12u * m) << words;
-        EXPECT_EQ(writes, 26u * n) << words;
-        EXPECT_EQ(reads, 26u * m) << words;
+        EXPECT_EQ(pages, 12u * n + 12u * m) << "banks " << (int)c.banks;
+        EXPECT_EQ(writes, 26u * n) << "banks " << (int)c.banks;
+        EXPECT_EQ(reads, 26u * m) << "banks " << (int)c.banks;
         printf(
             "card-wide check, banks 0x%02X, failed 0x%02X: %llu page-register writes, "
             "%llu frame writes, %llu frame reads\n",

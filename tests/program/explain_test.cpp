@@ -13,6 +13,7 @@
 #include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
+#include "tests/fault_records.h"
 #include "tests/program_pc.h"
 
 namespace {
@@ -40,7 +41,8 @@ void explain(const Scenario& s, uint8_t failed) {
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!((failed >> bank) & 1)) continue;
         chip_state[bank] = CHIP_FAILED;
-        bank_faults[bank] = BankFault{1, (uint16_t)(bank * 32), 0, 0, 0xFF, 0, 0xFF, 0xFF, 0, 0, 1};
+        bank_faults[bank] =
+            fault_record_masks((uint16_t)(bank * 32), 0, 0x00, 0xFF, 0x00, 0xFF, 0xFF);
         bank_evidence[bank].pass[0].count = 100000;
     }
     test_probe_hidden_banks();

@@ -11,6 +11,7 @@
 #include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
+#include "tests/fault_records.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class Report : public ::testing::Test {
     // A record of wrong bytes at more than one address.
     static void record(int bank, uint16_t page, uint16_t off, uint8_t wrote, uint8_t read,
                        uint8_t and_acc, uint8_t or_acc, uint8_t bad, int32_t errors) {
-        bank_faults[bank] = BankFault{1, page, off, wrote, read, and_acc, or_acc, bad, 0, 0, 1};
+        bank_faults[bank] = fault_record_masks(page, off, wrote, read, and_acc, or_acc, bad);
         bank_errors[bank] = errors;
     }
     static std::string print() {
@@ -238,7 +239,7 @@ uint8_t d0_d7_inverted(uint8_t v) { return v ^ 0x81; }
 void four_failed_banks() {
     for (int b = 0; b < 8; b++) chip_state[b] = b < 4 ? CHIP_FAILED : CHIP_EMPTY;
     for (int b = 0; b < 4; b++) {
-        bank_faults[b] = BankFault{1, (uint16_t)(b * 32), 0, 0x00, 0x02, 0x02, 0xFF, 0x02, 0, 0, 1};
+        bank_faults[b] = fault_record_masks((uint16_t)(b * 32), 0, 0x00, 0x02, 0x02, 0xFF, 0x02);
         bank_errors[b] = 100;
         bank_evidence[b].pass[0].count = 100;
         probe_reads(b, right, DATA_RIGHT);
@@ -290,7 +291,9 @@ void address_pair_of_one_chip() {
 // signatures by themselves and `met` banks' ANDed with their own.
 void checked(int bank, uint8_t met, uint8_t alone) {
     BankFault& f = bank_faults[bank];
-    f = BankFault{1, (uint16_t)(bank * 32), 0, 0x0F, 0x0E, 0x00, 0x1F, 0x2F, 1, met, 1};
+    f = fault_record_masks((uint16_t)(bank * 32), 0, 0x0F, 0x0E, 0x00, 0x1F, 0x2F);
+    f.board_check = 1;
+    f.seen_banks = met;
     bank_errors[bank] = 6;
     bank_evidence[bank].alone_banks = alone;
 }
@@ -341,7 +344,7 @@ void switches_swapped() {
 void one_bad_cell() {
     four_failed_banks();
     for (int b : {0, 2, 3}) bank_faults[b].valid = 0;
-    bank_faults[1] = BankFault{1, 33, 0x0123, 0x55, 0x54, 0x54, 0x54, 0x01, 0, 0, 0};
+    bank_faults[1] = fault_record(33, 0x0123, 0x55, 0x54);
 }
 
 void unclear_data_lines() {
