@@ -17,6 +17,11 @@ SECTIONS
     . = 0x100;
     .text : {
         KEEP(*(.text.entry))
+        /* The XOR rows must start at a multiple of 256: right after the
+         * short entry code their padding stays the same whatever the
+         * rest of the image grows by. */
+        . = ALIGN(256);
+        KEEP(*(.rodata.plat_xor_rows))
         *(.text .text.*)
     }
     .rodata : {
