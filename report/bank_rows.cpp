@@ -80,8 +80,7 @@ static void print_by_selection(int bank, const BankFault& f) {
     printf("  -> ");
     if (f.seen_banks) {
         printf("cells shared with bank(s)");
-        for (int other = 0; other < BANK_COUNT; other++)
-            if ((f.seen_banks >> other) & 1) printf(" %d", other);
+        report_banks(f.seen_banks, 0);
         printf(": ");
     }
     printf("the card line above, not this chip.\n");
@@ -271,15 +270,13 @@ static int board_check_only(int bank, const BankFault& f) {
 static void print_board_check_only(int bank, const BankFault& f) {
     if (f.seen_banks) {
         printf("  -> card-wide check: cells shared with bank(s)");
-        for (int other = 0; other < BANK_COUNT; other++)
-            if ((f.seen_banks >> other) & 1) printf(" %d", other);
+        report_banks(f.seen_banks, 0);
         printf("\n");
     } else {
         printf("  -> card-wide check: signature bytes read back wrong\n");
     }
     printf("     Check page-register bits, CE decoder, CE of U%d", report_u_of(bank));
-    for (int other = 0; other < BANK_COUNT; other++)
-        if ((f.seen_banks >> other) & 1) printf(" U%d", report_u_of(other));
+    report_banks(f.seen_banks, 1);
     printf(".\n");
 }
 

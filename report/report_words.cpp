@@ -50,4 +50,10 @@ void report_address_lines(uint32_t lines) {
     printf(" aliased");
 }
 
+void report_banks(uint8_t banks, int as_chips) {
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if ((banks >> bank) & 1)
+            printf(as_chips ? " U%d" : " %d", as_chips ? report_u_of(bank) : bank);
+}
+
 void report_count(long errors) { printf(" (%ld error%s)", errors, errors == 1 ? "" : "s"); }

@@ -14,6 +14,8 @@ int report_lowest_bit(uint32_t v);
 void report_line_fault(const LineFault& f);
 // "A8 stuck or open", "A0 and A8 bridged", "address lines A1 A2 A3 aliased".
 void report_address_lines(uint32_t lines);
+// " 1 2", or with `as_chips` " U3 U4": the banks of a mask.
+void report_banks(uint8_t banks, int as_chips);
 // " (1 error)".
 void report_count(long errors);
 
