@@ -11,6 +11,14 @@
 #include "report/explain.h"
 #include "report/report_words.h"
 
+// How many card-level lines were printed, for the empty line after them.
+static int card_lines_printed;
+
+static void start_card_line(void) {
+    printf("Card: ");
+    card_lines_printed++;
+}
+
 // The switches that disagree are counted as one error together, on the
 // first of their lines.
 static void print_dip_lines(void) {
@@ -18,12 +26,13 @@ static void print_dip_lines(void) {
     for (int n = 0; n < DIP_SWITCHES; n++) {
         if (!((explanation.dip_wrong >> n) & 1)) continue;
         int on = n < 4 ? (card_info.dip_low >> n) & 1 : (card_info.dip_high >> (n - 4)) & 1;
+        start_card_line();
         if (n < 4)
-            printf("Card: DIP %d (%s) is %s, but the card answers at 0x%X", n + 1,
-                   DIP_SWITCH_LABELS[n], on ? "on" : "off", card_info.io_base);
+            printf("DIP %d (%s) is %s, but the card answers at 0x%X", n + 1, DIP_SWITCH_LABELS[n],
+                   on ? "on" : "off", card_info.io_base);
         else
-            printf("Card: DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1,
-                   DIP_SWITCH_LABELS[n], on ? "on" : "off", card_info.frame_seg);
+            printf("DIP %d (%s) is %s, but the frame answers at 0x%X", n + 1, DIP_SWITCH_LABELS[n],
+                   on ? "on" : "off", card_info.frame_seg);
         if (!counted) report_count(DIP_DISAGREEMENT_ERRORS);
         counted = 1;
         printf(".\n");
@@ -34,7 +43,8 @@ static void print_dip_lines(void) {
 static void print_hidden_lines(void) {
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!((explanation.hidden >> bank) & 1)) continue;
-        printf("Card: bank-mask bit %d reads 0, but U%d is fitted: a byte written there held", bank,
+        start_card_line();
+        printf("bank-mask bit %d reads 0, but U%d is fitted: a byte written there held", bank,
                report_u_of(bank));
         report_count((long)bank_errors[bank]);
         printf(".\n");
@@ -50,13 +60,14 @@ static void print_absent_lines(void) {
         if (!((explanation.absent_answers >> bank) & 1)) continue;
         const BankEvidence& e = bank_evidence[bank];
         if (e.absent_seen == ABSENT_LANDS && explanation.choices) continue;
+        start_card_line();
         if (e.absent_seen == ABSENT_CONSTANT)
             printf(
-                "Card: bank-mask bit %d reads 0, but under page %d the bus reads 0x%02X: U%d's "
+                "bank-mask bit %d reads 0, but under page %d the bus reads 0x%02X: U%d's "
                 "position holds it",
                 bank, bank * BANK_PAGES, e.absent_byte, report_u_of(bank));
         else
-            printf("Card: a byte written under page %d (bank %d, absent) held in bank %d's cells",
+            printf("a byte written under page %d (bank %d, absent) held in bank %d's cells",
                    bank * BANK_PAGES, bank, e.absent_lands);
         if (!counted && (evidence_counted & COUNTED_ABSENT)) report_count(ABSENT_ANSWERS_ERRORS);
         counted = 1;
@@ -72,7 +83,7 @@ static void print_absent_lines(void) {
 // One bit of an identification register that reads otherwise after the
 // test than at identification: it changed while the card was tested.
 static void print_changed_bit(int reg, int bit, int after, int* counted) {
-    printf("Card: ");
+    start_card_line();
     if (reg == 2)
         printf("bank-mask bit %d reads %d after the test, %d at the start", bit, after, !after);
     else if (reg >= 3) {
@@ -111,7 +122,7 @@ static void print_register_lines(void) {
 static void print_data_bus(void) {
     const Explanation& x = explanation;
     if (x.bus.kind == LINES_OK) return;
-    printf("Card: ");
+    start_card_line();
     report_line_fault(x.bus);
     printf(" on every bank: the shared data bus, not a chip.\n");
     printf("      Check it from the edge connector through the CPLD to the chips.\n");
@@ -124,16 +135,17 @@ static void print_shared_lines(void) {
     if (!(lines & ((1u << CHIP_FIRST_PAGE_LINE) - 1))) {
         int bit = report_lowest_bit(page_lines);
         int other = report_lowest_bit(page_lines & (page_lines - 1));
+        start_card_line();
         if (report_bit_count(page_lines) == 1)
-            printf("Card: page-register bit %d stuck (A%d of every chip).\n", bit,
+            printf("page-register bit %d stuck (A%d of every chip).\n", bit,
                    bit + CHIP_FIRST_PAGE_LINE);
         else
-            printf("Card: page-register bits %d and %d bridged (A%d and A%d of every chip).\n", bit,
+            printf("page-register bits %d and %d bridged (A%d and A%d of every chip).\n", bit,
                    other, bit + CHIP_FIRST_PAGE_LINE, other + CHIP_FIRST_PAGE_LINE);
         printf("      Check the page register's outputs (CPLD) to the chips.\n");
         return;
     }
-    printf("Card: ");
+    start_card_line();
     report_address_lines(lines);
     printf(" on every bank: the shared address lines, not a chip.\n");
     printf("      Check it from the edge connector to the chips.\n");
@@ -214,7 +226,7 @@ static void print_selection(void) {
     if (!x.choices) return;
     const SelectChoice& best = x.choice[0];
     for (int i = 0; i < best.faults; i++) {
-        printf("Card: ");
+        start_card_line();
         int alone = best.faults == 1;
         for (int k = 1; k < x.choices; k++)
             if (!same_parts(x.choice[0], x.choice[k])) alone = 0;
@@ -237,24 +249,8 @@ static void print_selection(void) {
     }
 }
 
-static int anything_to_print(void) {
-    const Explanation& x = explanation;
-    int absent = 0;
-    for (int bank = 0; bank < BANK_COUNT; bank++)
-        if (((x.absent_answers >> bank) & 1) &&
-            !(bank_evidence[bank].absent_seen == ABSENT_LANDS && x.choices))
-            absent = 1;
-    int registers = registers_again.read && (registers_again.hw_version != card_info.hw_version ||
-                                             registers_again.build_id != card_info.build_id ||
-                                             registers_again.bank_mask != card_info.bank_mask ||
-                                             registers_again.dip_low != card_info.dip_low ||
-                                             registers_again.dip_high != card_info.dip_high);
-    return x.hidden || absent || registers || x.dip_wrong || x.bus.kind != LINES_OK ||
-           x.shared_lines || x.choices;
-}
-
 void report_card_lines(void) {
-    if (!anything_to_print()) return;
+    card_lines_printed = 0;
     print_hidden_lines();
     print_absent_lines();
     print_register_lines();
@@ -262,5 +258,5 @@ void report_card_lines(void) {
     print_data_bus();
     print_shared_lines();
     print_selection();
-    printf("\n");
+    if (card_lines_printed) printf("\n");
 }
