@@ -57,14 +57,17 @@ static void refresh_unlogged(SimMemBlock& blk) {
     blk.unlogged_write = logging ? nullptr : blk.direct_write;
     blk.unlogged_read_call = logging || blk.direct_read ? nullptr : blk.read;
     blk.unlogged_write_call = logging || blk.direct_write ? nullptr : blk.write;
+    blk.unlogged_watched = logging ? nullptr : blk.watched;
 }
 
 void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrite write,
                       void* ctx) {
     for (uint32_t b = first >> SIM_BLOCK_SHIFT; b <= (last >> SIM_BLOCK_SHIFT) && b < SIM_BLOCKS;
          b++) {
-        simbus.blocks[b] = SimMemBlock{read,    write,   ctx,     nullptr, nullptr,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr};
+        simbus.blocks[b] = SimMemBlock{};
+        simbus.blocks[b].read = read;
+        simbus.blocks[b].write = write;
+        simbus.blocks[b].ctx = ctx;
         refresh_unlogged(simbus.blocks[b]);
     }
 }
@@ -79,6 +82,13 @@ void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write) {
     SimMemBlock& blk = simbus.blocks[(addr & (SIM_MEM_SIZE - 1)) >> SIM_BLOCK_SHIFT];
     blk.direct_read = read;
     blk.direct_write = write;
+    refresh_unlogged(blk);
+}
+
+void simbus_set_watched(uint32_t addr, uint8_t* storage, SimMemRunSeen run_seen) {
+    SimMemBlock& blk = simbus.blocks[(addr & (SIM_MEM_SIZE - 1)) >> SIM_BLOCK_SHIFT];
+    blk.watched = storage;
+    blk.run_seen = run_seen;
     refresh_unlogged(blk);
 }
 
@@ -183,6 +193,16 @@ void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8
         throw SimError("the storage of a memory block changed during a run of plain accesses");
     simbus.block_reads[block] += reads;
     simbus.block_writes[block] += writes;
+}
+
+void simbus_watched_run(uint32_t block, const uint8_t* storage, bool write, uint32_t in_block,
+                        uint32_t count) {
+    const SimMemBlock& blk = simbus.blocks[block];
+    if (blk.unlogged_watched != storage || !blk.run_seen)
+        throw SimError("the storage of a memory block changed during a run of watched accesses");
+    if (count == 0) return;
+    (write ? simbus.block_writes : simbus.block_reads)[block] += count;
+    blk.run_seen(blk.ctx, write, block << SIM_BLOCK_SHIFT | in_block, count, storage + in_block);
 }
 
 // What a port cycle does besides its counters and the log.

@@ -13,6 +13,11 @@ typedef uint8_t (*SimMemRead)(void* ctx, uint32_t addr);
 typedef void (*SimMemWrite)(void* ctx, uint32_t addr, uint8_t value);
 // `count` writes of `value` at addr, addr + 1, ..., all inside one block.
 typedef void (*SimMemWriteRun)(void* ctx, uint32_t addr, uint32_t count, uint8_t value);
+// A run of `count` reads (or writes) at addr, addr + 1, ..., all inside one
+// block, made on the block's watched storage: `bytes` are the bytes that
+// crossed the bus, in order.
+typedef void (*SimMemRunSeen)(void* ctx, bool write, uint32_t addr, uint32_t count,
+                              const uint8_t* bytes);
 
 enum SimCycleKind : uint8_t { SIM_PORT_READ, SIM_PORT_WRITE, SIM_MEM_READ, SIM_MEM_WRITE };
 
@@ -64,6 +69,14 @@ struct SimMemBlock {
     // A device's handler for a run of writes of one byte, when it has one:
     // it must leave what the same writes one by one through `write` leave.
     SimMemWriteRun write_run;
+    // Storage that a run of accesses may read and write in place of the
+    // handlers' cycles while the device wants to see each cycle: the run
+    // tells the device afterwards (`run_seen`) what it read or wrote there,
+    // which must leave the device as the same cycles one by one through the
+    // handlers would. `unlogged_watched` is it while no log is kept.
+    uint8_t* watched;
+    SimMemRunSeen run_seen;
+    uint8_t* unlogged_watched;
 };
 
 // The number of bus cycles of any kind so far. It is the sum of the port
@@ -113,6 +126,8 @@ void simbus_claim_mem(uint32_t first, uint32_t last, SimMemRead read, SimMemWrit
 void simbus_set_write_run(uint32_t first, uint32_t last, SimMemWriteRun write_run);
 // Sets or clears the direct storage of the block holding linear address `addr`.
 void simbus_set_direct(uint32_t addr, uint8_t* read, uint8_t* write);
+// Sets or clears the watched storage of that block and what sees its runs.
+void simbus_set_watched(uint32_t addr, uint8_t* storage, SimMemRunSeen run_seen);
 // Starts logging cycles, keeping at most `limit` of them.
 void simbus_log_start(size_t limit);
 void simbus_log_stop();
@@ -176,6 +191,21 @@ inline uint8_t* simbus_plain_write_storage(uint32_t block) {
 // (a page select) sent the caller's accesses to the wrong place.
 void simbus_count_plain(uint32_t block, const uint8_t* read_storage, const uint8_t* write_storage,
                         uint64_t reads, uint64_t writes);
+
+// The storage behind `block` that a run of accesses may use in place of bus
+// cycles while the device watches them (see SimMemBlock::watched): none
+// while a log is kept. A run made there is counted and shown to the device
+// by simbus_watched_run, before any other cycle reaches the bus.
+inline uint8_t* simbus_watched_storage(uint32_t block) {
+    return simbus.blocks[block].unlogged_watched;
+}
+
+// Counts a run of `count` reads (or writes) made on `storage`, the watched
+// storage of `block`, from byte `in_block` on, and shows the device the
+// bytes it read (or wrote) there. A SimError when that is no longer the
+// block's storage.
+void simbus_watched_run(uint32_t block, const uint8_t* storage, bool write, uint32_t in_block,
+                        uint32_t count);
 
 // Reads and writes of the real-mode address space; the address wraps at 1 MB.
 [[gnu::always_inline]] inline uint8_t simbus_mem_read(uint32_t addr) {

@@ -197,14 +197,34 @@ static uint8_t through_data_lines(uint8_t v) { return compiled.data[v]; }
 // Where the decoded page starts inside every bank.
 static uint32_t page_start() { return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE; }
 
-uint8_t* simcard_plain_storage() {
+// The storage of the selected page when every frame cycle is a plain read
+// or write of it, whatever hook watches the cycles.
+static uint8_t* fault_free_page() {
     uint8_t ce = simcard.enabled;
-    if (simcard.on_frame_cycle || simcard.on_frame_access || ce == 0 || (ce & (ce - 1)) != 0 ||
-        simcard.data_faulty || simcard.offset_faulty)
+    if (ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty || simcard.offset_faulty)
         return nullptr;
     int bank = __builtin_ctz(ce);
     if (compiled.bank[bank]) return nullptr;  // exact: bank_fault at the last page write
     return &simcard.mem[bank][page_start()];
+}
+
+uint8_t* simcard_plain_storage() {
+    if (simcard.on_frame_cycle || simcard.on_frame_access) return nullptr;
+    return fault_free_page();
+}
+
+// A fault-free page whose cycles are watched: runs on it are shown to the
+// hook whole.
+static uint8_t* watched_storage() {
+    if (simcard.on_frame_cycle || !simcard.on_frame_access || !simcard.on_frame_run) return nullptr;
+    return fault_free_page();
+}
+
+// Exact: the run was made on watched_storage(), where each cycle is a plain
+// read or write of the page, so the hook sees what frame_read and frame_write
+// would have shown it.
+static void frame_run_seen(void*, bool write, uint32_t addr, uint32_t count, const uint8_t* bytes) {
+    simcard.on_frame_run(write, (uint16_t)(addr & (SIMCARD_PAGE_SIZE - 1)), count, bytes);
 }
 
 // Where the enabled chips keep the selected page, for cycles that no fault
@@ -230,8 +250,11 @@ static void select_page(uint8_t page) {
     simcard.offset_faulty = lines_faulty(SIM_BOARD_ADDR_BIT, SIM_BOARD_ADDR_BRIDGE);
     compile_chip_pages();
     if (!simcard.cfg.frame_seg) return;
+    uint32_t frame = (uint32_t)simcard.cfg.frame_seg << 4;
     uint8_t* plain = simcard_plain_storage();
-    simbus_set_direct((uint32_t)simcard.cfg.frame_seg << 4, plain, plain);
+    simbus_set_direct(frame, plain, plain);
+    uint8_t* watched = watched_storage();
+    simbus_set_watched(frame, watched, watched ? frame_run_seen : nullptr);
 }
 
 // The bits of the switch registers that no switch drives.
@@ -516,6 +539,7 @@ void simcard_attach(const SimCardConfig& cfg) {
     simcard.on_page_write = nullptr;
     simcard.on_frame_cycle = nullptr;
     simcard.on_frame_access = nullptr;
+    simcard.on_frame_run = nullptr;
     std::memset(simcard.retention, 0, sizeof simcard.retention);
     std::memset(simcard.chip_memory, 0, sizeof simcard.chip_memory);
     clear_storage();
@@ -534,8 +558,11 @@ void simcard_set_frame_cycle_hook(void (*hook)()) {
     if (simcard.cfg.present) select_page(simcard.page);
 }
 
-void simcard_set_frame_access_hook(void (*hook)(bool write, uint16_t offset, uint8_t value)) {
+void simcard_set_frame_access_hook(void (*hook)(bool write, uint16_t offset, uint8_t value),
+                                   void (*run_hook)(bool write, uint16_t offset, uint32_t count,
+                                                    const uint8_t* bytes)) {
     simcard.on_frame_access = hook;
+    simcard.on_frame_run = hook ? run_hook : nullptr;
     if (simcard.cfg.present) select_page(simcard.page);
 }
 

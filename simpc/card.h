@@ -155,6 +155,12 @@ struct SimCard {
     // of the data lines, a read's as the bus delivered it); the frame then
     // has no direct storage either.
     void (*on_frame_access)(bool write, uint16_t offset, uint8_t value);
+    // When set beside on_frame_access, called instead of it for a run of
+    // frame cycles made on the frame's watched storage (the storage of a
+    // page no fault can touch): `count` reads or writes from `offset` on,
+    // ascending, and the bytes that crossed the bus, as `count` calls of
+    // on_frame_access would have shown them.
+    void (*on_frame_run)(bool write, uint16_t offset, uint32_t count, const uint8_t* bytes);
     SimRetention retention[SIMCARD_BANKS];
     SimChipMemory chip_memory[SIMCARD_BANKS];
     uint8_t mem[SIMCARD_BANKS][SIMCARD_BANK_SIZE];
@@ -171,9 +177,13 @@ void simcard_attach(const SimCardConfig& cfg);
 
 // Sets or clears the page-frame cycle hook (see SimCard::on_frame_cycle).
 void simcard_set_frame_cycle_hook(void (*hook)());
-// Sets or clears the hook that sees each frame cycle's byte (see
-// SimCard::on_frame_access).
-void simcard_set_frame_access_hook(void (*hook)(bool write, uint16_t offset, uint8_t value));
+// Sets or clears the hooks that see each frame cycle's byte (see
+// SimCard::on_frame_access and on_frame_run). With a run hook, a page no
+// fault can touch is the frame's watched storage (simbus_watched_storage)
+// while no frame-cycle hook is set.
+void simcard_set_frame_access_hook(void (*hook)(bool write, uint16_t offset, uint8_t value),
+                                   void (*run_hook)(bool write, uint16_t offset, uint32_t count,
+                                                    const uint8_t* bytes) = nullptr);
 
 // The storage of the selected page when every frame cycle is a plain read
 // or write of it: one fitted chip enabled, no active fault on that chip or

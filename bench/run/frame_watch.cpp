@@ -4,6 +4,7 @@
 #include "bench/run/frame_watch.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "simpc/card.h"
 
@@ -31,6 +32,8 @@ struct Sweep {
 
 Sweep sweep;
 BenchErrorMap map;
+// The far window's runs are seen one cycle at a time, not whole.
+bool every_cycle;
 // Per bank: the runs of five passes whose last page had been read back,
 // waiting for a later cycle to show that the program went on.
 int runs_read_back[BENCH_MAP_BANKS];
@@ -140,11 +143,26 @@ void open_sweep() {
     sweep.uniform = true;
 }
 
-void on_access(bool write, uint16_t offset, uint8_t value) {
+void sweep_of_this_page() {
     if (!sweep.open || sweep.select != simcard.page_writes) {
         close_sweep();
         open_sweep();
     }
+}
+
+void compare_read(size_t at, uint16_t offset, uint8_t value) {
+    if (!known[at] || value == written[at]) return;
+    uint8_t diff = (uint8_t)(value ^ written[at]);
+    if (!sweep.has_wrong) sweep.first_wrong_offset = offset;
+    sweep.has_wrong = true;
+    sweep.wrong++;
+    sweep.bits |= diff;
+    sweep.rose |= (uint8_t)(diff & value);
+    sweep.fell |= (uint8_t)(diff & ~value);
+}
+
+void on_access(bool write, uint16_t offset, uint8_t value) {
+    sweep_of_this_page();
     size_t at = (size_t)sweep.page * PAGE_BYTES + offset;
     if (write) {
         if (sweep.writes++ == 0)
@@ -156,14 +174,30 @@ void on_access(bool write, uint16_t offset, uint8_t value) {
         return;
     }
     sweep.reads++;
-    if (!known[at] || value == written[at]) return;
-    uint8_t diff = (uint8_t)(value ^ written[at]);
-    if (!sweep.has_wrong) sweep.first_wrong_offset = offset;
-    sweep.has_wrong = true;
-    sweep.wrong++;
-    sweep.bits |= diff;
-    sweep.rose |= (uint8_t)(diff & value);
-    sweep.fell |= (uint8_t)(diff & ~value);
+    compare_read(at, offset, value);
+}
+
+// A run of cycles, as on_access of each in turn would take them: the
+// writes within a run go to different offsets, and a read compares with
+// what was written before the run.
+void on_run(bool write, uint16_t offset, uint32_t count, const uint8_t* bytes) {
+    sweep_of_this_page();
+    size_t at = (size_t)sweep.page * PAGE_BYTES + offset;
+    if (write) {
+        if (sweep.writes == 0) sweep.first_value = bytes[0];
+        if (sweep.uniform && (bytes[0] != sweep.first_value ||
+                              (count > 1 && std::memcmp(bytes, bytes + 1, count - 1) != 0)))
+            sweep.uniform = false;
+        sweep.writes += count;
+        std::memcpy(&written[at], bytes, count);
+        std::memset(&known[at], 1, count);
+        return;
+    }
+    sweep.reads += count;
+    // Where every byte is the one last written, none is wrong (nor is one
+    // never written).
+    if (std::memcmp(&written[at], bytes, count) == 0) return;
+    for (uint32_t i = 0; i < count; i++) compare_read(at + i, (uint16_t)(offset + i), bytes[i]);
 }
 
 }  // namespace
@@ -177,8 +211,10 @@ void bench_frame_watch_start(bool watch) {
     if (!map.watched) return;
     written.assign((size_t)PAGE_VALUES * PAGE_BYTES, 0);
     known.assign((size_t)PAGE_VALUES * PAGE_BYTES, 0);
-    simcard_set_frame_access_hook(on_access);
+    simcard_set_frame_access_hook(on_access, every_cycle ? nullptr : on_run);
 }
+
+void bench_frame_watch_every_cycle(bool on) { every_cycle = on; }
 
 void bench_frame_watch_stop() {
     if (!map.watched) return;

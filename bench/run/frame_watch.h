@@ -57,6 +57,11 @@ struct BenchErrorMap {
 // Forgets an earlier run and, when `watch`, starts watching the frame of
 // the machine just set up (one with a card and a frame).
 void bench_frame_watch_start(bool watch);
+// How the next start watches: by default the far window's runs on a page no
+// fault can touch are seen whole, at the cost of a few host loops over the
+// page; with `on`, every cycle goes through the card's handlers one by one,
+// as on a faulty page. The two see the same cycles and make the same map.
+void bench_frame_watch_every_cycle(bool on);
 // Stops watching and closes the last sweep.
 void bench_frame_watch_stop();
 // What was seen.

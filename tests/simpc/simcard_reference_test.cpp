@@ -386,9 +386,10 @@ struct RefScenario {
     uint8_t bank_mask;
     bool logged;      // a bus log is kept: every cycle takes the slow path
     bool frame_hook;  // a frame-cycle hook is set: the frame has no direct storage
+    bool watched;     // hooks see each frame access and each run on watched storage
     std::string text() const {
         std::string t = "mask=" + std::to_string(bank_mask) + (logged ? " logged" : "") +
-                        (frame_hook ? " hooked" : "");
+                        (frame_hook ? " hooked" : "") + (watched ? " watched" : "");
         for (const std::string& w : chip_words) t += " --fault " + w;
         for (const std::string& w : board_words) t += " --card-fault " + w;
         return t;
@@ -397,6 +398,10 @@ struct RefScenario {
 
 uint64_t ref_hooked_cycles;
 void ref_count_frame_cycle() { ref_hooked_cycles++; }
+void ref_count_frame_access(bool, uint16_t, uint8_t) { ref_hooked_cycles++; }
+void ref_count_frame_run(bool, uint16_t, uint32_t count, const uint8_t*) {
+    ref_hooked_cycles += count;
+}
 
 // Where the cycles go: every single address line (so that a line stuck or
 // bridged joins two of them), the ends of a page, a few more, and often the
@@ -447,6 +452,7 @@ bool ref_run(const RefScenario& s, uint64_t seed) {
     simbus_reset();
     simcard_attach(cfg);
     if (s.frame_hook) simcard_set_frame_cycle_hook(ref_count_frame_cycle);
+    if (s.watched) simcard_set_frame_access_hook(ref_count_frame_access, ref_count_frame_run);
     if (s.logged) simbus_log_start(1u << 20);
     ref_hooked_cycles = 0;
     RefCard ref;
@@ -541,6 +547,25 @@ bool ref_run(const RefScenario& s, uint64_t seed) {
                     }
                     if (reads || writes) simbus_count_plain(REF_FRAME_BLOCK, rs, ws, reads, writes);
                     trace += " plain";
+                    // A run on the watched storage, shown to the card.
+                    uint8_t* watched = simbus_watched_storage(REF_FRAME_BLOCK);
+                    if (!watched) break;
+                    uint32_t start = offset(), count = 1 + (uint32_t)below(64);
+                    count = std::min(count, SIMCARD_PAGE_SIZE - start);
+                    bool write = below(2);
+                    for (uint32_t i = 0; i < count; i++) {
+                        uint32_t off = start + i;
+                        if (write) {
+                            uint8_t value = (uint8_t)rng();
+                            ref_frame_write(ref, REF_FRAME + off, value);
+                            watched[off] = value;
+                        } else if (differs(("watched byte " + std::to_string(off)).c_str(),
+                                           watched[off], ref_frame_read(ref, REF_FRAME + off))) {
+                            return false;
+                        }
+                    }
+                    simbus_watched_run(REF_FRAME_BLOCK, watched, write, start, count);
+                    trace += " watched " + std::to_string(start) + "+" + std::to_string(count);
                     break;
                 }
                 case 3:
@@ -573,7 +598,8 @@ bool ref_run(const RefScenario& s, uint64_t seed) {
     }
     EXPECT_EQ(simbus_block_reads(REF_FRAME_BLOCK), ref.frame_reads) << s.text();
     EXPECT_EQ(simbus_block_writes(REF_FRAME_BLOCK), ref.frame_writes) << s.text();
-    if (s.frame_hook) EXPECT_EQ(ref_hooked_cycles, ref.frame_reads + ref.frame_writes) << s.text();
+    if (s.frame_hook || s.watched)
+        EXPECT_EQ(ref_hooked_cycles, ref.frame_reads + ref.frame_writes) << s.text();
     return true;
 }
 
@@ -616,6 +642,7 @@ void ref_check_group(BenchFaultGroup group) {
                 s.bank_mask = (uint8_t)((rng() % 4 ? rng() : 0xFF) | (1u << bank));
                 s.logged = n % 4 == 1;
                 s.frame_hook = n % 4 == 2;
+                s.watched = n % 4 == 3;
                 std::string word = ref_word(group, row, variant, rng) + ref_window(n, rng);
                 bool beside = n >= REF_CASES_PER_KIND / 2;
                 if (group == BENCH_CHIP_FAULTS) {
@@ -651,7 +678,7 @@ TEST(SimcardReference, EveryBoardFaultKindAgreesWithThePlainModel) {
 
 TEST(SimcardReference, AHealthyCardAgreesWithThePlainModel) {
     for (uint64_t seed = 1; seed <= 4; seed++) {
-        RefScenario s{{}, {}, 0xFF, seed == 2, seed == 3};
+        RefScenario s{{}, {}, 0xFF, seed == 2, seed == 3, seed == 4};
         if (!ref_run(s, seed)) return;
     }
 }
