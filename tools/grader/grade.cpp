@@ -1,10 +1,14 @@
 // Grading one report against what the bench injected: right when its
 // first findings name the injected parts (the kind too, and "intermittent"
-// for a fault that came and went), or name a set that, injected instead,
-// gives the same read on every bus cycle of the run; misleading when the
-// fault is caught but something else is named; passed when a board that
-// reads differently from a healthy one passes; refused on any other exit.
+// with a run and pages the fault was there in, for a fault that came and
+// went), or name a set that, injected instead, gives the same read on
+// every bus cycle of the run; misleading when the fault is caught (exit 1,
+// or exit 3 with the frame test's line) but something else is named;
+// passed when a board that reads differently from a healthy one passes;
+// refused on any other exit. docs/coverage.md gives the rules in full.
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "tools/grader/grader.h"
 
@@ -21,11 +25,23 @@ std::vector<BenchNamedPart> primaries(const std::vector<BenchNamedPart>& named, 
 
 // Where the report's kind stands for the bench's: a line that reads
 // another address's bytes is the line stuck or open.
+// The frame test's line names suspects, whatever their kind.
 bool same_kind(const std::string& got, const std::string& want) {
-    return want == "*" || got == want || (got == "aliased" && want == "stuck");
+    return want == "*" || got == want || (got == "aliased" && want == "stuck") || got == "suspect";
+}
+
+// The page register's bank bits as the frame test's line names them: any
+// of them stuck, or bridged with another.
+bool bank_bits_cover(const BenchNamedPart& got, const BenchNamedPart& want) {
+    if (got.part != "page-register bits 5-7" || !want.card) return false;
+    int a = -1, b = -1;
+    if (sscanf(want.part.c_str(), "page-register bits %d and %d", &a, &b) == 2)
+        return a >= 5 || b >= 5;
+    return sscanf(want.part.c_str(), "page-register bit %d", &a) == 1 && a >= 5;
 }
 
 bool same_part(const BenchNamedPart& got, const BenchNamedPart& want) {
+    if (bank_bits_cover(got, want)) return true;
     if (got.part != want.part || got.card != want.card) return false;
     if (want.kind == "cell")
         return got.cell_page == want.cell_page && got.cell_offset == want.cell_offset;
@@ -39,10 +55,40 @@ bool same_chip(const BenchNamedPart& got, const BenchNamedPart& want) {
            got.part == "U" + std::to_string(got.chip);
 }
 
+// Where a fault that came and went was there: the runs and the pages
+// selected by the page-register writes of its window. `came_and_went`: the
+// window closed before the run ended.
+struct Window {
+    bool came_and_went = false;
+    std::set<int> runs, pages;
+};
+
+Window window_of(const GraderTruth& t, const GraderRun& run) {
+    Window w;
+    w.came_and_went = t.windowed && t.until_pages < run.page_writes;
+    if (!w.came_and_went) return w;
+    std::vector<int> runs = grader_page_runs(run.pages);
+    for (uint64_t n = t.at_pages; n <= t.until_pages && n <= run.pages.size(); n++) {
+        w.runs.insert(runs[n - 1]);
+        w.pages.insert(run.pages[n - 1]);
+    }
+    return w;
+}
+
+// A finding's window: intermittent, in a run the fault was there in, and
+// its pages (where it gives them) among those selected meanwhile. A fault
+// that stayed is not intermittent; a delayed one may be called either.
+bool window_named(const BenchNamedPart& got, const GraderTruth& t, const Window& w) {
+    if (!w.came_and_went) return t.delayed || t.windowed || got.run == 0;
+    if (got.run <= 0 || !w.runs.count(got.run)) return false;
+    if (got.first_page < 0) return true;
+    return w.pages.count(got.first_page) && w.pages.count(got.last_page);
+}
+
 // Whether `parts` (one finding's) are those of `t`: the same parts and no
 // other, each of its kind; `parts_only`: whether they name one of its parts
 // (or its chip) at all, of whatever kind.
-bool names_fault(const std::vector<BenchNamedPart>& parts, const GraderTruth& t, bool intermittent,
+bool names_fault(const std::vector<BenchNamedPart>& parts, const GraderTruth& t, const Window& w,
                  bool parts_only) {
     if (parts_only) {
         for (const BenchNamedPart& want : t.parts)
@@ -55,11 +101,7 @@ bool names_fault(const std::vector<BenchNamedPart>& parts, const GraderTruth& t,
         bool found = false;
         for (const BenchNamedPart& got : parts) {
             if (!same_part(got, want)) continue;
-            bool kind = same_kind(got.kind, want.kind);
-            // A fault that came and went is intermittent; one that stayed is
-            // not (a delayed one may be called either).
-            bool window = intermittent ? got.run > 0 : t.delayed || got.run == 0;
-            found = found || (kind && window);
+            found = found || (same_kind(got.kind, want.kind) && window_named(got, t, w));
         }
         if (!found) return false;
     }
@@ -91,7 +133,8 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
             return {GRADE_RIGHT, HOW_UNSEEN, "passes: every read is a healthy card's"};
         return {GRADE_PASSED, HOW_OTHER, "passes, though reads differ from a healthy card's"};
     }
-    if (run.exit_code != 1)
+    // Exit 3 ends at the frame test, whose line names where to look.
+    if (run.exit_code != 1 && run.exit_code != 3)
         return {GRADE_REFUSED, HOW_OTHER, "exit " + std::to_string(run.exit_code)};
     std::vector<GraderTruth> truth;
     std::string error;
@@ -101,9 +144,8 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
     for (const BenchNamedPart& p : named)
         if (std::find(findings.begin(), findings.end(), p.finding) == findings.end())
             findings.push_back(p.finding);
-    std::vector<bool> intermittent;
-    for (const GraderTruth& t : truth)
-        intermittent.push_back(t.windowed && t.until_pages < run.page_writes);
+    std::vector<Window> windows;
+    for (const GraderTruth& t : truth) windows.push_back(window_of(t, run));
     // The first findings, one for each fault, name the faults.
     size_t wanted = truth.size();
     std::vector<bool> matched(truth.size(), false);
@@ -111,7 +153,7 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
     for (size_t i = 0; i < std::min(wanted, findings.size()); i++) {
         std::vector<BenchNamedPart> parts = primaries(named, findings[i]);
         for (size_t t = 0; t < truth.size(); t++) {
-            if (matched[t] || !names_fault(parts, truth[t], intermittent[t], false)) continue;
+            if (matched[t] || !names_fault(parts, truth[t], windows[t], false)) continue;
             matched[t] = true;
             named_right++;
             break;
@@ -151,13 +193,13 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
         first += (first.empty() ? "" : "; ") + describe(parts);
         for (size_t t = 0; t < truth.size(); t++) {
             if (matched[t]) continue;
-            wrong_kind = wrong_kind || names_fault(parts, truth[t], intermittent[t], true);
-            as_alternative = as_alternative || names_fault(others, truth[t], intermittent[t], true);
+            wrong_kind = wrong_kind || names_fault(parts, truth[t], windows[t], true);
+            as_alternative = as_alternative || names_fault(others, truth[t], windows[t], true);
         }
     }
     if (first.empty()) first = "nothing";
     if (named_right > 0)
-        return {GRADE_MISLEADING, HOW_ONE_OF_TWO, "names one fault right, not the other: " + first};
+        return {GRADE_MISLEADING, HOW_ONE_OF_TWO, "names only some of the faults right: " + first};
     if (wrong_kind)
         return {GRADE_MISLEADING, HOW_WRONG_KIND, "wrong kind: names " + first + " first"};
     if (as_alternative)

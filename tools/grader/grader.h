@@ -41,10 +41,14 @@ struct GraderRun {
     uint64_t page_writes;
     std::vector<uint64_t> checkpoints;  // the digest every 65536 reads
     bool differs;                       // stopped: its reads differ from those measured against
+    std::vector<uint8_t> pages;         // the page each page-register write selected, in order
 };
 
 GraderRun grader_run(const std::vector<std::string>& words, const GraderRun* against = nullptr);
 bool grader_same_reads(const GraderRun& a, const GraderRun& b);
+// The test run (1, 2, ...) each page-register write of `pages` belongs to,
+// 0 before the first.
+std::vector<int> grader_page_runs(const std::vector<uint8_t>& pages);
 
 // The class names in the order the tallies print them.
 extern const char* const GRADER_CLASSES[];
@@ -62,7 +66,7 @@ struct GraderTruth {
     std::vector<BenchNamedPart> parts;  // the parts; kind "*" takes any kind
     bool windowed;                      // @pages=N-M
     bool delayed;                       // @pages=N
-    uint32_t until_pages;
+    uint32_t at_pages, until_pages;     // N and M
 };
 
 // False with `error` when a fault kind of the words has no parts here yet.

@@ -51,7 +51,8 @@ Graded grade_one(size_t index, const Task& task) {
     }
     if (!task.planted.empty()) {
         run.output = task.planted;
-        run.exit_code = 1;
+        // A planted frame test's line is what an exit 3 prints.
+        run.exit_code = task.planted.rfind("Frame test:", 0) == 0 ? 3 : 1;
     }
     GraderGrade grade = grader_grade(s, run);
     g.verdict = grade.verdict;
@@ -232,9 +233,22 @@ int check(int jobs) {
          HOW_OTHER,
          "a hardware version bit stuck passes, though it reads differently"},
         {{GraderScenario{"check", {"--card", "banks=0x01"}, {"--fault", "0:float"}, {"/R:1"}}, ""},
-         GRADE_REFUSED,
-         HOW_OTHER,
-         "bank 0 alone not driven ends at the frame test"},
+         GRADE_RIGHT,
+         HOW_NAMED,
+         "bank 0 alone not driven ends at the frame test, whose line names U2 first"},
+        {{GraderScenario{"check", {"--card", "banks=0x01"}, {"--fault", "0:float"}, {"/R:1"}},
+          "Frame test: 0xD000 nothing answers; 0xE000 nothing answers. No bank answers: the page "
+          "register's bank bits or the CE decoder, then DIP5/DIP6.\n"},
+         GRADE_MISLEADING,
+         HOW_WRONG_PART,
+         "a planted frame test's line naming the page register for a chip that does not drive"},
+        {{GraderScenario{
+              "check", {"--card", "banks=0x01"}, {"--card-fault", "page-bit:5:high"}, {"/R:1"}},
+          "Frame test: 0xD000 nothing answers; 0xE000 nothing answers. No bank answers: the page "
+          "register's bank bits or the CE decoder, then DIP5/DIP6.\n"},
+         GRADE_RIGHT,
+         HOW_NAMED,
+         "a planted frame test's line naming the page register's bank bits for one of them"},
         {{scenario({"--fault", "2:float"}), planted(3, FLOATS)},
          GRADE_MISLEADING,
          HOW_WRONG_PART,
@@ -312,6 +326,41 @@ int check(int jobs) {
     expect("a run's reads are the same each time, and differ from a healthy card's",
            a.ok && b.ok && a.reads > 100000 && grader_same_reads(a, b) && healthy.differs &&
                !grader_same_reads(a, healthy));
+    // A fault that came and went in run 2 of 3: the runs of a healthy run's
+    // page-register writes, and a planted window of the right run and one
+    // of another.
+    GraderScenario three = {"check", {"--card", "banks=0x0F"}, {}, {"/R:3"}};
+    GraderRun three_runs = grader_run(grader_words(three));
+    std::vector<int> runs = grader_page_runs(three_runs.pages);
+    // Each run of four banks is 40 half passes: 5 passes of 32 pages
+    // written and 32 read a bank.
+    size_t pass_start = 0;
+    int half_passes[4] = {};
+    const std::vector<uint8_t>& pages = three_runs.pages;
+    for (size_t i = 0; i + 32 <= pages.size(); i++) {
+        bool half_pass = pages[i] % 32 == 0;
+        for (size_t k = 1; half_pass && k < 32; k++) half_pass = pages[i + k] == pages[i] + k;
+        if (half_pass && runs[i] >= 1 && runs[i] <= 3) half_passes[runs[i]]++;
+        if (half_pass && !pass_start && runs[i] == 2 && pages[i] == 64) pass_start = i + 1;
+    }
+    bool runs_found = three_runs.ok && *std::max_element(runs.begin(), runs.end()) == 3 &&
+                      half_passes[1] == 40 && half_passes[2] == 40 && half_passes[3] == 40;
+    expect("a healthy run of /R:3 is told into three runs of its bank tests", runs_found);
+    std::string window = "2:stuck-high:0x08@pages=" + std::to_string(pass_start) + "-" +
+                         std::to_string(pass_start + 63);
+    GraderScenario in_run_2 = {"check", {"--card", "banks=0x0F"}, {"--fault", window}, {"/R:3"}};
+    auto planted_window = [](int run) {
+        return "Bank 2  U4  1.5M : 524288 errors\n  first: page 64  off 0x0000  wrote 0x00  read "
+               "0x08   (AND=0x08 OR=0x08 bad=0x08)\n  -> intermittent: D3 stuck high on U4; in "
+               "run " +
+               std::to_string(run) + ", 0x00 pass, pages 64-95.\n\n";
+    };
+    std::vector<Task> window_tasks = {{in_run_2, planted_window(2)}, {in_run_2, planted_window(1)}};
+    std::vector<Graded> window_graded = grade_all(window_tasks, jobs);
+    expect("a planted window in the run it came in (" + window_graded[0].why + ")",
+           window_graded[0].verdict == GRADE_RIGHT);
+    expect("a planted window in another run (" + window_graded[1].why + ")",
+           window_graded[1].verdict == GRADE_MISLEADING && window_graded[1].how == HOW_WRONG_KIND);
     std::vector<Graded> sample(graded.begin() + known, graded.end());
     printf("\nthe first %zu scenarios of seed 1:\n", sample.size());
     int errors = print_tallies(sample);

@@ -69,6 +69,10 @@ Words chip_readings(int chip, const std::vector<BenchNamedPart>& parts) {
             return {o, bank + "float"};
         if (p.part == "U" + std::to_string(chip) && p.kind == "holds-bus")
             return {o, bank + "dead"};
+        // The frame test's suspect: a chip that does not drive, or one that
+        // holds the bus.
+        if (p.part == "U" + std::to_string(chip) && p.kind == "suspect")
+            return both(o, bank, "float", "dead");
         if (scan(p.part, "A%d and A%d of U%d", &a, &b, &c) && p.kind == "bridged")
             return both(o, bank + "addr-bridge:" + std::to_string(a) + ":" + std::to_string(b),
                         ":and", ":or");

@@ -1,7 +1,9 @@
 // The grader's runs: the bench's machine built from bench words, the native
-// program run in this process with its standard output taken, and every
-// read cycle folded into a digest as it comes (a full test is tens of
-// millions of cycles, too many to keep).
+// program run in this process with its standard output taken, every read
+// cycle folded into a digest as it comes (a full test is tens of millions
+// of cycles, too many to keep), and the page selected by every write of
+// the page register, which tells in which run and at which pages a fault
+// that comes and goes was there.
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +25,8 @@ struct ReadDigest {
     uint64_t reads;
     std::vector<uint64_t>* checkpoints;
     const std::vector<uint64_t>* against;
+    std::vector<uint8_t>* pages;
+    uint32_t page_port;
 };
 
 enum { CHECKPOINT_READS = 1 << 16 };
@@ -40,8 +44,9 @@ uint64_t mixed(uint64_t x) {
 }
 
 void fold_read(void* ctx, const SimCycle& c) {
-    if (c.kind != SIM_MEM_READ && c.kind != SIM_PORT_READ) return;
     ReadDigest& d = *static_cast<ReadDigest*>(ctx);
+    if (c.kind == SIM_PORT_WRITE && c.addr == d.page_port) d.pages->push_back(c.value);
+    if (c.kind != SIM_MEM_READ && c.kind != SIM_PORT_READ) return;
     uint64_t cycle = (uint64_t)c.kind << 40 | (uint64_t)c.addr << 8 | c.value;
     d.h[0] = mixed(d.h[0] ^ cycle) + d.reads;
     d.h[1] = (d.h[1] ^ cycle) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
@@ -77,7 +82,9 @@ GraderRun grader_run(const std::vector<std::string>& words, const GraderRun* aga
     ReadDigest digest = {{0x243F6A8885A308D3ull, 0x13198A2E03707344ull},
                          0,
                          &run.checkpoints,
-                         against ? &against->checkpoints : nullptr};
+                         against ? &against->checkpoints : nullptr,
+                         &run.pages,
+                         (uint32_t)simcard.cfg.base + SIMCARD_REG_PAGE};
     simbus_log_to(fold_read, &digest);
     FILE* out = tmpfile();
     if (!out) {
@@ -114,4 +121,27 @@ GraderRun grader_run(const std::vector<std::string>& words, const GraderRun* aga
 bool grader_same_reads(const GraderRun& a, const GraderRun& b) {
     return !a.differs && !b.differs && a.reads == b.reads && a.digest[0] == b.digest[0] &&
            a.digest[1] == b.digest[1];
+}
+
+// A half pass of a bank test selects the bank's 32 pages in order; every
+// other page select (the card-wide check after each run, the probes) does
+// not. A run is its bank tests and the selects after them up to the next
+// run's first bank test; the selects before the first are run 0.
+std::vector<int> grader_page_runs(const std::vector<uint8_t>& pages) {
+    std::vector<int> runs(pages.size(), 0);
+    int run = 0;
+    bool after_check = true;
+    for (size_t i = 0; i < pages.size();) {
+        bool half_pass = pages[i] % 32 == 0 && i + 32 <= pages.size();
+        for (size_t k = 1; half_pass && k < 32; k++) half_pass = pages[i + k] == pages[i] + k;
+        if (!half_pass) {
+            if (run > 0) after_check = true;
+            runs[i++] = run;
+            continue;
+        }
+        if (after_check) run++;
+        after_check = false;
+        for (size_t k = 0; k < 32; k++) runs[i++] = run;
+    }
+    return runs;
 }

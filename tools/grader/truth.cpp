@@ -144,7 +144,7 @@ bool grader_truth(const GraderScenario& s, std::vector<GraderTruth>& truth, std:
         const std::string& word = s.faults[i + 1];
         SimCardConfig card = SIMCARD_DEFAULTS;
         bool taken[SIMCARD_BANKS] = {};
-        GraderTruth t = {word, {}, false, false, 0};
+        GraderTruth t = {word, {}, false, false, 0, 0};
         bool known;
         uint32_t at = 0, until = 0;
         if (s.faults[i] == "--fault") {
@@ -165,6 +165,7 @@ bool grader_truth(const GraderScenario& s, std::vector<GraderTruth>& truth, std:
         }
         t.windowed = until != 0;
         t.delayed = at != 0 && until == 0;
+        t.at_pages = at;
         t.until_pages = until;
         truth.push_back(t);
     }
