@@ -142,36 +142,47 @@ std::vector<Graded> grade_all(const std::vector<Task>& scenarios, int jobs) {
     return graded;
 }
 
-// The tallies by class, and the misleading ones by why. Returns the number
-// the grader could not grade.
+// "97%" of `part` in `whole`, "-" when there is none.
+std::string share(int part, int whole) {
+    return whole ? std::to_string((part * 100 + whole / 2) / whole) + "%" : "-";
+}
+
+// The tallies by class, and the misleading ones by why; `seen` is the share
+// of right reports among the scenarios whose fault showed in a read (a
+// pass of a fault no read could show is right, but tells nothing). Returns
+// the number the grader could not grade.
 int print_tallies(const std::vector<Graded>& graded) {
-    printf("%-42s %6s %11s %7s %8s %6s\n", "class", "right", "misleading", "passed", "refused",
-           "total");
-    int all[4] = {}, errors = 0, how[GRADER_HOWS] = {};
+    printf("%-42s %6s %11s %7s %8s %6s %6s\n", "class", "right", "misleading", "passed", "refused",
+           "total", "seen");
+    int all[4] = {}, all_unseen = 0, errors = 0, how[GRADER_HOWS] = {};
     for (int c = 0; c < GRADER_CLASS_COUNT; c++) {
-        int n[4] = {}, total = 0;
+        int n[4] = {}, total = 0, unseen = 0;
         for (const Graded& g : graded) {
             if (g.klass != GRADER_CLASSES[c] || g.verdict < 0) continue;
             n[g.verdict]++;
             total++;
+            unseen += g.how == HOW_UNSEEN;
         }
         if (!total) continue;
-        printf("%-42s %6d %11d %7d %8d %6d\n", GRADER_CLASSES[c], n[0], n[1], n[2], n[3], total);
+        printf("%-42s %6d %11d %7d %8d %6d %6s\n", GRADER_CLASSES[c], n[0], n[1], n[2], n[3], total,
+               share(n[0] - unseen, total - unseen).c_str());
         for (int v = 0; v < 4; v++) all[v] += n[v];
+        all_unseen += unseen;
     }
     for (const Graded& g : graded) {
         errors += g.verdict < 0;
         if (g.verdict >= 0) how[g.how]++;
     }
-    printf("%-42s %6d %11d %7d %8d %6d\n", "all", all[0], all[1], all[2], all[3],
-           all[0] + all[1] + all[2] + all[3]);
+    int total = all[0] + all[1] + all[2] + all[3];
+    printf("%-42s %6d %11d %7d %8d %6d %6s\n", "all", all[0], all[1], all[2], all[3], total,
+           share(all[0] - all_unseen, total - all_unseen).c_str());
     printf(
         "right: %d name the injected parts first, %d a set that reads the same on every cycle, "
         "%d pass a fault that never showed in a read\n",
         how[HOW_NAMED], how[HOW_SAME_READS], how[HOW_UNSEEN]);
     printf(
         "misleading: %d name a wrong part first (%d of them name the injected part after "
-        "\", or\"), %d the right part with the wrong kind, %d only one of two faults, %d more "
+        "\", or\"), %d the right part with the wrong kind, %d only some of the faults, %d more "
         "faults than were injected\n",
         how[HOW_WRONG_PART] + how[HOW_AS_ALTERNATIVE], how[HOW_AS_ALTERNATIVE], how[HOW_WRONG_KIND],
         how[HOW_ONE_OF_TWO], how[HOW_MORE_FAULTS]);

@@ -8,6 +8,30 @@
 #include "bench/cli/fault_options.h"
 #include "tools/grader/grader.h"
 
+// The classes in turn, their names below in the same order.
+enum ScenarioClass {
+    CLASS_SINGLE_CHIP,
+    CLASS_SINGLE_CARD,
+    CLASS_SHARED_AND_CHIP,
+    CLASS_TWO_CHIPS,
+    CLASS_INTERMITTENT,
+    CLASS_DELAYED,
+    CLASS_ALIAS_TO_EMPTY,
+    CLASS_CHIP_ENABLES,
+    CLASS_CELL_AT_PROBES,
+    CLASS_REGISTER_BIT,
+    CLASS_OTHER_FRAME,
+    CLASS_DATA_WINDOW,
+    CLASS_ADDRESS_WINDOW,
+    CLASS_CHECK_WINDOW,
+    CLASS_LATER_RUN,
+    CLASS_THREE_FAULTS,
+    CLASS_CE_ACTIVE_AND_CHIP,
+    CLASS_SPARSE,
+    CLASS_DECODED_ELSEWHERE,
+    CLASS_COUNT
+};
+
 const char* const GRADER_CLASSES[] = {
     "single chip fault",
     "single card fault",
@@ -20,8 +44,18 @@ const char* const GRADER_CLASSES[] = {
     "one bad cell at probe/walk addresses",
     "register bit changing",
     "foreign RAM / E000 frame",
+    "window in a pass: data line or chip",
+    "window in a pass: address line",
+    "window in the card-wide check",
+    "window in a later run (/R:3)",
+    "three faults at once",
+    "CE always active + chip fault",
+    "sparse population",
+    "banks decoded elsewhere",
 };
 const int GRADER_CLASS_COUNT = sizeof GRADER_CLASSES / sizeof GRADER_CLASSES[0];
+static_assert(sizeof GRADER_CLASSES / sizeof GRADER_CLASSES[0] == CLASS_COUNT,
+              "a name for every class");
 
 namespace {
 
@@ -63,6 +97,20 @@ struct Machine {
     // About how many page-register writes the run makes: a window is drawn
     // inside it.
     uint64_t page_writes() const { return 360ull * installed().size() * runs; }
+    // The page-register writes of a healthy run: 5 before the first bank
+    // test (9 with the frame at E000h and RAM at D000h, which the frame
+    // test tries first), then each run: five passes of 32 pages written
+    // and 32 read back for each installed bank, then the card-wide check,
+    // 24 for each. The first write (counted from 1) of pass `pass` of the
+    // `nth` installed bank in `run`, and of the card-wide check of `run`.
+    uint64_t before_tests() const { return e000 && foreign_ram ? 9 : 5; }
+    uint64_t run_start(int run) const {
+        return before_tests() + (uint64_t)(run - 1) * 344 * installed().size();
+    }
+    uint64_t pass_start(int run, int nth, int pass) const {
+        return run_start(run) + 320ull * nth + 64ull * pass + 1;
+    }
+    uint64_t check_start(int run) const { return run_start(run) + 320ull * installed().size() + 1; }
 };
 
 // Bank 0 is always fitted: the frame is found under its first page, and a
@@ -71,6 +119,12 @@ unsigned draw_population(Draw& d) {
     static const std::vector<unsigned> COMMON = {0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0x03, 0x07, 0x3F};
     if (d.chance(25)) return 1 | (unsigned)d.below(256);
     return d.pick(COMMON);
+}
+
+// One bank alone, the first and the last, every other one, all but the last.
+unsigned draw_sparse_population(Draw& d) {
+    static const std::vector<unsigned> SPARSE = {0x01, 0x81, 0xA5, 0x7F};
+    return d.pick(SPARSE);
 }
 
 // Hints for the numbers of one word.
@@ -136,6 +190,20 @@ std::string draw_word(Draw& d, const BenchFaultForm& form, const Aim& aim) {
     }
     if (!form.variants.empty()) word += ":" + d.pick(form.variants);
     return word;
+}
+
+// A window of a few pages inside one pass of one bank's tests (its writes,
+// its reads or both), in `run`.
+std::string pass_window(Draw& d, const Machine& m, int run, int nth) {
+    uint64_t from = m.pass_start(run, nth, (int)d.below(5)) + d.below(64);
+    return "@pages=" + std::to_string(from) + "-" + std::to_string(from + d.below(40));
+}
+
+// A window inside the card-wide check after `run`.
+std::string check_window(Draw& d, const Machine& m, int run) {
+    uint64_t span = 24ull * m.installed().size();
+    uint64_t from = m.check_start(run) + d.below(span);
+    return "@pages=" + std::to_string(from) + "-" + std::to_string(from + d.below(span / 2 + 1));
 }
 
 std::string window_suffix(Draw& d, const Machine& m, bool windowed) {
@@ -232,6 +300,43 @@ bool chip_enable(const BenchFaultForm&, const SimBoardFault& f) {
     return f.kind == SIM_BOARD_CE_ACTIVE || f.kind == SIM_BOARD_CE_SHORT;
 }
 
+bool ce_active(const BenchFaultForm&, const SimBoardFault& f) {
+    return f.kind == SIM_BOARD_CE_ACTIVE;
+}
+
+FaultArg first_arg(const BenchFaultForm& form) {
+    return form.args.empty() ? ARG_END : form.args[0];
+}
+
+// Faults of the data lines: a shared one, a chip's pins, a chip that does
+// not drive or holds the bus.
+bool data_board(const BenchFaultForm& form, const SimBoardFault&) {
+    return first_arg(form) == ARG_DATA_LINE;
+}
+bool data_chip(const BenchFaultForm& form) {
+    return first_arg(form) == ARG_BIT_MASK || first_arg(form) == ARG_END;
+}
+
+// Faults of the address lines: a shared frame-offset line, a chip's own.
+bool address_board(const BenchFaultForm& form, const SimBoardFault&) {
+    return first_arg(form) == ARG_FRAME_LINE;
+}
+bool address_chip(const BenchFaultForm& form) { return first_arg(form) == ARG_CHIP_LINE; }
+
+// Lines, chips and the bank selection: what a window of the card-wide check
+// can show.
+bool check_board_fault(const BenchFaultForm& form, const SimBoardFault& f) {
+    return data_board(form, f) || address_board(form, f) || first_arg(form) == ARG_PAGE_BIT ||
+           chip_enable(form, f);
+}
+bool check_chip_fault(const BenchFaultForm& form) { return data_chip(form) || address_chip(form); }
+
+// A bank bit of the page register stuck, or bridged with another bit.
+bool bank_bit(const BenchFaultForm& form, const SimBoardFault& f) {
+    if (first_arg(form) != ARG_PAGE_BIT) return false;
+    return f.a >= 5 || (f.kind == SIM_BOARD_PAGE_BRIDGE && f.b >= 5);
+}
+
 bool one_cell(const BenchFaultForm& form) {
     return !form.args.empty() && form.args[0] == ARG_BANK_ADDR;
 }
@@ -265,6 +370,25 @@ void add_any(Draw& d, GraderScenario& s, const Machine& m, const Aim& aim,
         add_board(s, draw_board(d, aim, any_board) + suffix);
 }
 
+// The position of `bank` among the installed banks (the order they are tested in).
+int nth_installed(const Machine& m, int bank) {
+    std::vector<int> banks = m.installed();
+    for (size_t i = 0; i < banks.size(); i++)
+        if (banks[i] == bank) return (int)i;
+    return 0;
+}
+
+// A fault of the data lines (or of the address lines) for a window in a
+// pass of `bank`'s tests: of the line every chip shares, or of that chip.
+void add_line_window(Draw& d, GraderScenario& s, const Machine& m, const Aim& aim, int bank,
+                     int run, bool address) {
+    std::string window = pass_window(d, m, run, nth_installed(m, bank));
+    if (d.chance(50))
+        add_board(s, draw_board(d, aim, address ? address_board : data_board) + window);
+    else
+        add_chip(s, draw_chip(d, bank, aim, address ? address_chip : data_chip) + window);
+}
+
 }  // namespace
 
 GraderScenario grader_scenario(uint64_t seed, uint64_t index) {
@@ -273,41 +397,49 @@ GraderScenario grader_scenario(uint64_t seed, uint64_t index) {
     GraderScenario s;
     s.klass = GRADER_CLASSES[klass];
     Machine m = {draw_population(d), d.chance(10), false, 1};
-    if (klass == 4 || klass == 5 || klass == 9) m.runs = d.chance(40) ? 2 : 1;
-    if (klass == 10) {
+    if (klass == CLASS_INTERMITTENT || klass == CLASS_DELAYED || klass == CLASS_REGISTER_BIT)
+        m.runs = d.chance(40) ? 2 : 1;
+    if (klass == CLASS_DATA_WINDOW || klass == CLASS_ADDRESS_WINDOW || klass == CLASS_CHECK_WINDOW)
+        m.runs = d.chance(30) ? 2 : 1;
+    if (klass == CLASS_LATER_RUN) m.runs = 3;
+    if (klass == CLASS_SPARSE) m.banks = draw_sparse_population(d);
+    if (klass == CLASS_OTHER_FRAME) {
         int pick = (int)d.below(4);
         m.e000 = pick != 3;
         m.foreign_ram = pick != 2;
     }
-    if (klass == 3 || klass == 2) {
-        while (m.installed().size() < 2) m.banks |= 1u << d.below(8);
-    }
+    size_t at_least = klass == CLASS_TWO_CHIPS || klass == CLASS_SHARED_AND_CHIP ||
+                              klass == CLASS_DECODED_ELSEWHERE
+                          ? 2
+                      : klass == CLASS_THREE_FAULTS ? 3
+                                                    : 1;
+    while (m.installed().size() < at_least) m.banks |= 1u << d.below(8);
     Aim aim;
     aim.machine = &m;
     int bank = d.pick(m.installed());
     switch (klass) {
-        case 0:
+        case CLASS_SINGLE_CHIP:
             add_chip(s, draw_chip(d, bank, aim, any_form));
             break;
-        case 1:
+        case CLASS_SINGLE_CARD:
             add_board(s, draw_board(d, aim, any_board));
             break;
-        case 2:
+        case CLASS_SHARED_AND_CHIP:
             add_board(s, draw_board(d, aim, shared_line));
             add_chip(s, draw_chip(d, bank, aim, any_form));
             break;
-        case 3:
+        case CLASS_TWO_CHIPS:
             add_chip(s, draw_chip(d, bank, aim, any_form));
             add_chip(s, draw_chip(d, other_installed(d, m, bank), aim, any_form));
             break;
-        case 4:
+        case CLASS_INTERMITTENT:
             add_any(d, s, m, aim, window_suffix(d, m, true));
             if (d.chance(30)) add_any(d, s, m, aim, "");
             break;
-        case 5:
+        case CLASS_DELAYED:
             add_any(d, s, m, aim, window_suffix(d, m, false));
             break;
-        case 6: {
+        case CLASS_ALIAS_TO_EMPTY: {
             aim.min_page_bit = 5;
             std::string word;
             for (int tries = 0; tries < 100; tries++) {
@@ -320,7 +452,7 @@ GraderScenario grader_scenario(uint64_t seed, uint64_t index) {
             add_board(s, word);
             break;
         }
-        case 7:
+        case CLASS_CHIP_ENABLES:
             add_board(s, draw_board(d, aim, chip_enable));
             if (d.chance(50)) {
                 for (size_t before = s.faults.size(); s.faults.size() == before;)
@@ -328,16 +460,54 @@ GraderScenario grader_scenario(uint64_t seed, uint64_t index) {
             } else
                 add_chip(s, draw_chip(d, bank, aim, any_form));
             break;
-        case 8:
+        case CLASS_CELL_AT_PROBES:
             aim.probe_address = true;
             add_chip(s, draw_chip(d, bank, aim, one_cell));
             break;
-        case 9:
+        case CLASS_REGISTER_BIT:
             // Mostly a bit that changes during the test and stays so; now
             // and then one that comes and goes.
             add_board(s, draw_board(d, aim, register_bit) + window_suffix(d, m, d.chance(30)));
             break;
-        default:
+        case CLASS_DATA_WINDOW:
+        case CLASS_ADDRESS_WINDOW:
+            add_line_window(d, s, m, aim, bank, 1 + (int)d.below(m.runs),
+                            klass == CLASS_ADDRESS_WINDOW);
+            break;
+        case CLASS_CHECK_WINDOW: {
+            std::string window = check_window(d, m, 1 + (int)d.below(m.runs));
+            if (d.chance(50))
+                add_board(s, draw_board(d, aim, check_board_fault) + window);
+            else
+                add_chip(s, draw_chip(d, bank, aim, check_chip_fault) + window);
+            break;
+        }
+        case CLASS_LATER_RUN:
+            add_line_window(d, s, m, aim, bank, 2 + (int)d.below(2), d.chance(50));
+            break;
+        case CLASS_THREE_FAULTS:
+            add_board(s, draw_board(d, aim, any_board));
+            add_chip(s, draw_chip(d, bank, aim, any_form));
+            add_chip(s, draw_chip(d, free_installed(d, m, s), aim, any_form));
+            break;
+        case CLASS_CE_ACTIVE_AND_CHIP: {
+            std::string word = draw_board(d, aim, ce_active);
+            add_board(s, word);
+            int active = board_fault_of(word).a;
+            bool own = d.chance(60) && (m.banks >> active & 1);
+            add_chip(s, draw_chip(d, own ? active : bank, aim, any_form));
+            break;
+        }
+        case CLASS_DECODED_ELSEWHERE: {
+            std::string word = draw_board(d, aim, bank_bit);
+            add_board(s, word);
+            std::vector<int> elsewhere;
+            for (int b : m.installed())
+                if (aliased_bank(board_fault_of(word), b) != b) elsewhere.push_back(b);
+            add_chip(s, draw_chip(d, elsewhere.empty() ? bank : d.pick(elsewhere), aim, any_form));
+            break;
+        }
+        default:  // CLASS_OTHER_FRAME, CLASS_SPARSE
             add_any(d, s, m, aim, "");
             if (d.chance(30)) add_any(d, s, m, aim, "");
             break;
