@@ -10,7 +10,10 @@
 // cycles under a frame hook) and through the model: every byte read, every
 // register read, the memory left in each bank and the cycle counts must agree.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <bitset>
 #include <cstring>
 #include <random>
 #include <string>
@@ -27,8 +30,26 @@ constexpr uint32_t REF_FRAME = 0xD0000;
 constexpr uint32_t REF_FRAME_BLOCK = REF_FRAME >> SIM_BLOCK_SHIFT;
 constexpr uint32_t REF_OFFSET_MASK = SIMCARD_PAGE_SIZE - 1;
 
+constexpr size_t REF_MEMORY = (size_t)SIMCARD_BANKS * SIMCARD_BANK_SIZE;
+constexpr size_t REF_PAGES = REF_MEMORY / SIMCARD_PAGE_SIZE;
+
+// The model's memory, one buffer for every case: each case clears the pages
+// it reached, where clearing all 4 MB a case would be most of the test's time.
+uint8_t* ref_memory() {
+    static std::vector<uint8_t> memory(REF_MEMORY);
+    return memory.data();
+}
+
 // The card as a plain model.
 struct RefCard {
+    RefCard() = default;
+    RefCard(const RefCard&) = delete;
+    RefCard& operator=(const RefCard&) = delete;
+    ~RefCard() {
+        for (size_t page = 0; page < REF_PAGES; page++)
+            if (reached[page]) std::memset(mem + page * SIMCARD_PAGE_SIZE, 0, SIMCARD_PAGE_SIZE);
+    }
+
     SimCardConfig cfg;
     uint8_t page = 0;
     uint64_t page_writes = 0;
@@ -38,12 +59,43 @@ struct RefCard {
     } retention[SIMCARD_BANKS] = {};
     uint8_t last_read[SIMCARD_BANKS] = {};         // a faulty chip's previous read
     uint64_t leak_written_ns[SIMCARD_BANKS] = {};  // when a leaking bit was written
-    std::vector<uint8_t> mem = std::vector<uint8_t>(SIMCARD_BANKS * SIMCARD_BANK_SIZE);
+    uint8_t* mem = ref_memory();
+    std::bitset<REF_PAGES> reached;  // pages of the banks a cycle read or wrote
     uint64_t frame_reads = 0, frame_writes = 0;
 };
 
 uint8_t& ref_byte(RefCard& c, int bank, uint32_t addr) {
-    return c.mem[(size_t)bank * SIMCARD_BANK_SIZE + addr];
+    size_t at = (size_t)bank * SIMCARD_BANK_SIZE + addr;
+    c.reached.set(at / SIMCARD_PAGE_SIZE);
+    return c.mem[at];
+}
+
+// The first byte at which the card's storage differs from the model's, or
+// REF_MEMORY. Only pages that a cycle reached, or that the card holds in
+// memory, can differ: the card hands its pages back to the kernel when it
+// is attached, so a page it does not hold was not written since, and reads
+// as zeros, as the model's page does that no cycle reached. Reading every
+// page would fault each one in again, most of the test's time.
+size_t ref_first_difference(const RefCard& ref) {
+    const uint8_t* card = &simcard.mem[0][0];
+    size_t host_page = (size_t)sysconf(_SC_PAGESIZE);
+    uintptr_t first = (uintptr_t)card & ~(host_page - 1);
+    size_t span = (uintptr_t)card + REF_MEMORY - first;
+    std::vector<unsigned char> held((span + host_page - 1) / host_page, 1);
+    if (mincore((void*)first, span, held.data()) != 0) std::fill(held.begin(), held.end(), 1);
+    for (size_t i = 0; i < held.size(); i++) {
+        uintptr_t lo = std::max(first + i * host_page, (uintptr_t)card);
+        uintptr_t hi = std::min(first + (i + 1) * host_page, (uintptr_t)card + REF_MEMORY);
+        size_t from = lo - (uintptr_t)card, to = hi - (uintptr_t)card;
+        bool reached = false;
+        for (size_t page = from / SIMCARD_PAGE_SIZE; page <= (to - 1) / SIMCARD_PAGE_SIZE; page++)
+            reached |= ref.reached[page];
+        if (!(held[i] & 1) && !reached) continue;
+        if (std::memcmp(card + from, ref.mem + from, to - from) == 0) continue;
+        while (card[from] == ref.mem[from]) from++;
+        return from;
+    }
+    return REF_MEMORY;
 }
 
 // A fault is on from its at_pages-th page-register write (0: from the
@@ -586,10 +638,8 @@ bool ref_run(const RefScenario& s, uint64_t seed) {
         }
     }
     if (s.logged) simbus_log_stop();
-    bool same = std::memcmp(simcard.mem, ref.mem.data(), ref.mem.size()) == 0;
-    if (!same) {
-        size_t i = 0;
-        while (simcard.mem[i / SIMCARD_BANK_SIZE][i % SIMCARD_BANK_SIZE] == ref.mem[i]) i++;
+    size_t i = ref_first_difference(ref);
+    if (i < REF_MEMORY) {
         ADD_FAILURE() << s.text() << " (seed " << seed << "): bank " << i / SIMCARD_BANK_SIZE
                       << " holds 0x" << std::hex
                       << (int)simcard.mem[i / SIMCARD_BANK_SIZE][i % SIMCARD_BANK_SIZE] << " at 0x"
