@@ -349,6 +349,103 @@ static void leak_settle(int bank, const SimFault& f) {
     *cell = (uint8_t)((*cell & ~f.mask) | forced);
 }
 
+// The faults that an operation on a bit which is no transition sets off:
+// the bit they disturb (the faulty bit, or a coupling's victim bit), and
+// whether the fault acts on the operation that finds the bank as `mem`
+// holds it (a coupled one only while its aggressor bit holds `state`).
+struct DisturbedBit {
+    uint32_t addr;
+    uint8_t mask;
+};
+
+static bool coupled_op_fault(const SimFault& f) {
+    switch (f.kind) {
+        case SIM_FAULT_CF_TRANSITION:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+        case SIM_FAULT_CF_INCORRECT_READ:
+            return true;
+        default:
+            return false;
+    }
+}
+
+static DisturbedBit disturbed_bit(const SimFault& f) {
+    return coupled_op_fault(f) ? DisturbedBit{f.victim, f.victim_mask}
+                               : DisturbedBit{f.addr, f.mask};
+}
+
+static bool bit_set(uint8_t value, uint8_t mask) { return (value & mask) != 0; }
+
+static bool op_fault_armed(const uint8_t* mem, const SimFault& f) {
+    return !coupled_op_fault(f) || bit_set(mem[f.addr], f.mask) == f.state;
+}
+
+// A disturb coupling turns its victim bit when that holds `held`.
+static void disturb_victim(uint8_t* mem, const SimFault& f) {
+    if (bit_set(mem[f.victim], f.victim_mask) == f.held) mem[f.victim] ^= f.victim_mask;
+}
+
+// A read of byte `a` under a read fault of one bit or its coupled form, or
+// a disturb coupling set off by a read: what the bus gets, with the cell's
+// bits turned where the fault says so.
+static uint8_t read_op_fault(uint8_t* mem, const SimFault& f, uint32_t a) {
+    uint8_t value = mem[a];
+    if (f.kind == SIM_FAULT_CF_DISTURB) {
+        if (f.by_read && a == f.addr && bit_set(value, f.mask) == f.state) disturb_victim(mem, f);
+        return value;
+    }
+    DisturbedBit d = disturbed_bit(f);
+    if (a != d.addr || bit_set(value, d.mask) != f.held || !op_fault_armed(mem, f)) return value;
+    switch (f.kind) {
+        case SIM_FAULT_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+            mem[a] ^= d.mask;
+            return mem[a];
+        case SIM_FAULT_DECEPTIVE_READ:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+            mem[a] ^= d.mask;
+            return value;
+        case SIM_FAULT_INCORRECT_READ:
+        case SIM_FAULT_CF_INCORRECT_READ:
+            return value ^ d.mask;
+        default:  // faults of writes
+            return value;
+    }
+}
+
+// A write of `value` at `a` under a write-disturb fault of one bit or its
+// coupled form, a coupled transition fault, or a disturb coupling set off
+// by a write. The aggressor's state is the one the write finds.
+static void write_op_fault(uint8_t* mem, const SimFault& f, uint32_t a, uint8_t value) {
+    uint8_t old = mem[a];
+    bool armed = op_fault_armed(mem, f);
+    mem[a] = value;
+    DisturbedBit d = disturbed_bit(f);
+    switch (f.kind) {
+        case SIM_FAULT_WRITE_DISTURB:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+            if (a == d.addr && armed && bit_set(old, d.mask) == f.held &&
+                bit_set(value, d.mask) == f.held)
+                mem[a] ^= d.mask;
+            return;
+        case SIM_FAULT_CF_TRANSITION:
+            // The blocked transition leaves the victim bit as it was.
+            if (a == d.addr && armed && bit_set(old, d.mask) != bit_set(value, d.mask) &&
+                bit_set(value, d.mask) == f.rising)
+                mem[a] ^= d.mask;
+            return;
+        case SIM_FAULT_CF_DISTURB:
+            if (!f.by_read && a == f.addr && bit_set(old, f.mask) == f.state &&
+                bit_set(value, f.mask) == f.state)
+                disturb_victim(mem, f);
+            return;
+        default:  // faults of reads
+            return;
+    }
+}
+
 // What a read of byte `a` gives with the chip's fault, before the chip
 // remembers it as its last read.
 static uint8_t faulty_read(int bank, const SimFault* f, uint32_t a);
@@ -392,6 +489,17 @@ static uint8_t faulty_read(int bank, const SimFault* f, uint32_t a) {
         case SIM_FAULT_LEAK:
             if (a == f->addr) leak_settle(bank, *f);
             return mem[a];
+        case SIM_FAULT_WRITE_DISTURB:
+        case SIM_FAULT_READ_DESTRUCTIVE:
+        case SIM_FAULT_DECEPTIVE_READ:
+        case SIM_FAULT_INCORRECT_READ:
+        case SIM_FAULT_CF_TRANSITION:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+        case SIM_FAULT_CF_INCORRECT_READ:
+        case SIM_FAULT_CF_DISTURB:
+            return read_op_fault(simcard.mem[bank], *f, a);
         default:
             return mem[a];
     }
@@ -464,6 +572,18 @@ static void chip_write(int bank, uint32_t a, uint8_t value) {
         case SIM_FAULT_LEAK:
             mem[a] = value;
             if (a == f->addr) simcard.chip_memory[bank].leak_written_ns = simclock_now_ns();
+            return;
+        case SIM_FAULT_WRITE_DISTURB:
+        case SIM_FAULT_READ_DESTRUCTIVE:
+        case SIM_FAULT_DECEPTIVE_READ:
+        case SIM_FAULT_INCORRECT_READ:
+        case SIM_FAULT_CF_TRANSITION:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+        case SIM_FAULT_CF_INCORRECT_READ:
+        case SIM_FAULT_CF_DISTURB:
+            write_op_fault(mem, *f, a, value);
             return;
         default:
             mem[a] = value;

@@ -34,6 +34,25 @@ enum SimFaultKind : uint8_t {
                               // byte the chip gave at its previous read, a write is lost
     SIM_FAULT_LEAK,           // the bit `mask` at `addr` turns to `forced` once it has held the
                               // other value for `accesses` ms of the machine's time
+    // Faults of one bit (`mask` at `addr`) that an operation on it which is
+    // no transition sets off while the bit holds `held`:
+    SIM_FAULT_WRITE_DISTURB,     // a write of `held` turns the bit to the other value
+    SIM_FAULT_READ_DESTRUCTIVE,  // a read turns the bit and gives the value it turned to
+    SIM_FAULT_DECEPTIVE_READ,    // a read turns the bit but gives the value it held
+    SIM_FAULT_INCORRECT_READ,    // a read gives the other value; the bit keeps its own
+    // The same faults of the victim bit (`victim_mask` at `victim`), only
+    // while the aggressor bit (`mask` at `addr`) holds `state` as the
+    // operation finds it, and the transition fault so coupled:
+    SIM_FAULT_CF_TRANSITION,  // the victim bit cannot rise (`rising`) or fall
+    SIM_FAULT_CF_WRITE_DISTURB,
+    SIM_FAULT_CF_READ_DESTRUCTIVE,
+    SIM_FAULT_CF_DECEPTIVE_READ,
+    SIM_FAULT_CF_INCORRECT_READ,
+    // An operation on the aggressor bit that is no transition, a read
+    // (`by_read`) or a write of the value it holds, while it holds `state`,
+    // turns the victim bit when that holds `held` (once the operation's own
+    // write is done, where the two bits are one byte).
+    SIM_FAULT_CF_DISTURB,
     SIM_FAULT_KINDS
 };
 
@@ -53,6 +72,8 @@ struct SimFault {
     bool rising = false;       // the aggressor transition of an inversion or idempotent coupling
     bool state = false;        // the aggressor state of a state coupling
     bool forced = false;       // the value a coupling or a leak gives the victim bit
+    bool held = false;         // the value the disturbed bit holds when an operation sets it off
+    bool by_read = false;      // a disturb coupling's aggressor operation is a read
 };
 
 // Faults of the board around the chips: the page register, the chip enables

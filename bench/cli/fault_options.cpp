@@ -13,7 +13,14 @@ namespace {
 
 // What a variant word sets, beyond picking the kind: for the two words of
 // the row, which of the fault's flags the second of them (variant 1) sets.
-enum VariantFlag : uint8_t { FLAG_NONE, FLAG_RISING, FLAG_STATE, FLAG_FORCED };
+enum VariantFlag : uint8_t {
+    FLAG_NONE,
+    FLAG_RISING,
+    FLAG_STATE,
+    FLAG_FORCED,
+    FLAG_HELD,
+    FLAG_BY_READ
+};
 
 // The identification registers a fault may name, and how many bits each
 // drives (the switch registers fewer than eight).
@@ -29,7 +36,7 @@ const IdRegister ID_REGISTERS[] = {
     {"dip-high", SIMCARD_REG_DIP_HIGH, 2},
 };
 
-enum { FAULT_ARGS_MAX = 4, VARIANT_WORDS = 2 };
+enum { FAULT_ARGS_MAX = 4, VARIANT_WORDS = 3 };
 
 struct FaultSyntax {
     const char* name;
@@ -44,10 +51,12 @@ struct FaultSyntax {
     // A coupling's two cells (the first two numbers an address and a bit,
     // the next two another address and bit) must not be one bit.
     bool distinct_cells = false;
-    // A second word after the first, with its own two choices; and the flag
-    // each of the two words sets when its second choice is taken.
+    // A second and a third word after the first, each with its own two
+    // choices; and the flag each of the words sets when its second choice
+    // is taken.
     const char* variants2[2] = {nullptr, nullptr};
-    VariantFlag flags[VARIANT_WORDS] = {FLAG_NONE, FLAG_NONE};
+    VariantFlag flags[VARIANT_WORDS] = {FLAG_NONE, FLAG_NONE, FLAG_NONE};
+    const char* variants3[2] = {nullptr, nullptr};
 };
 
 const FaultSyntax BANK_FAULTS[] = {
@@ -131,7 +140,8 @@ const FaultSyntax BANK_FAULTS[] = {
      {SIM_FAULT_COUPLE},
      "couple:AGGR:VICTIM:MASK",
      "two different addresses 0x0-0x7FFFF and MASK 0x01-0xFF",
-     "a write to AGGR inverts the MASK bits at VICTIM (another address)"},
+     "a write to AGGR inverts the MASK bits at VICTIM (another address); the bench's own fault, "
+     "not the literature's inversion coupling (cf-invert)"},
     {"retention",
      {ARG_BANK_ADDR, ARG_BANK_CYCLES},
      false,
@@ -139,7 +149,8 @@ const FaultSyntax BANK_FAULTS[] = {
      {SIM_FAULT_RETENTION},
      "retention:ADDR:N",
      "ADDR 0x0-0x7FFFF and N bank cycles 0-4294967295",
-     "the byte at ADDR reads inverted once its chip has had N more cycles since it was written"},
+     "the byte at ADDR reads inverted once its chip has had N more cycles since it was written; "
+     "the bench's own fault, not the literature's data retention fault (leak)"},
     {"cf-invert",
      {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
      false,
@@ -197,6 +208,126 @@ const FaultSyntax BANK_FAULTS[] = {
      false,
      {nullptr, nullptr},
      {FLAG_FORCED, FLAG_NONE}},
+    {"write-disturb",
+     {ARG_BANK_ADDR, ARG_CELL_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_WRITE_DISTURB, SIM_FAULT_WRITE_DISTURB},
+     "write-disturb:ADDR:BIT:0|1",
+     "ADDR 0x0-0x7FFFF and BIT 0-7",
+     "write disturb: a write of 0 (or 1) to bit BIT at ADDR while it holds that value turns it",
+     false,
+     {nullptr, nullptr},
+     {FLAG_HELD, FLAG_NONE}},
+    {"read-destructive",
+     {ARG_BANK_ADDR, ARG_CELL_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_READ_DESTRUCTIVE, SIM_FAULT_READ_DESTRUCTIVE},
+     "read-destructive:ADDR:BIT:0|1",
+     "ADDR 0x0-0x7FFFF and BIT 0-7",
+     "read destructive: a read of bit BIT at ADDR while it holds 0 (or 1) turns it and gives the "
+     "turned value",
+     false,
+     {nullptr, nullptr},
+     {FLAG_HELD, FLAG_NONE}},
+    {"deceptive-read",
+     {ARG_BANK_ADDR, ARG_CELL_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_DECEPTIVE_READ, SIM_FAULT_DECEPTIVE_READ},
+     "deceptive-read:ADDR:BIT:0|1",
+     "ADDR 0x0-0x7FFFF and BIT 0-7",
+     "deceptive read destructive: a read of bit BIT at ADDR while it holds 0 (or 1) gives that "
+     "value but turns the bit",
+     false,
+     {nullptr, nullptr},
+     {FLAG_HELD, FLAG_NONE}},
+    {"incorrect-read",
+     {ARG_BANK_ADDR, ARG_CELL_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_INCORRECT_READ, SIM_FAULT_INCORRECT_READ},
+     "incorrect-read:ADDR:BIT:0|1",
+     "ADDR 0x0-0x7FFFF and BIT 0-7",
+     "incorrect read: a read of bit BIT at ADDR while it holds 0 (or 1) gives the other value; "
+     "the bit keeps its own",
+     false,
+     {nullptr, nullptr},
+     {FLAG_HELD, FLAG_NONE}},
+    {"cf-transition",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_CF_TRANSITION, SIM_FAULT_CF_TRANSITION},
+     "cf-transition:AGGR:BIT:VICTIM:VBIT:0|1:up|down",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "transition coupling: while bit BIT at AGGR holds 0 (or 1), bit VBIT at VICTIM cannot rise "
+     "(up) or fall (down)",
+     true,
+     {"down", "up"},
+     {FLAG_STATE, FLAG_RISING}},
+    {"cf-write-disturb",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_CF_WRITE_DISTURB, SIM_FAULT_CF_WRITE_DISTURB},
+     "cf-write-disturb:AGGR:BIT:VICTIM:VBIT:0|1:0|1",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "write disturb coupling: while bit BIT at AGGR holds the first 0 (or 1), a write of the "
+     "second to bit VBIT at VICTIM while it holds that value turns it",
+     true,
+     {"0", "1"},
+     {FLAG_STATE, FLAG_HELD}},
+    {"cf-read-destructive",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_CF_READ_DESTRUCTIVE, SIM_FAULT_CF_READ_DESTRUCTIVE},
+     "cf-read-destructive:AGGR:BIT:VICTIM:VBIT:0|1:0|1",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "read destructive coupling: while bit BIT at AGGR holds the first 0 (or 1), a read of bit "
+     "VBIT at VICTIM while it holds the second turns it and gives the turned value",
+     true,
+     {"0", "1"},
+     {FLAG_STATE, FLAG_HELD}},
+    {"cf-deceptive-read",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_CF_DECEPTIVE_READ, SIM_FAULT_CF_DECEPTIVE_READ},
+     "cf-deceptive-read:AGGR:BIT:VICTIM:VBIT:0|1:0|1",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "deceptive read destructive coupling: while bit BIT at AGGR holds the first 0 (or 1), a read "
+     "of bit VBIT at VICTIM while it holds the second gives that value but turns the bit",
+     true,
+     {"0", "1"},
+     {FLAG_STATE, FLAG_HELD}},
+    {"cf-incorrect-read",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"0", "1"},
+     {SIM_FAULT_CF_INCORRECT_READ, SIM_FAULT_CF_INCORRECT_READ},
+     "cf-incorrect-read:AGGR:BIT:VICTIM:VBIT:0|1:0|1",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "incorrect read coupling: while bit BIT at AGGR holds the first 0 (or 1), a read of bit VBIT "
+     "at VICTIM while it holds the second gives the other value",
+     true,
+     {"0", "1"},
+     {FLAG_STATE, FLAG_HELD}},
+    {"cf-disturb",
+     {ARG_BANK_ADDR, ARG_CELL_BIT, ARG_VICTIM_ADDR, ARG_VICTIM_BIT},
+     false,
+     {"w", "r"},
+     {SIM_FAULT_CF_DISTURB, SIM_FAULT_CF_DISTURB},
+     "cf-disturb:AGGR:BIT:VICTIM:VBIT:w|r:0|1:0|1",
+     "AGGR and VICTIM 0x0-0x7FFFF and BIT and VBIT 0-7, not one bit",
+     "disturb coupling: a write of its own value (w) or a read (r) of bit BIT at AGGR while it "
+     "holds the first 0 (or 1) turns bit VBIT at VICTIM when that holds the second",
+     true,
+     {"0", "1"},
+     {FLAG_BY_READ, FLAG_STATE, FLAG_HELD},
+     {"0", "1"}},
 };
 
 const FaultSyntax BOARD_FAULTS[] = {
@@ -331,6 +462,7 @@ struct ParsedFault {
     uint64_t numbers[FAULT_ARGS_MAX];
     int variant;
     int variant2;
+    int variant3;
     uint64_t bank;
     uint32_t at_pages;
     uint32_t until_pages;
@@ -368,7 +500,8 @@ bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>&
         if (fields[0] != s.name) continue;
         out.syntax = &s;
         size_t count = arg_count(s);
-        size_t words = (s.variants[0] ? 1 : 0) + (s.variants2[0] ? 1 : 0);
+        size_t words =
+            (s.variants[0] ? 1 : 0) + (s.variants2[0] ? 1 : 0) + (s.variants3[0] ? 1 : 0);
         if (fields.size() != 1 + count + words) return false;
         const IdRegister* reg = nullptr;
         for (size_t i = 0; i < count; i++)
@@ -379,7 +512,8 @@ bool parse_fields(const FaultSyntax (&table)[N], const std::vector<std::string>&
             return false;
         if (!s.variants[0]) return true;
         return pick_variant(s.variants, fields[1 + count], out.variant) &&
-               (!s.variants2[0] || pick_variant(s.variants2, fields[2 + count], out.variant2));
+               (!s.variants2[0] || pick_variant(s.variants2, fields[2 + count], out.variant2)) &&
+               (!s.variants3[0] || pick_variant(s.variants3, fields[3 + count], out.variant3));
     }
     return false;
 }
@@ -486,7 +620,7 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
                 break;
         }
     }
-    const int chosen[VARIANT_WORDS] = {p.variant, p.variant2};
+    const int chosen[VARIANT_WORDS] = {p.variant, p.variant2, p.variant3};
     for (int w = 0; w < VARIANT_WORDS; w++) {
         bool second = chosen[w] == 1;
         switch (p.syntax->flags[w]) {
@@ -498,6 +632,12 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
                 break;
             case FLAG_FORCED:
                 f.forced = second;
+                break;
+            case FLAG_HELD:
+                f.held = second;
+                break;
+            case FLAG_BY_READ:
+                f.by_read = second;
                 break;
             case FLAG_NONE:
                 break;
@@ -577,12 +717,17 @@ std::vector<BenchFaultForm> forms_of(const FaultSyntax (&table)[N]) {
     for (const FaultSyntax& s : table) {
         BenchFaultForm f{s.name, {}, s.distinct, {}, s.distinct_cells};
         f.args.assign(s.args, s.args + arg_count(s));
-        // A row with two variant words has a variant for each pair of them.
+        // A row with two or three variant words has a variant for each
+        // choice of all of them.
         for (const char* v : s.variants) {
             if (!v) continue;
             if (!s.variants2[0]) f.variants.push_back(v);
-            for (const char* w : s.variants2)
-                if (w) f.variants.push_back(std::string(v) + ":" + w);
+            for (const char* w : s.variants2) {
+                if (!w) continue;
+                if (!s.variants3[0]) f.variants.push_back(std::string(v) + ":" + w);
+                for (const char* x : s.variants3)
+                    if (x) f.variants.push_back(std::string(v) + ":" + w + ":" + x);
+            }
         }
         forms.push_back(f);
     }

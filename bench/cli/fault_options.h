@@ -59,8 +59,8 @@ std::string bench_fault_kinds_help(BenchFaultGroup group, size_t indent, size_t 
 
 // One row of a fault table as a program that makes fault words reads it:
 // the kind's name, what each of its numbers is, whether the first two must
-// differ, and the words that pick its variant (none when it has none; two
-// words joined by ":" where a row has two). A word is NAME, then ":" and
+// differ, and the words that pick its variant (none when it has none; the
+// words joined by ":" where a row has two or three). A word is NAME, then ":" and
 // each number, then ":" and a variant. A coupling's two cells (its first
 // and third numbers addresses, its second and fourth bits) must not be one
 // bit when `distinct_cells`.

@@ -312,6 +312,16 @@ const CaseFaultKind CASE_CHIP_KINDS[] = {
     {"cf-state", 1, 0},
     {"stuck-open", 1, 0},
     {"leak", 1, 0},
+    {"write-disturb", 1, 0},
+    {"read-destructive", 1, 0},
+    {"deceptive-read", 1, 0},
+    {"incorrect-read", 1, 0},
+    {"cf-transition", 1, 0},
+    {"cf-write-disturb", 1, 0},
+    {"cf-read-destructive", 1, 0},
+    {"cf-deceptive-read", 1, 0},
+    {"cf-incorrect-read", 1, 0},
+    {"cf-disturb", 1, 0},
 };
 const size_t CASE_CHIP_KIND_COUNT = sizeof CASE_CHIP_KINDS / sizeof CASE_CHIP_KINDS[0];
 

@@ -173,6 +173,44 @@ TEST(BenchOptions, CouplingStuckOpenAndLeakWords) {
     EXPECT_EQ(o.card.faults[6].at_pages, 9u);
 }
 
+// The faults set off by an operation that is no transition: the value the
+// disturbed bit holds, the aggressor's state, a blocked transition's way
+// and a disturb coupling's operation each come from their own word.
+TEST(BenchOptions, OperationFaultWords) {
+    BenchOptions o = parse_ok(
+        {"--card", "banks=0xFF", "--fault", "0:write-disturb:0x100:3:1", "--fault",
+         "1:incorrect-read:0x7FFFF:0:0", "--fault", "2:cf-transition:0x10:0:0x20:7:1:down",
+         "--fault", "3:cf-deceptive-read:0x10:0:0x10:1:0:1", "--fault",
+         "4:cf-disturb:0x10:2:0x4000:5:r:0:1", "--fault", "5:cf-disturb:0x10:2:0x4000:5:w:1:0"});
+    const struct {
+        SimFaultKind kind;
+        uint8_t mask, victim_mask;
+        uint32_t addr, victim;
+        bool rising, state, held, by_read;
+    } want[] = {
+        {SIM_FAULT_WRITE_DISTURB, 0x08, 0, 0x100, 0, false, false, true, false},
+        {SIM_FAULT_INCORRECT_READ, 0x01, 0, 0x7FFFF, 0, false, false, false, false},
+        {SIM_FAULT_CF_TRANSITION, 0x01, 0x80, 0x10, 0x20, false, true, false, false},
+        {SIM_FAULT_CF_DECEPTIVE_READ, 0x01, 0x02, 0x10, 0x10, false, false, true, false},
+        {SIM_FAULT_CF_DISTURB, 0x04, 0x20, 0x10, 0x4000, false, false, true, true},
+        {SIM_FAULT_CF_DISTURB, 0x04, 0x20, 0x10, 0x4000, false, true, false, false},
+    };
+    for (int b = 0; b < 6; b++) {
+        SCOPED_TRACE(b);
+        const SimFault& f = o.card.faults[b];
+        EXPECT_EQ(f.kind, want[b].kind);
+        EXPECT_EQ(f.mask, want[b].mask);
+        EXPECT_EQ(f.victim_mask, want[b].victim_mask);
+        EXPECT_EQ(f.addr, want[b].addr);
+        EXPECT_EQ(f.victim, want[b].victim);
+        EXPECT_EQ(f.rising, want[b].rising);
+        EXPECT_EQ(f.state, want[b].state);
+        EXPECT_EQ(f.held, want[b].held);
+        EXPECT_EQ(f.by_read, want[b].by_read);
+    }
+    EXPECT_TRUE(parse_ok({"--fault", "1:cf-transition:0x10:0:0x20:7:0:up"}).card.faults[1].rising);
+}
+
 TEST(BenchOptions, BoardFaultsInTheOrderGiven) {
     BenchOptions o =
         parse_ok({"--card-fault", "page-bit:7:high", "--card-fault=page-bit:0:low", "--card-fault",
@@ -428,6 +466,15 @@ const BadWord BAD_WORDS[] = {
     {{"--fault", "1:cf-idem:0x10:3:0x20:1:up"}, "1:cf-idem:0x10:3:0x20:1:up"},
     {{"--fault", "1:cf-idem:0x10:3:0x20:1:up:2"}, "1:cf-idem:0x10:3:0x20:1:up:2"},
     {{"--fault", "1:cf-state:0x10:3:0x20:1:up:1"}, "1:cf-state:0x10:3:0x20:1:up:1"},
+    {{"--fault", "1:write-disturb:0x10:3"}, "1:write-disturb:0x10:3"},
+    {{"--fault", "1:read-destructive:0x10:3:2"}, "1:read-destructive:0x10:3:2"},
+    {{"--fault", "1:cf-transition:0x10:3:0x20:1:1"}, "1:cf-transition:0x10:3:0x20:1:1"},
+    {{"--fault", "1:cf-transition:0x10:3:0x20:1:up:1"}, "1:cf-transition:0x10:3:0x20:1:up:1"},
+    {{"--fault", "1:cf-read-destructive:0x10:3:0x10:3:0:1"},
+     "'1:cf-read-destructive:0x10:3:0x10:3:0:1': expected cf-read-destructive"},
+    {{"--fault", "1:cf-disturb:0x10:3:0x20:1:r:1"}, "1:cf-disturb:0x10:3:0x20:1:r:1"},
+    {{"--fault", "1:cf-disturb:0x10:3:0x20:1:x:1:0"}, "1:cf-disturb:0x10:3:0x20:1:x:1:0"},
+    {{"--fault", "1:cf-disturb:0x10:3:0x20:1:w:1:0:0"}, "1:cf-disturb:0x10:3:0x20:1:w:1:0:0"},
     {{"--fault", "1:stuck-open:0x80000"}, "1:stuck-open:0x80000"},
     {{"--fault", "1:stuck-open"}, "1:stuck-open"},
     {{"--fault", "1:leak:0x10:3:100"}, "1:leak:0x10:3:100"},

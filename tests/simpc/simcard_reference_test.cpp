@@ -200,6 +200,28 @@ void ref_couple(RefCard& c, int bank, const SimFault& f, uint32_t addr, uint8_t 
         force();
 }
 
+// The faults set off by an operation on a bit that is no transition: a
+// fault of one bit acts on it (`mask` at `addr`), a coupled one on the
+// victim bit and only while the aggressor bit holds `state` at the time.
+bool ref_coupled_op(const SimFault& f) {
+    return f.kind == SIM_FAULT_CF_TRANSITION || f.kind == SIM_FAULT_CF_WRITE_DISTURB ||
+           f.kind == SIM_FAULT_CF_READ_DESTRUCTIVE || f.kind == SIM_FAULT_CF_DECEPTIVE_READ ||
+           f.kind == SIM_FAULT_CF_INCORRECT_READ;
+}
+
+bool ref_op_bit_here(RefCard& c, int bank, const SimFault& f, uint32_t addr, uint8_t* bit) {
+    bool coupled = ref_coupled_op(f);
+    *bit = coupled ? f.victim_mask : f.mask;
+    if (addr != (coupled ? f.victim : f.addr)) return false;
+    return !coupled || ((ref_byte(c, bank, f.addr) & f.mask) != 0) == f.state;
+}
+
+// A disturb coupling's victim bit turns when it holds `held`.
+void ref_disturb(RefCard& c, int bank, const SimFault& f) {
+    uint8_t& victim = ref_byte(c, bank, f.victim);
+    if (((victim & f.victim_mask) != 0) == f.held) victim ^= f.victim_mask;
+}
+
 uint8_t ref_fault_read(RefCard& c, int bank, uint32_t addr, const SimFault* f);
 
 uint8_t ref_chip_read(RefCard& c, int bank, uint32_t addr) {
@@ -239,6 +261,30 @@ uint8_t ref_fault_read(RefCard& c, int bank, uint32_t addr, const SimFault* f) {
         case SIM_FAULT_CF_INVERT:
         case SIM_FAULT_CF_IDEMPOTENT:
         case SIM_FAULT_CF_STATE:
+        case SIM_FAULT_WRITE_DISTURB:
+        case SIM_FAULT_CF_TRANSITION:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+            return stored;
+        case SIM_FAULT_READ_DESTRUCTIVE:
+        case SIM_FAULT_DECEPTIVE_READ:
+        case SIM_FAULT_INCORRECT_READ:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+        case SIM_FAULT_CF_INCORRECT_READ: {
+            uint8_t bit = 0;
+            if (!ref_op_bit_here(c, bank, *f, addr, &bit) || ((stored & bit) != 0) != f->held)
+                return stored;
+            uint8_t turned = stored ^ bit;
+            bool destroys =
+                f->kind != SIM_FAULT_INCORRECT_READ && f->kind != SIM_FAULT_CF_INCORRECT_READ;
+            bool gives_turned =
+                f->kind != SIM_FAULT_DECEPTIVE_READ && f->kind != SIM_FAULT_CF_DECEPTIVE_READ;
+            if (destroys) ref_byte(c, bank, addr) = turned;
+            return gives_turned ? turned : stored;
+        }
+        case SIM_FAULT_CF_DISTURB:
+            if (f->by_read && here && ((stored & f->mask) != 0) == f->state)
+                ref_disturb(c, bank, *f);
             return stored;
         case SIM_FAULT_STUCK_OPEN:
             return here ? c.last_read[bank] : stored;
@@ -319,11 +365,39 @@ void ref_chip_write(RefCard& c, int bank, uint32_t addr, uint8_t value) {
             stored = value;
             if (here) c.leak_written_ns[bank] = ref_now_ns();
             return;
+        case SIM_FAULT_WRITE_DISTURB:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+        case SIM_FAULT_CF_TRANSITION: {
+            uint8_t bit = 0;
+            if (ref_op_bit_here(c, bank, *f, addr, &bit)) {
+                bool was = stored & bit, becomes = value & bit;
+                bool disturbed =
+                    f->kind != SIM_FAULT_CF_TRANSITION && was == f->held && becomes == f->held;
+                bool blocked =
+                    f->kind == SIM_FAULT_CF_TRANSITION && was != becomes && becomes == f->rising;
+                if (disturbed || blocked) value ^= bit;
+            }
+            stored = value;
+            return;
+        }
+        case SIM_FAULT_CF_DISTURB: {
+            bool was = stored & f->mask, becomes = value & f->mask;
+            stored = value;
+            if (!f->by_read && here && was == f->state && becomes == f->state)
+                ref_disturb(c, bank, *f);
+            return;
+        }
         case SIM_FAULT_STUCK_HIGH:  // faults of reads
         case SIM_FAULT_STUCK_LOW:
         case SIM_FAULT_FLIP:
         case SIM_FAULT_CELL_HIGH:
         case SIM_FAULT_CELL_LOW:
+        case SIM_FAULT_READ_DESTRUCTIVE:
+        case SIM_FAULT_DECEPTIVE_READ:
+        case SIM_FAULT_INCORRECT_READ:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+        case SIM_FAULT_CF_INCORRECT_READ:
             stored = value;
             return;
         case SIM_FAULT_NONE:

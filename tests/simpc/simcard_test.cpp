@@ -280,6 +280,131 @@ TEST(CardDevice, ALeakingBitTurnsAfterItsTimeOnTheClock) {
     EXPECT_EQ(simbus_mem_read(0xD0300), 0x00);
 }
 
+// A fault of one bit set off by an operation that is no transition (a write
+// of the value it holds, or a read), alone or coupled to an aggressor bit.
+SimFault op_fault(SimFaultKind kind, uint32_t addr, int bit, bool held) {
+    SimFault f = chip_fault(kind, (uint8_t)(1u << bit), addr);
+    f.held = held;
+    return f;
+}
+
+SimFault op_coupling(SimFaultKind kind, uint32_t aggr, int abit, bool state, uint32_t victim,
+                     int vbit, bool held) {
+    SimFault f = coupling(kind, aggr, abit, victim, vbit, false);
+    f.state = state;
+    f.held = held;
+    return f;
+}
+
+// Writes ('w') and reads ('r', of the byte given) inside bank 1, in order.
+struct BankOp {
+    char kind;
+    uint32_t addr;
+    uint8_t value;
+};
+
+TEST(CardDevice, OperationFaultsActOnWritesThatKeepAValueAndOnReads) {
+    SimFault cf_transition = op_coupling(SIM_FAULT_CF_TRANSITION, 0x100, 0, true, 0x5000, 3, 0);
+    cf_transition.rising = true;
+    SimFault disturb_by_read = op_coupling(SIM_FAULT_CF_DISTURB, 0x100, 0, true, 0x5000, 3, false);
+    disturb_by_read.by_read = true;
+    SimFault disturb_in_byte = op_coupling(SIM_FAULT_CF_DISTURB, 0x300, 0, false, 0x300, 1, false);
+    disturb_in_byte.by_read = true;
+    const struct {
+        const char* name;
+        SimFault fault;
+        uint8_t held;  // every byte the ops name, before them
+        std::vector<BankOp> ops;
+    } cases[] = {
+        {"write disturb: a write of the 0 it holds",
+         op_fault(SIM_FAULT_WRITE_DISTURB, 0x300, 2, false),
+         0x00,
+         {{'w', 0x300, 0x00}, {'r', 0x300, 0x04}}},
+        {"write disturb: not on the rise, on the 1 after it",
+         op_fault(SIM_FAULT_WRITE_DISTURB, 0x300, 2, true),
+         0x00,
+         {{'w', 0x300, 0x04}, {'r', 0x300, 0x04}, {'w', 0x300, 0x04}, {'r', 0x300, 0x00}}},
+        {"read destructive: turned and read turned, once",
+         op_fault(SIM_FAULT_READ_DESTRUCTIVE, 0x300, 0, false),
+         0x00,
+         {{'r', 0x300, 0x01}, {'r', 0x300, 0x01}}},
+        {"deceptive read: read right, turned after",
+         op_fault(SIM_FAULT_DECEPTIVE_READ, 0x300, 0, false),
+         0x00,
+         {{'r', 0x300, 0x00}, {'r', 0x300, 0x01}}},
+        {"incorrect read: read wrong, the cell keeps its value",
+         op_fault(SIM_FAULT_INCORRECT_READ, 0x300, 0, true),
+         0x01,
+         {{'r', 0x300, 0x00}, {'r', 0x300, 0x00}, {'w', 0x300, 0x00}, {'r', 0x300, 0x00}}},
+        {"transition coupling: the rise blocked only while the aggressor holds 1",
+         cf_transition,
+         0x00,
+         {{'w', 0x5000, 0x08},
+          {'r', 0x5000, 0x08},
+          {'w', 0x5000, 0x00},
+          {'w', 0x100, 0x01},
+          {'w', 0x5000, 0x08},
+          {'r', 0x5000, 0x00}}},
+        {"write disturb coupling: the victim's second write of 1",
+         op_coupling(SIM_FAULT_CF_WRITE_DISTURB, 0x100, 0, false, 0x5000, 3, true),
+         0x00,
+         {{'w', 0x5000, 0x08}, {'r', 0x5000, 0x08}, {'w', 0x5000, 0x08}, {'r', 0x5000, 0x00}}},
+        {"read destructive coupling within a byte",
+         op_coupling(SIM_FAULT_CF_READ_DESTRUCTIVE, 0x300, 7, true, 0x300, 0, false),
+         0x80,
+         {{'r', 0x300, 0x81}, {'r', 0x300, 0x81}}},
+        {"deceptive read coupling",
+         op_coupling(SIM_FAULT_CF_DECEPTIVE_READ, 0x100, 0, false, 0x5000, 3, true),
+         0x08,
+         {{'w', 0x100, 0x00}, {'r', 0x5000, 0x08}, {'r', 0x5000, 0x00}}},
+        {"incorrect read coupling, only while the aggressor holds 1",
+         op_coupling(SIM_FAULT_CF_INCORRECT_READ, 0x100, 0, true, 0x5000, 3, false),
+         0x00,
+         {{'r', 0x5000, 0x00}, {'w', 0x100, 0x01}, {'r', 0x5000, 0x08}, {'r', 0x5000, 0x08}}},
+        {"disturb coupling: a read of the aggressor's 1",
+         disturb_by_read,
+         0x00,
+         {{'r', 0x100, 0x00},
+          {'r', 0x5000, 0x00},
+          {'w', 0x100, 0x01},
+          {'r', 0x5000, 0x00},
+          {'r', 0x100, 0x01},
+          {'r', 0x5000, 0x08}}},
+        {"disturb coupling: a write of the 0 the aggressor holds, not its fall",
+         op_coupling(SIM_FAULT_CF_DISTURB, 0x100, 0, false, 0x5000, 3, false),
+         0x01,
+         {{'w', 0x5000, 0x00},
+          {'w', 0x100, 0x00},
+          {'r', 0x5000, 0x00},
+          {'w', 0x100, 0x00},
+          {'r', 0x5000, 0x08}}},
+        {"disturb coupling within a byte: after the write",
+         op_coupling(SIM_FAULT_CF_DISTURB, 0x300, 0, false, 0x300, 1, true),
+         0x00,
+         {{'w', 0x300, 0x02}, {'r', 0x300, 0x00}}},
+        {"disturb coupling within a byte: the read gives the byte as it was",
+         disturb_in_byte,
+         0x00,
+         {{'r', 0x300, 0x00}, {'r', 0x300, 0x02}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimCardConfig cfg = SIMCARD_DEFAULTS;
+        cfg.faults[1] = c.fault;
+        attach(cfg);
+        for (const BankOp& op : c.ops) simcard.mem[1][op.addr] = c.held;
+        for (size_t i = 0; i < c.ops.size(); i++) {
+            const BankOp& op = c.ops[i];
+            select(0x268, (uint8_t)(32 + (op.addr >> 14)));
+            uint32_t at = 0xD0000 + (op.addr & 0x3FFF);
+            if (op.kind == 'w')
+                simbus_mem_write(at, op.value);
+            else
+                EXPECT_EQ(simbus_mem_read(at), op.value) << "op " << i;
+        }
+    }
+}
+
 // Where a write through the frame lands in a chip whose address line is
 // stuck or bridged to another: the chip reads back the same cell.
 TEST(CardDevice, AnAddressLineFaultMovesTheCellAChipReaches) {

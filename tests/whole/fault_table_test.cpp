@@ -31,6 +31,13 @@
 //   share a cell, and the report names the address line of that chip.
 // - flip:A:M: the one byte at A reads with M inverted, in all five tests:
 //   every wrong byte at one address, a bad cell of the chip.
+// - read-destructive:A:B:0: a read of bit B while it holds 0 turns it and
+//   reads 1. Bit 0 at page 33 offset 0x0123 holds 0 when 0x00 and 0xAA are
+//   read back, not after 0xFF, 0x55 or the address-XOR-data byte there,
+//   0x23 ^ 33 ^ 0x01 = 0x03: two wrong bytes.
+// - write-disturb:A:B:1: a write of 1 to bit B while it holds 1 turns it.
+//   Of the five writes at that byte only 0x55's finds bit 0 holding 1 (left
+//   by 0xFF): one wrong byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -177,6 +184,12 @@ const Scenario SCENARIOS[] = {
     {"bank 3 last byte flips D7",
      {"--card", "banks=0x09", "--fault", "3:flip:0x7FFFF:0x80"},
      {{3, 5, 127, 0x3FFF, 0x00, 0x80, 0x00, 0xFF, 0x80, cell_row(127, 0x3FFF, " D7", 5)}}},
+    {"bank 1 read destructive bit",
+     {"--card", "banks=0x03", "--fault", "1:read-destructive:0x4123:0:0"},
+     {{1, 2, 33, 0x0123, 0x00, 0x01, 0x01, 0xAB, 0x01, cell_row(33, 0x0123, " D0", 3)}}},
+    {"bank 1 write disturb bit",
+     {"--card", "banks=0x03", "--fault", "1:write-disturb:0x4123:0:1"},
+     {{1, 1, 33, 0x0123, 0x55, 0x54, 0x54, 0x54, 0x01, cell_row(33, 0x0123, " D0", 3)}}},
     {"faults on three banks together",
      {"--fault", "2:float", "--fault", "3:stuck-low:0x08", "--fault", "1:flip:0x4123:0x01"},
      {{1, 5, 33, 0x0123, 0x00, 0x01, 0x00, 0xFF, 0x01, cell_row(33, 0x0123, " D0", 3)},

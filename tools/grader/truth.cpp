@@ -30,7 +30,11 @@ bool chip_parts(int bank, const SimFault& f, std::vector<BenchNamedPart>& parts)
     std::string on = " of " + u(bank);
     int chip = bank + 2;
     bool coupling = f.kind == SIM_FAULT_COUPLE || f.kind == SIM_FAULT_CF_INVERT ||
-                    f.kind == SIM_FAULT_CF_IDEMPOTENT || f.kind == SIM_FAULT_CF_STATE;
+                    f.kind == SIM_FAULT_CF_IDEMPOTENT || f.kind == SIM_FAULT_CF_STATE ||
+                    f.kind == SIM_FAULT_CF_TRANSITION || f.kind == SIM_FAULT_CF_WRITE_DISTURB ||
+                    f.kind == SIM_FAULT_CF_READ_DESTRUCTIVE ||
+                    f.kind == SIM_FAULT_CF_DECEPTIVE_READ ||
+                    f.kind == SIM_FAULT_CF_INCORRECT_READ || f.kind == SIM_FAULT_CF_DISTURB;
     uint32_t cell = coupling ? f.victim : f.addr;
     switch (f.kind) {
         case SIM_FAULT_FLOAT:
@@ -66,7 +70,17 @@ bool chip_parts(int bank, const SimFault& f, std::vector<BenchNamedPart>& parts)
         case SIM_FAULT_CF_IDEMPOTENT:
         case SIM_FAULT_CF_STATE:
         case SIM_FAULT_STUCK_OPEN:
-        case SIM_FAULT_LEAK: {
+        case SIM_FAULT_LEAK:
+        case SIM_FAULT_WRITE_DISTURB:
+        case SIM_FAULT_READ_DESTRUCTIVE:
+        case SIM_FAULT_DECEPTIVE_READ:
+        case SIM_FAULT_INCORRECT_READ:
+        case SIM_FAULT_CF_TRANSITION:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+        case SIM_FAULT_CF_INCORRECT_READ:
+        case SIM_FAULT_CF_DISTURB: {
             BenchNamedPart p = part(u(bank), "cell", false, chip);
             p.cell_page = bank * 32 + (int)(cell >> 14);
             p.cell_offset = (int)(cell & 0x3FFF);
