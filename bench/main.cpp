@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/cli/com_file.h"
+#include "bench/cli/program_file.h"
 #include "bench/cli/option_text.h"
 #include "bench/cli/options.h"
 #include "bench/dos/dos_runner.h"
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     if (options.help) return print_text(bench_usage()) ? 0 : BENCH_EXIT_SOFTWARE;
     if (options.version)
         return print_text("banktest-bench " BENCH_VERSION "\n") ? 0 : BENCH_EXIT_SOFTWARE;
-    if (options.dos && !bench_com_file_check(options.dos_file, error)) {
+    if (options.dos && !bench_program_file_check(options.dos_file, error)) {
         fprintf(stderr, "bench: '%s': cannot read the DOS program (%s)\n",
                 bench_printable(options.dos_file).c_str(), error.c_str());
         say_nothing_written(options, argc, argv);

@@ -176,17 +176,19 @@ void sort_keys(BenchOptions& o) {
     o.key_words = words;
 }
 
-bool names_com_file(const std::string& word) {
-    return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".com") == 0;
+bool names_program_file(const std::string& word) {
+    if (word.size() <= 4) return false;
+    const char* extension = word.c_str() + word.size() - 4;
+    return strcasecmp(extension, ".com") == 0 || strcasecmp(extension, ".exe") == 0;
 }
 
-// The word after --dos is its file when it names a .COM or any path that
-// exists, so that an existing program of another name is run (or refused),
+// The word after --dos is its file when it names a .COM or .EXE or any
+// path that exists, so that an existing program of another name is run (or refused),
 // never passed over for the build's own BANKTEST.COM.
 bool names_dos_file(const std::string& word) {
     struct stat st;
     return !word.empty() && word[0] != '-' &&
-           (names_com_file(word) || stat(word.c_str(), &st) == 0);
+           (names_program_file(word) || stat(word.c_str(), &st) == 0);
 }
 
 bool ends_with_png(const std::string& path) {
@@ -306,8 +308,8 @@ bool take_version(Parse& p, const OptionWord&) {
 
 // How an option takes its value: none (a word with '=' is no option), one
 // after '=' or in the next word, or a DOS file after '=' or in the next word
-// when that word names a .COM (program words never do).
-enum OptionValue { VALUE_NONE, VALUE_NEEDED, VALUE_COM_FILE };
+// when that word names a .COM or .EXE (program words never do).
+enum OptionValue { VALUE_NONE, VALUE_NEEDED, VALUE_PROGRAM_FILE };
 
 struct OptionRow {
     const char* name;
@@ -364,12 +366,12 @@ const OptionRow OPTIONS[] = {
      "also in a window); a key due before the test starts is pressed at\n"
      "the test's first key poll (the program empties the buffer there)\n"
      "e.g. --keys esc@pages=40   --keys enter@result"},
-    {"--dos", nullptr, VALUE_COM_FILE, "[FILE]", false, take_dos,
-     "run the DOS program FILE (a .COM, or any\n"
-     "file that exists; default the BANKTEST.COM of the build) on the\n"
-     "simulated PC through the CPU emulator instead of the native build;\n"
-     "--dos=FILE for any name; a file with the bytes of the build's\n"
-     "BANKTEST.COM is BANKTEST whatever its name"},
+    {"--dos", nullptr, VALUE_PROGRAM_FILE, "[FILE]", false, take_dos,
+     "run the DOS program FILE (a .COM, an .EXE,\n"
+     "or any file that exists; default the BANKTEST.COM of the build) on\n"
+     "the simulated PC through the CPU emulator instead of the native\n"
+     "build; --dos=FILE for any name; a file with the bytes of the\n"
+     "build's BANKTEST.COM is BANKTEST whatever its name"},
     {"--max-instructions", nullptr, VALUE_NEEDED, "N", true, take_max_instructions,
      "with --dos: end the run (status 75)\n"
      "past N instructions (no limit unless given)"},
@@ -523,7 +525,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
             w.value = argv[++i];
             w.has_value = true;
         }
-        if (row->takes == VALUE_COM_FILE && !w.has_value && i + 1 < argc &&
+        if (row->takes == VALUE_PROGRAM_FILE && !w.has_value && i + 1 < argc &&
             names_dos_file(argv[i + 1])) {
             w.value = argv[++i];
             w.has_value = true;

@@ -1,5 +1,7 @@
-// Loading a DOS .COM as DOS does: the file, the PSP in front of it with the
-// command tail, and the conventional memory the program runs in.
+// Loading a DOS program as DOS does: the PSP with the command tail and the
+// end of the program's memory, a .COM behind it or an executable's image
+// with its relocations, the registers DOS starts it with, and the
+// conventional memory it runs in.
 #ifndef BENCH_DOS_PROGRAM_H
 #define BENCH_DOS_PROGRAM_H
 
@@ -7,18 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/program_file.h"
 #include "bench/dos/dos_run_state.h"
 
-// The program's image; a SimError when it cannot be read, is empty or is
-// larger than a .COM can be.
-std::vector<uint8_t> dos_read_program(const std::string& path);
+// Where the program was put and how it starts.
+struct DosLoad {
+    uint16_t cs, ip, ss, sp;  // DS = ES = the PSP
+    uint32_t image_end;       // linear address past the image's last byte
+};
 
-// The PSP as the program reads it, written at `psp`.
-void dos_build_psp(uint8_t* psp, const std::vector<std::string>& words);
+// Puts the PSP at DOS_PSP_SEG and the program's image into the runner's
+// RAM, and says where it starts.
+DosLoad dos_load_program(DosRunner& r, const DosFile& file, const std::vector<std::string>& words);
 
-// Maps conventional memory from 0 to the end of the page that holds the
-// last byte of the program's image (at psp_linear + 100h, `image_size`
-// bytes long) as the runner's RAM, and returns that end.
-uint32_t dos_map_program_pages(DosRunner& r, uint32_t psp_linear, uint32_t image_size);
+// The PSP as the program reads it, written at `psp`: `memory_top` is the
+// segment past the memory DOS gave the program.
+void dos_build_psp(uint8_t* psp, const std::vector<std::string>& words, uint16_t memory_top);
+
+// Maps conventional memory from 0 to the end of the page that holds
+// `image_end` as the runner's RAM, and returns that end.
+uint32_t dos_map_program_pages(DosRunner& r, uint32_t image_end);
 
 #endif

@@ -78,7 +78,10 @@ void add_hooks(DosRunner& r, bool exact_ip) {
 
 int run_once(const BenchOptions& options, bool exact_ip) {
     dos_stats = DosRunStats{};
-    std::vector<uint8_t> program = dos_read_program(options.dos_file);
+    DosFile program;
+    std::string unloadable;
+    if (!dos_file_load(options.dos_file, program, unloadable))
+        throw SimError("cannot load the DOS program " + options.dos_file + ": " + unloadable);
     DosRunner r = {};
     r.ram.assign(DOS_RAM_SIZE, 0);
     r.counting = options.count_instructions;
@@ -88,22 +91,22 @@ int run_once(const BenchOptions& options, bool exact_ip) {
     RunnerScope scope{&r};
     simdos_attach(r.ram.data(), DOS_RAM_SIZE);
 
-    uint32_t psp_linear = (uint32_t)DOS_PSP_SEG << 4;
-    dos_build_psp(&r.ram[psp_linear], options.program_args);
-    memcpy(&r.ram[psp_linear + DOS_COM_OFFSET], program.data(), program.size());
+    DosLoad load = dos_load_program(r, program, options.program_args);
 
     dos_check(uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc), "open");
     uc_engine* uc = r.uc;
-    uint32_t image_end = dos_map_program_pages(r, psp_linear, (uint32_t)program.size());
+    uint32_t image_end = dos_map_program_pages(r, load.image_end);
     r.guess_frame_reads = !options.dos_exact_cycles;
     r.count_plain_reads = !options.dos_uncounted_frame_reads;
     dos_map_upper_memory(image_end, simcard.cfg.present ? simcard.cfg.frame_seg : 0);
     add_hooks(r, exact_ip);
 
-    const int segs[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS};
-    for (int s : segs) dos_set_reg16(uc, s, DOS_PSP_SEG);
-    dos_set_reg16(uc, UC_X86_REG_SP, 0xFFFE);  // the zero word DOS pushes is already there
-    dos_set_reg16(uc, UC_X86_REG_IP, DOS_COM_OFFSET);
+    dos_set_reg16(uc, UC_X86_REG_CS, load.cs);
+    dos_set_reg16(uc, UC_X86_REG_IP, load.ip);
+    dos_set_reg16(uc, UC_X86_REG_SS, load.ss);
+    dos_set_reg16(uc, UC_X86_REG_SP, load.sp);
+    dos_set_reg16(uc, UC_X86_REG_DS, DOS_PSP_SEG);
+    dos_set_reg16(uc, UC_X86_REG_ES, DOS_PSP_SEG);
 
     // Each run of the program, the re-run that names a fault's address
     // too, has the whole time limit.
@@ -111,7 +114,8 @@ int run_once(const BenchOptions& options, bool exact_ip) {
     DosWatchdog watchdog(uc);
     // The end address is none a real-mode program can reach: only an exit,
     // an error or the watchdog stops the run.
-    uc_err err = uc_emu_start(uc, psp_linear + DOS_COM_OFFSET, DOS_UPPER_END + 0x10000, 0, 0);
+    uc_err err =
+        uc_emu_start(uc, ((uint32_t)load.cs << 4) + load.ip, DOS_UPPER_END + 0x10000, 0, 0);
     bool timed_out = watchdog.finish();
     dos_stats.frame_reads_uncounted = r.frame_reads_uncounted;
     if (r.counting) {

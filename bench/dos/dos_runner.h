@@ -1,4 +1,4 @@
-// Runs a DOS .COM program instruction by instruction on the simulated PC,
+// Runs a DOS program (a .COM or an MZ executable) instruction by instruction on the simulated PC,
 // through a CPU emulator: its ports, the upper memory and int 10h/21h all
 // reach the same devices as the native build.
 #ifndef BENCH_DOS_RUNNER_H
@@ -7,16 +7,10 @@
 #include <cstdint>
 
 #include "bench/cli/options.h"
+#include "bench/cli/program_file.h"
 #include "simpc/sim_error.h"
 
-enum : uint16_t {
-    DOS_PSP_SEG = 0x1000,  // where the program is loaded, as DOS would choose
-    DOS_COM_OFFSET = 0x100,
-    DOS_COM_MAX = 0xFF00,  // a .COM fills its segment from 100h up to FFFFh less the stack
-};
-
 enum : uint32_t {
-    DOS_RAM_SIZE = 640 * 1024,
     DOS_UPPER_START = 0xA0000,  // video memory, adapter ROMs, the page frame, BIOS ROM
     DOS_UPPER_END = 0x100000,
     DOS_UPPER_BLOCKS = (DOS_UPPER_END - DOS_UPPER_START) / 16384,
@@ -48,8 +42,8 @@ struct DosLimit : SimError {
     explicit DosLimit(const std::string& what) : SimError(what) {}
 };
 
-// Loads options.dos_file as DOS loads a .COM, with the program words as its
-// command tail, runs it to its exit and returns the exit code. Anything the
+// Loads options.dos_file as DOS loads a .COM or an MZ executable, with the
+// program words as its command tail, runs it to its exit and returns the exit code. Anything the
 // bench cannot serve or a CPU fault is a SimError naming it and CS:IP, a
 // run past the limits a DosLimit; the window closed or a signal is a
 // SimStop. Needs bench_machine_setup first.

@@ -29,7 +29,7 @@ const BenchExitCode BENCH_EXIT_CODES[] = {
      "`BANKTEST.COM` only: not enough memory",
      "`Not enough memory for BANKTEST.`"},
     {BENCH_EXIT_USAGE, EXIT_BY_BENCH, nullptr, nullptr, nullptr, "a bad bench option or output path",
-     "the bench refused its command line before the program ran: a bad or unknown bench option, options that do not go together, a program word a DOS command line cannot carry, a `--dos` file that cannot be read or is no .COM (a directory, a device, empty, over 65,280 bytes), or an output path that cannot be written. Nothing is written: an older results file of the same name is left as it was",
+     "the bench refused its command line before the program ran: a bad or unknown bench option, options that do not go together, a program word a DOS command line cannot carry, a `--dos` file that cannot be read or that DOS could not load (a directory, a device, an empty file, a .COM over 65,280 bytes, an .EXE whose header does not hold or whose memory does not fit), or an output path that cannot be written. Nothing is written: an older results file of the same name is left as it was",
      "`bench: 'WORD': ...` naming the word (`Try './run --help'.` after a bad option), and `bench: nothing was run; 'FILE' is left as it was` when `--results` was given"},
     {BENCH_EXIT_SETUP, EXIT_BY_SCRIPTS, nullptr, nullptr, nullptr, "the build or set-up fails",
      "`./run`, `./test`, `./run-benchmark` and the tools only: a package install or the build failed",

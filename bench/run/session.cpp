@@ -14,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "bench/cli/com_file.h"
+#include "bench/cli/program_file.h"
 #include "bench/cli/number.h"
 #include "bench/cli/option_text.h"
 #include "bench/dos/dos_runner.h"
@@ -210,7 +210,7 @@ BenchCounts count_cycles() {
 // Whether the program is BANKTEST: the native build, or a .COM with the
 // same bytes as the build's own BANKTEST.COM, by whatever path or name.
 bool runs_banktest(const BenchOptions& options) {
-    return !options.dos || bench_com_same_bytes(options.dos_file, BENCH_BANKTEST_COM);
+    return !options.dos || bench_program_same_bytes(options.dos_file, BENCH_BANKTEST_COM);
 }
 
 // The delayed faults whose first page-register write never came, by the

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/cli/com_file.h"
 #include "bench/cli/options.h"
+#include "bench/cli/program_file.h"
+#include "bench/dos/dos_program.h"
+#include "bench/dos/dos_run_state.h"
 #include "bench/run/machine.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
@@ -27,11 +29,13 @@ struct DosRun {
     bool limit;  // the error is a limit of the bench, not a fault
 };
 
-// `typed_ahead`: keys waiting before the program starts, which no bench
-// word gives (a scripted key waits for a page write).
+// `fixture`: the name of a .COM of the test programs, or one with its
+// extension. `typed_ahead`: keys waiting before the program starts, which
+// no bench word gives (a scripted key waits for a page write).
 DosRun run_fixture(const std::string& fixture, std::vector<std::string> words,
                    const std::vector<SimScriptedKey>& typed_ahead = {}) {
-    std::vector<std::string> all = {"bench", "--dos=" DOS_FIXTURE_DIR "/" + fixture + ".COM"};
+    std::string file = fixture.find('.') == std::string::npos ? fixture + ".COM" : fixture;
+    std::vector<std::string> all = {"bench", "--dos=" DOS_FIXTURE_DIR "/" + file};
     all.insert(all.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& w : all) argv.push_back(&w[0]);
@@ -59,7 +63,7 @@ std::string bytes(std::initializer_list<int> values) {
     return s;
 }
 
-TEST(DosRunner, TheWordAfterDosIsTheFileWhenItNamesACom) {
+TEST(DosRunner, TheWordAfterDosIsTheFileWhenItNamesAComOrExe) {
     struct Case {
         std::vector<std::string> words;
         std::string file;                  // "" for the build's BANKTEST.COM
@@ -69,6 +73,7 @@ TEST(DosRunner, TheWordAfterDosIsTheFileWhenItNamesACom) {
         {{"--dos", "/R:1"}, "", {"/R:1"}},
         {{"--dos", "x/TEST.COM", "/R:1"}, "x/TEST.COM", {"/R:1"}},
         {{"--dos", "t.com", "--", "5"}, "t.com", {"5"}},
+        {{"--dos", "x/PROG.EXE", "/R:1"}, "x/PROG.EXE", {"/R:1"}},
         {{"--dos=prog.bin", "5"}, "prog.bin", {"5"}},
         {{"--", "--dos", "A.COM"}, "", {"--dos", "A.COM"}},
     };
@@ -100,6 +105,73 @@ TEST(DosRunner, HandsTheProgramItsRegistersAndCommandTail) {
         EXPECT_EQ(run.error, "");
         EXPECT_EQ(run.code, 0) << "the check with this number failed";
         EXPECT_EQ(run.output, (char)c.tail.size() + c.tail + "\r") << c.tail;
+    }
+}
+
+// load_exe.EXE checks CS:IP and SS:SP from its header, DS = ES = the PSP,
+// its relocated word and the top of its memory, and writes its tail.
+TEST(DosRunner, LoadsAnExecutableByItsHeader) {
+    DosRun run = run_fixture("load_exe.EXE", {"--", "/R:1"});
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.code, 0) << "the check with this number failed";
+    EXPECT_EQ(run.output, "\x05 /R:1\r");
+}
+
+// Where DOS puts a program and its memory: a .COM gets all of it; an
+// executable its image and the maximum its header wants past it, as far as
+// memory goes, or, when it asks for neither minimum nor maximum, all of it
+// with the image at the top.
+TEST(DosRunner, PlacesTheImageAndItsMemoryAsDosDoes) {
+    DosFile com = {};
+    com.image = {0xC3};
+    DosFile exe = {};
+    exe.exe = true;
+    exe.image.assign(0x45, 0);  // 5 paragraphs, the last one partly
+    exe.image[0x22] = 0x07;     // a segment word of 0007h, relocated
+    exe.relocations = {0x0002'0002};
+    exe.min_alloc = 0x10;
+    exe.max_alloc = 0x30;
+    exe.cs = 1;
+    exe.ip = 0x0004;
+    exe.ss = 3;
+    exe.sp = 0x0200;
+    DosFile greedy = exe;
+    greedy.max_alloc = 0xFFFF;
+    DosFile high = exe;
+    high.min_alloc = high.max_alloc = 0;
+    const uint16_t psp = DOS_PSP_SEG, image = DOS_PSP_SEG + 0x10, top = 0xA000;
+    struct Case {
+        const char* name;
+        const DosFile* file;
+        uint16_t start;  // the image's segment
+        uint16_t memory_top, cs, ip, ss, sp;
+    } cases[] = {
+        {"a .COM", &com, psp, top, psp, 0x100, psp, 0xFFFE},
+        {"an executable", &exe, image, image + 5 + 0x30, image + 1, 4, image + 3, 0x200},
+        {"one that wants more than there is", &greedy, image, top, image + 1, 4, image + 3, 0x200},
+        {"one loaded high", &high, top - 5, top, top - 5 + 1, 4, top - 5 + 3, 0x200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DosRunner r = {};
+        r.ram.assign(DOS_RAM_SIZE, 0);
+        DosLoad load = dos_load_program(r, *c.file, {"A"});
+        EXPECT_EQ(load.cs, c.cs);
+        EXPECT_EQ(load.ip, c.ip);
+        EXPECT_EQ(load.ss, c.ss);
+        EXPECT_EQ(load.sp, c.sp);
+        const uint8_t* psp_bytes = &r.ram[psp << 4];
+        EXPECT_EQ(psp_bytes[2] | psp_bytes[3] << 8, c.memory_top);
+        EXPECT_EQ(std::string((const char*)psp_bytes + 0x80, 4), "\x02 A\r");
+        uint32_t linear = (uint32_t)c.start << 4;
+        if (c.file->exe) {
+            // The segment word at image paragraph 2, offset 2, gets the image's segment.
+            EXPECT_EQ(r.ram[linear + 0x22] | r.ram[linear + 0x23] << 8, 0x07 + c.start);
+            EXPECT_EQ(load.image_end, linear + 0x45);
+        } else {
+            EXPECT_EQ(r.ram[linear + 0x100], 0xC3);
+            EXPECT_EQ(load.image_end, linear + 0x101);
+        }
     }
 }
 
@@ -276,19 +348,47 @@ TEST(DosRunner, StopsAProgramThatRunsOffTheEndOfItsSegment) {
               "the program ran off the end of its 64 KB code segment 1000h, into 20000h");
 }
 
+// An MZ header of `size` bytes of file (the header's 32 included) with
+// `minimum` paragraphs past the image and one relocation at `reloc`.
+std::string mz_file(uint32_t size, uint16_t minimum, uint16_t reloc_offset = 0) {
+    std::string b(size, '\0');
+    auto word = [&](size_t at, uint32_t v) {
+        b[at] = (char)(v & 0xFF);
+        b[at + 1] = (char)(v >> 8);
+    };
+    b[0] = 'M';
+    b[1] = 'Z';
+    word(0x02, size % 512);
+    word(0x04, (size + 511) / 512);
+    word(0x06, 1);
+    word(0x08, 2);
+    word(0x0A, minimum);
+    word(0x0C, 0xFFFF);
+    word(0x18, 0x1C);
+    word(0x1C, reloc_offset);
+    return b;
+}
+
 TEST(DosRunner, ChecksTheProgramFileBeforeARun) {
     std::string dir = testing::TempDir() + std::to_string(getpid()) + "_program_check";
     mkdir(dir.c_str(), 0700);
-    auto write_file = [&](const std::string& name, size_t size) {
+    std::vector<std::string> written;
+    auto write_bytes = [&](const std::string& name, const std::string& bytes) {
         std::string path = dir + "/" + name;
         FILE* f = fopen(path.c_str(), "wb");
-        std::vector<char> image(size, (char)0x90);
         if (f) {
-            fwrite(image.data(), 1, image.size(), f);
+            fwrite(bytes.data(), 1, bytes.size(), f);
             fclose(f);
         }
+        written.push_back(path);
         return path;
     };
+    auto write_file = [&](const std::string& name, size_t size) {
+        return write_bytes(name, std::string(size, (char)0x90));
+    };
+    std::string cut = mz_file(64, 0).substr(0, 20);
+    std::string past_file = mz_file(64, 0);
+    past_file.resize(40);  // the header says 64 bytes
     struct Case {
         std::string path;
         std::string error;  // "" for a file the runner can load
@@ -300,14 +400,25 @@ TEST(DosRunner, ChecksTheProgramFileBeforeARun) {
         {dir, "a directory"},
         {"/dev/null", "not a regular file"},
         {dir + "/missing.COM", "No such file or directory"},
+        // An executable is known by its header, whatever its name or size.
+        {write_bytes("prog.com", mz_file(0x10000 + 64, 0x100)), ""},
+        {write_bytes("cut.EXE", cut), "an MZ header cut short (20 bytes of 28)"},
+        {write_bytes("long.EXE", past_file),
+         "an MZ header that says 64 bytes with 32 of header, in a file of 40"},
+        {write_bytes("reloc.EXE", mz_file(64, 0, 32)),
+         "an MZ relocation outside the program's image"},
+        // 16 paragraphs of PSP, 2 of image and what it needs past it: the
+        // 576 KB above the PSP at 1000h take 36,864 paragraphs.
+        {write_bytes("fits.EXE", mz_file(64, 36864 - 18)), ""},
+        {write_bytes("big.EXE", mz_file(64, 36864 - 17)),
+         "needs 589840 bytes of memory with its PSP, more than the 589824 that are free"},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(bench_com_file_check(c.path, error), c.error.empty()) << c.path;
+        EXPECT_EQ(bench_program_file_check(c.path, error), c.error.empty()) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
     }
-    for (const char* name : {"largest.COM", "one.COM", "oversized.COM", "empty.COM"})
-        remove((dir + "/" + name).c_str());
+    for (const std::string& path : written) remove(path.c_str());
     rmdir(dir.c_str());
 }
 
@@ -344,7 +455,7 @@ TEST(DosRunner, CountsTheInstructionsPerByteOfEachPageStep) {
 TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
     DosRun missing = run_fixture("no-such-program", {});
     EXPECT_EQ(missing.code, -1);
-    EXPECT_NE(missing.error.find("cannot open the DOS program"), std::string::npos)
+    EXPECT_NE(missing.error.find("cannot load the DOS program"), std::string::npos)
         << missing.error;
 
     // One byte more than fits between 100h and FFFFh less the stack word.
@@ -364,7 +475,7 @@ TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
         bench_run_dos(options);
         ADD_FAILURE() << "an oversized program ran";
     } catch (const SimError& e) {
-        EXPECT_NE(std::string(e.what()).find("larger than a .COM can be"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("more than the 65280 a .COM can have"), std::string::npos)
             << e.what();
     }
     remove(path.c_str());

@@ -3,7 +3,8 @@
 # printed on standard output (byte for byte) and its exit code.
 #   dosbox_check.sh WORKDIR N EXPECTED_TEXT EXPECTED_CODE
 # EXPECTED_TEXT is a text file with LF line ends; the program must have
-# printed it with CR LF line ends.
+# printed it with CR LF line ends. A file whose name ends in .bin holds the
+# bytes the program must print, as they are.
 set -euo pipefail
 workdir=$1 run=$2 expected_text=$3 expected_code=$4
 tag=$(printf '%02d' "$run")
@@ -19,7 +20,10 @@ command=$(grep -a " > O$tag.TXT" "$workdir/c/RUN.BAT" | sed "s/ > O$tag\.TXT\r\$
 
 code=$(tr -d ' \r\n' <"$level")
 expected=$workdir/expected$tag.txt
-sed 's/$/\r/' "$expected_text" >"$expected"
+case $expected_text in
+*.bin) cp "$expected_text" "$expected" ;;
+*) sed 's/$/\r/' "$expected_text" >"$expected" ;;
+esac
 if ! cmp -s "$expected" "$out"; then
     echo "standard output differs from $expected_text (with CR LF line ends):" >&2
     echo "--- expected" >&2
