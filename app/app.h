@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-// The program's exit codes. The last two are BANKTEST.COM's start-up's
+// The program's exit codes. The last two are BANKTEST.EXE's start-up's
 // (platform/dos/crt0.S, which defines them for itself): a CPU before the
 // 386, too little memory.
 enum {

@@ -47,7 +47,7 @@ inline int run_program(const BenchOptions& options, std::string* out) {
     return code;
 }
 
-// Runs BANKTEST.COM on the emulated CPU when the options say --dos, else
+// Runs BANKTEST.EXE on the emulated CPU when the options say --dos, else
 // the native program; standard output with CR LF read as LF.
 inline int run_either(const BenchOptions& options, std::string* out) {
     if (!options.dos) return run_program(options, out);

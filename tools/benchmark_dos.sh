@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmark: BANKTEST.COM on the emulated CPU against the native build, on
+# Benchmark: BANKTEST.EXE on the emulated CPU against the native build, on
 # two full scenarios (all eight banks, one run, headless, no picture
 # saved): a healthy card, and the same card with bank 3 floating, where
 # every byte of that bank is wrong. Each build runs REPEAT times per
@@ -15,7 +15,7 @@ repeat=${1:-3}
 bench=${2:-build/banktest-bench}
 if [ $# -lt 2 ]; then
     . tools/build.sh
-    release_build banktest-bench banktest_com banktest-emufloor
+    release_build banktest-bench banktest_exe banktest-emufloor
 fi
 
 # The wall time of one whole bench process, start-up included, in seconds;
@@ -44,7 +44,7 @@ scenario() {
     done
     native_best=$best_native
     awk -v name="$name" -v n="$best_native" -v d="$best_dos" 'BEGIN {
-        printf "  best of %s: native %.3f s, BANKTEST.COM %.3f s\n", "'"$repeat"'", n, d
+        printf "  best of %s: native %.3f s, BANKTEST.EXE %.3f s\n", "'"$repeat"'", n, d
         printf "%-44s %9.1fx   (no goal: see its floor below)\n", name, d / n }'
 }
 
@@ -87,9 +87,9 @@ exact_floor() {
         pairs="$pairs $(awk -v d="$d" -v f="$f" 'BEGIN { printf "%.2f", d / f }')"
     done
     awk -v d="$best_exact" -v f="$best_floor" -v u="$best_uncounted" -v pairs="$pairs" \
-        -v name="BANKTEST.COM exact, $name, against floor" 'BEGIN {
+        -v name="BANKTEST.EXE exact, $name, against floor" 'BEGIN {
         ratio = d / f
-        printf "  every cycle counted, best of %s: BANKTEST.COM %.3f s, the floor of its frame stores and loads %.3f s (each round:%s)\n", "'"$repeat"'", d, f, pairs
+        printf "  every cycle counted, best of %s: BANKTEST.EXE %.3f s, the floor of its frame stores and loads %.3f s (each round:%s)\n", "'"$repeat"'", d, f, pairs
         printf "%-44s %9.2fx   goal: %-14s %s\n", name, ratio,
                "1.2x or less", ratio <= 1.2 ? "met" : "NOT met"
         printf "%-44s %9.2fx   (%.3f s; its frame reads are no bus cycles)\n",
@@ -100,7 +100,7 @@ exact_floor() {
 # frame stores alone is above the 10x once set for the healthy card, and
 # with every cycle counted the floating bank's floor is about the 25x once
 # set for it, now that the native run is twice as fast as then.
-scenario "BANKTEST.COM against native, healthy" 0 "${common[@]}" -- /R:1
+scenario "BANKTEST.EXE against native, healthy" 0 "${common[@]}" -- /R:1
 if [ -x "$floor_tool" ]; then exact_floor healthy 0 "${common[@]}" -- /R:1; fi
-scenario "BANKTEST.COM against native, floating bank" 1 "${common[@]}" --fault 3:float -- /R:1
+scenario "BANKTEST.EXE against native, floating bank" 1 "${common[@]}" --fault 3:float -- /R:1
 if [ -x "$floor_tool" ]; then exact_floor floating 1 "${common[@]}" --fault 3:float -- /R:1; fi

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The clock model of the bench PC: what BANKTEST.COM's bank-test loops cost
+"""The clock model of the bench PC: what BANKTEST.EXE's bank-test loops cost
 on a real 386 or 486 with the card on the 8-bit ISA bus, worked out from the
 DOS build's own machine code (the loops that tools/dos_inner_loops.py finds).
 
@@ -314,7 +314,7 @@ def march_accesses(elf):
             found[parts[3]] = (int(parts[0], 16), int(parts[1], 16))
     if len(found) < 2:
         return None
-    dump = subprocess.run(["objdump", "-s", "-j", ".rodata", elf], check=True,
+    dump = subprocess.run(["objdump", "-s", "-j", ".data", elf], check=True,
                           capture_output=True, text=True).stdout
     memory = {}
     for line in dump.splitlines():

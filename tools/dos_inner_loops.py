@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Finds the innermost loops of BANKTEST.COM's bank tests in the DOS build
+"""Finds the innermost loops of BANKTEST.EXE's bank tests in the DOS build
 and counts their instructions per byte of page-frame access (a far access
 through GS, or a repeated string instruction, whose destination is the
 frame). Usage: dos_inner_loops.py ELF [--check WRITE_MAX VERIFY_MAX]

@@ -7,7 +7,7 @@ with --indirect. Usage:
   dos_stack_depth.py ROOT OBJECT... [--indirect NAME ...] [--check ELF MARGIN]
 With --check it fails unless the deepest chain plus MARGIN bytes (for the
 BIOS, DOS and interrupt handlers that run on the program's stack) fits in
-the stack the linker script reserves (__stack_floor - __bss_end in ELF)."""
+the stack the linker script reserves (__stack_top - __stack_floor in ELF)."""
 import argparse
 import os
 import re
@@ -89,7 +89,7 @@ def deepest(root, sizes, kinds, edges):
 def reserved_stack(elf):
     out = subprocess.run(["nm", elf], check=True, capture_output=True, text=True).stdout
     symbols = {p[2]: int(p[0], 16) for p in (l.split() for l in out.splitlines()) if len(p) == 3}
-    return symbols["__stack_floor"] - symbols["__bss_end"]
+    return symbols["__stack_top"] - symbols["__stack_floor"]
 
 
 def main():

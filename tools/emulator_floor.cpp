@@ -1,5 +1,5 @@
 // Benchmark, not a test: the least the CPU emulator library takes for the
-// page-frame accesses of one BANKTEST.COM run, by default one on eight banks
+// page-frame accesses of one BANKTEST.EXE run, by default one on eight banks
 // (five fills of 4 MB and their read-backs, one byte store or load each). A
 // 16-bit loop of byte stores, four instructions a byte as in the program's
 // fill loop, runs into 64 KB of memory behind an MMIO callback that does

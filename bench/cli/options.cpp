@@ -17,12 +17,12 @@
 #include "bench/cli/program_words.h"
 #include "bench/output/exit_codes.h"
 
-// The build names its BANKTEST.COM; a build of the options alone (the
+// The build names its BANKTEST.EXE; a build of the options alone (the
 // command-line fuzzer) looks in the current directory.
-#ifndef BANKTEST_COM_PATH
-#define BANKTEST_COM_PATH "BANKTEST.COM"
+#ifndef BANKTEST_EXE_PATH
+#define BANKTEST_EXE_PATH "BANKTEST.EXE"
 #endif
-const char BENCH_BANKTEST_COM[] = BANKTEST_COM_PATH;
+const char BENCH_BANKTEST_EXE[] = BANKTEST_EXE_PATH;
 
 namespace {
 
@@ -184,7 +184,7 @@ bool names_program_file(const std::string& word) {
 
 // The word after --dos is its file when it names a .COM or .EXE or any
 // path that exists, so that an existing program of another name is run (or refused),
-// never passed over for the build's own BANKTEST.COM.
+// never passed over for the build's own BANKTEST.EXE.
 bool names_dos_file(const std::string& word) {
     struct stat st;
     return !word.empty() && word[0] != '-' &&
@@ -368,10 +368,10 @@ const OptionRow OPTIONS[] = {
      "e.g. --keys esc@pages=40   --keys enter@result"},
     {"--dos", nullptr, VALUE_PROGRAM_FILE, "[FILE]", false, take_dos,
      "run the DOS program FILE (a .COM, an .EXE,\n"
-     "or any file that exists; default the BANKTEST.COM of the build) on\n"
+     "or any file that exists; default the BANKTEST.EXE of the build) on\n"
      "the simulated PC through the CPU emulator instead of the native\n"
      "build; --dos=FILE for any name; a file with the bytes of the\n"
-     "build's BANKTEST.COM is BANKTEST whatever its name"},
+     "build's BANKTEST.EXE is BANKTEST whatever its name"},
     {"--max-instructions", nullptr, VALUE_NEEDED, "N", true, take_max_instructions,
      "with --dos: end the run (status 75)\n"
      "past N instructions (no limit unless given)"},
@@ -485,7 +485,7 @@ bool check_combination(Parse& p) {
 bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
     out = BenchOptions{};
     out.card = SIMCARD_DEFAULTS;
-    out.dos_file = BENCH_BANKTEST_COM;
+    out.dos_file = BENCH_BANKTEST_EXE;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
     Parse p = {&out, &error, false, false, {}, {}, "", "", ""};
     for (int i = 1; i < argc; i++) out.command_line.push_back(argv[i]);

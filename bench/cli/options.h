@@ -11,7 +11,7 @@
 #include "simpc/dos_console.h"
 
 // Bench exit statuses, none of which a program code uses (the program's own
-// are 0-4, and BANKTEST.COM's start-up refusals 5 and 6): a bad bench
+// are 0-4, and BANKTEST.EXE's start-up refusals 5 and 6): a bad bench
 // option, a build or set-up failure of ./run or ./test, a bench error (an
 // output that cannot be written included), a run cut short by the bench's
 // time or instruction limit, SIGHUP, the window closed or SIGINT, SIGTERM.
@@ -26,9 +26,9 @@ enum {
     BENCH_EXIT_TERMINATED = 143
 };
 
-// The build's BANKTEST.COM, which --dos runs when no file is given (in the
+// The build's BANKTEST.EXE, which --dos runs when no file is given (in the
 // current directory for a build of the options alone).
-extern const char BENCH_BANKTEST_COM[];
+extern const char BENCH_BANKTEST_EXE[];
 
 // The bench's own version, for --version and the results file.
 #define BENCH_VERSION "1.1"

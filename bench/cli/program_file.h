@@ -53,7 +53,7 @@ uint32_t dos_file_image_paragraphs(const DosFile& file);
 bool bench_program_file_check(const std::string& path, std::string& error);
 
 // True when both files can be read and hold the same bytes: a copy of the
-// build's BANKTEST.COM is BANKTEST whatever its path or name.
+// build's BANKTEST.EXE is BANKTEST whatever its path or name.
 bool bench_program_same_bytes(const std::string& a, const std::string& b);
 
 #endif

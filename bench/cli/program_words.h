@@ -1,5 +1,5 @@
 // The words handed to the program must be words a DOS command line can
-// carry, so that the native build and BANKTEST.COM see the same ones.
+// carry, so that the native build and BANKTEST.EXE see the same ones.
 #ifndef BENCH_PROGRAM_WORDS_H
 #define BENCH_PROGRAM_WORDS_H
 

@@ -23,10 +23,10 @@ const BenchExitCode BENCH_EXIT_CODES[] = {
      "the test was aborted with ESC",
      "nothing: no report even when errors had been found"},
     {EXIT_OLD_CPU, EXIT_BY_DOS_START, "needs a 386", nullptr, nullptr, "needs a 386",
-     "`BANKTEST.COM` only: the CPU is older than a 386",
+     "`BANKTEST.EXE` only: the CPU is older than a 386",
      "`BANKTEST needs a 386 or later CPU.`"},
     {EXIT_NO_MEMORY, EXIT_BY_DOS_START, "not enough memory", nullptr, nullptr, "not enough memory",
-     "`BANKTEST.COM` only: not enough memory",
+     "`BANKTEST.EXE` only: not enough memory",
      "`Not enough memory for BANKTEST.`"},
     {BENCH_EXIT_USAGE, EXIT_BY_BENCH, nullptr, nullptr, nullptr, "a bad bench option or output path",
      "the bench refused its command line before the program ran: a bad or unknown bench option, options that do not go together, a program word a DOS command line cannot carry, a `--dos` file that cannot be read or that DOS could not load (a directory, a device, an empty file, a .COM over 65,280 bytes, an .EXE whose header does not hold or whose memory does not fit), or an output path that cannot be written. Nothing is written: an older results file of the same name is left as it was",
@@ -108,13 +108,13 @@ std::string bench_exit_codes_help(size_t width) {
         if (e.source == EXIT_BY_SCRIPTS)
             scripts += "./run and ./test give " + std::to_string(e.code) + " when " + e.help + ". ";
     return wrapped("Exit status: the program's exit code (" + exit_list(EXIT_BY_PROGRAM, " ") +
-                       "; BANKTEST.COM also " + exit_list(EXIT_BY_DOS_START, ": ") + "); " +
+                       "; BANKTEST.EXE also " + exit_list(EXIT_BY_DOS_START, ": ") + "); " +
                        exit_list(EXIT_BY_BENCH, " ") +
                        "; each of the three signals still ends with the summary, screenshots "
                        "and results.",
                    width) +
            wrapped(scripts +
-                       "A --dos program other than the build's BANKTEST.COM may end with any "
+                       "A --dos program other than the build's BANKTEST.EXE may end with any "
                        "code: the summary then says \"" +
                        BENCH_OUTCOME_DOS_PROGRAM +
                        "\" (never PASS), and the results file's program_exit_code holds it "

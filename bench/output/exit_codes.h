@@ -11,7 +11,7 @@
 // Who ends a run with a code.
 enum BenchExitSource {
     EXIT_BY_PROGRAM,    // the program, on either build
-    EXIT_BY_DOS_START,  // BANKTEST.COM's start-up
+    EXIT_BY_DOS_START,  // BANKTEST.EXE's start-up
     EXIT_BY_BENCH,      // the bench itself
     EXIT_BY_SCRIPTS     // ./run, ./test and the tools
 };

@@ -208,9 +208,9 @@ BenchCounts count_cycles() {
 }
 
 // Whether the program is BANKTEST: the native build, or a .COM with the
-// same bytes as the build's own BANKTEST.COM, by whatever path or name.
+// same bytes as the build's own BANKTEST.EXE, by whatever path or name.
 bool runs_banktest(const BenchOptions& options) {
-    return !options.dos || bench_program_same_bytes(options.dos_file, BENCH_BANKTEST_COM);
+    return !options.dos || bench_program_same_bytes(options.dos_file, BENCH_BANKTEST_EXE);
 }
 
 // The delayed faults whose first page-register write never came, by the

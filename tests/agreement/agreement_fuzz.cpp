@@ -1,5 +1,5 @@
 // The differential fuzzer: random command lines on random small machines,
-// each run by the bench executable natively and as the real BANKTEST.COM on
+// each run by the bench executable natively and as the real BANKTEST.EXE on
 // the emulated CPU. Standard output (CR LF read as LF), the exit status, a
 // hash of the final picture and the bus cycle counts of the results file
 // must be the same; for a refused bench option (64) the message too. Every case follows from its

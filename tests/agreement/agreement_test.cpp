@@ -1,5 +1,5 @@
 // The two builds agree: every scenario runs once natively and once as the
-// real BANKTEST.COM through the CPU emulator, both as the bench executable,
+// real BANKTEST.EXE through the CPU emulator, both as the bench executable,
 // and must give the same standard output (CR LF read as LF), the same exit
 // code, the same picture at the final key wait and the same picture in the
 // middle of the test, pixel for pixel, and the same bus cycles of every
@@ -86,7 +86,7 @@ const Scenario SCENARIOS[] = {
      200},
     {"board_fault_build_register_bit", {"--card-fault", "reg-bit:build:3:low"}, 2, 0},
     // The thorough test after one run: its march, its pauses on the clock
-    // (int 1Ah and int 2Fh for BANKTEST.COM) and its panel at page write
+    // (int 1Ah and int 2Fh for BANKTEST.EXE) and its panel at page write
     // 400, in its second element. The coupling is on for the second
     // element's first two pages only (page writes 389 and 390), so that the
     // emulated run stays short.

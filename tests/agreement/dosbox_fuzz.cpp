@@ -1,6 +1,6 @@
 // The agreement fuzzer against DOSBox, for the paths that need no card: the
 // usage text (with /? anywhere), no card at a given base, no card at any
-// candidate base. Random command lines go to BANKTEST.COM under DOSBox, a
+// candidate base. Random command lines go to BANKTEST.EXE under DOSBox, a
 // whole batch of them in one DOSBox session, and to the native build on the
 // bench without a card; standard output (CR LF read as LF) and the exit
 // code (ERRORLEVEL) must be the same.
@@ -29,7 +29,7 @@ enum { ERRORLEVEL_CHAIN = 16 };
 
 struct Settings : FuzzSettings {
     unsigned batch = 50;
-    std::string bench = BANKTEST_BENCH, com = BANKTEST_COM, conf = DOSBOX_CONF;
+    std::string bench = BANKTEST_BENCH, com = BANKTEST_EXE, conf = DOSBOX_CONF;
     // Emptied before each batch; by default one of this process's own, so
     // that fuzzers of other checkouts on the machine keep off it.
     std::string work = "/tmp/banktest_dosbox_fuzz_" + std::to_string(getpid());
@@ -69,7 +69,7 @@ bool write_file(const std::string& path, const std::string& text) {
 bool run_dosbox(const Settings& s, const std::vector<Case>& batch, std::string& why) {
     std::string dir = s.work + "/c";
     run_command("rm -rf " + shell_quote(s.work) + " && mkdir -p " + shell_quote(dir));
-    if (run_command("cp " + shell_quote(s.com) + " " + shell_quote(dir + "/BANKTEST.COM"))
+    if (run_command("cp " + shell_quote(s.com) + " " + shell_quote(dir + "/BANKTEST.EXE"))
             .exit_code != 0) {
         why = "cannot copy " + s.com;
         return false;
@@ -77,7 +77,7 @@ bool run_dosbox(const Settings& s, const std::vector<Case>& batch, std::string& 
     std::string bat = "@echo off\r\n";
     for (size_t i = 0; i < batch.size(); i++) {
         std::string n = std::to_string(i);
-        bat += "BANKTEST.COM" + tail_of(batch[i].words) + " > O" + n + ".TXT\r\n";
+        bat += "BANKTEST.EXE" + tail_of(batch[i].words) + " > O" + n + ".TXT\r\n";
         bat += "set EL=0\r\n";
         for (int level = 1; level <= ERRORLEVEL_CHAIN; level++)
             bat += "if errorlevel " + std::to_string(level) + " set EL=" + std::to_string(level) +
@@ -130,7 +130,7 @@ int run_batch(const Settings& s, const std::vector<Case>& batch) {
         printf(
             "DISAGREEMENT: seed %llu, case %llu, case seed %llu (again: banktest_dosbox_fuzz "
             "--case-seed %llu)\n"
-            "  native: ./run %s\n  DOSBox: BANKTEST.COM%s\n"
+            "  native: ./run %s\n  DOSBox: BANKTEST.EXE%s\n"
             "  exit status: native %d, DOSBox %d%s\n"
             "  native output: [%s]\n  DOSBox output: [%s]\n",
             (unsigned long long)s.seed, (unsigned long long)c.index, (unsigned long long)c.seed,

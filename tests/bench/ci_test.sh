@@ -2,14 +2,14 @@
 # The bench as a CI job and the repair desk meet it: a results file that is
 # always this run's (or, for a refused run, left alone), outputs of runs side
 # by side kept apart, a file size limit that is an ordinary write error,
-# faults that never came named, the time limit, a copy of BANKTEST.COM by
+# faults that never came named, the time limit, a copy of BANKTEST.EXE by
 # its bytes, an aborted run's banks as the picture shows them, and the
 # summary after a signal naming what was not written.
-# Arguments: the bench, the folder of the DOS test programs, BANKTEST.COM.
+# Arguments: the bench, the folder of the DOS test programs, BANKTEST.EXE.
 set -u
 bench=$(realpath "$1")
 fixtures="$2"
-banktest_com="$3"
+banktest_exe="$3"
 . "$(dirname "$0")/../checks.sh"
 
 # field FILE KEY: the JSON value of a top-level KEY, as Python prints it.
@@ -121,8 +121,8 @@ status=$?
     grep -qF "exit 75 (cut short by the bench's limit: the program ran past the time limit of 1 s)" "$tmp/limit.err" ||
     fail "a native run past --max-seconds: status $status, $(tail -1 "$tmp/limit.err")"
 
-# --- BANKTEST.COM is known by its bytes, whatever its path or name ---
-cp "$banktest_com" "$tmp/archived.bin"
+# --- BANKTEST.EXE is known by its bytes, whatever its path or name ---
+cp "$banktest_exe" "$tmp/archived.bin"
 cp "$fixtures/exitcode.COM" "$tmp/prog.bin"
 com_cases=(
     "0|exit 0 (PASS)|--dos $tmp/archived.bin --card banks=1 -- /R:1"

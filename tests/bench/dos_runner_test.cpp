@@ -66,7 +66,7 @@ std::string bytes(std::initializer_list<int> values) {
 TEST(DosRunner, TheWordAfterDosIsTheFileWhenItNamesAComOrExe) {
     struct Case {
         std::vector<std::string> words;
-        std::string file;                  // "" for the build's BANKTEST.COM
+        std::string file;                  // "" for the build's BANKTEST.EXE
         std::vector<std::string> program;  // the words for the program
     } cases[] = {
         {{"--dos"}, "", {}},
@@ -86,7 +86,7 @@ TEST(DosRunner, TheWordAfterDosIsTheFileWhenItNamesAComOrExe) {
         std::string error;
         ASSERT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
         EXPECT_EQ(options.dos, c.words[0] != "--") << c.words[0];
-        EXPECT_EQ(options.dos_file, c.file.empty() ? std::string(BANKTEST_COM_FOR_TESTS) : c.file);
+        EXPECT_EQ(options.dos_file, c.file.empty() ? std::string(BANKTEST_EXE_FOR_TESTS) : c.file);
         EXPECT_EQ(options.program_args, c.program);
     }
 }

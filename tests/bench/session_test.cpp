@@ -110,11 +110,11 @@ TEST(BenchSession, KeysThatNeverCameAreNamed) {
 }
 
 // BANKTEST's outcome names are given to BANKTEST only, natively or as the
-// build's BANKTEST.COM by any path; any other DOS program's code, the
+// build's BANKTEST.EXE by any path; any other DOS program's code, the
 // bench's own codes among them, is said to be that program's.
 TEST(BenchSession, OutcomeNamesAreBanktestsOnly) {
     std::string link = testing::TempDir() + std::to_string(getpid()) + "_LINKED.COM";
-    ASSERT_EQ(symlink(BANKTEST_COM_FOR_TESTS, link.c_str()), 0);
+    ASSERT_EQ(symlink(BANKTEST_EXE_FOR_TESTS, link.c_str()), 0);
     const std::string exitcode = "--dos=" DOS_FIXTURE_DIR "/exitcode.COM";
     struct Case {
         std::vector<std::string> words;
@@ -122,7 +122,7 @@ TEST(BenchSession, OutcomeNamesAreBanktestsOnly) {
         const char* outcome;
     } cases[] = {
         {{"--", "/?"}, 0, "usage"},
-        {{"--dos=" BANKTEST_COM_FOR_TESTS, "--", "/?"}, 0, "usage"},
+        {{"--dos=" BANKTEST_EXE_FOR_TESTS, "--", "/?"}, 0, "usage"},
         {{"--dos=" + link, "--", "/?"}, 0, "usage"},
         {{"--dos=" + link, "--no-card"}, 1, "no card"},
         {{exitcode, "--", "0"}, 0, "the DOS program's exit code"},

@@ -1,8 +1,8 @@
-// BANKLOOP.COM: the bank tests as the DOS build compiles them, run on plain
-// DOS memory standing in for the page frame. All 32 pages of the "card"
-// are the same 16 KB, so the fill patterns must come back whole and the
-// address-XOR-data pass must find every page but the last one wrong, in a
-// way the expected output works out by hand.
+// BANKLOOP.EXE: the bank tests as the DOS build compiles them, run on 16 KB
+// of the program's data segment standing in for the page frame. All 32
+// pages of the "card" are the same 16 KB, so the fill patterns must come
+// back whole and the address-XOR-data pass must find every page but the
+// last one wrong, in a way the expected output works out by hand.
 #include "app/app.h"
 #include "card/card.h"
 #include "gfx/vga.h"
@@ -10,39 +10,20 @@
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
 #include "memtest/test_state.h"
+#include "platform/dos/segments.h"
 #include "platform/libc.h"
 
 enum {
     UNUSED_PORT_BASE = 0x300,  // nothing decodes it: page selects go nowhere
-    OWN_PARAGRAPHS = 0x1000,   // the program's own 64 KB
-    FRAME_PARAGRAPHS = PAGE_SIZE / 16
 };
 
-// int 21h AH=4Ah on the program's block (ES is the PSP, as DOS started us),
-// then AH=48h: a 16 KB block of its own; its segment, or 0.
-static uint16_t allocate_frame(void) {
-    uint32_t ax = 0x4A00, flags;
-    asm volatile("int $0x21\n\tsbb %1, %1"
-                 : "+a"(ax), "=r"(flags)
-                 : "b"((uint32_t)OWN_PARAGRAPHS)
-                 : "memory", "cc");
-    if (flags) return 0;
-    ax = 0x4800;
-    asm volatile("int $0x21\n\tsbb %1, %1"
-                 : "+a"(ax), "=r"(flags)
-                 : "b"((uint32_t)FRAME_PARAGRAPHS)
-                 : "memory", "cc");
-    return flags ? 0 : (uint16_t)ax;
-}
+// The "frame": 16 KB of the program's own data segment, reached through a
+// segment of its own as the card's frame is.
+alignas(16) static uint8_t frame_memory[PAGE_SIZE];
 
 int app_main(int, char**) {
-    uint16_t frame = allocate_frame();
-    if (!frame) {
-        printf("BANKLOOP: no memory for the frame.\n");
-        return 1;
-    }
     card_info.io_base = UNUSED_PORT_BASE;
-    card_info.frame_seg = frame;
+    card_info.frame_seg = dos_segment_of(frame_memory);
     card_info.bank_mask = 0x01;
     chip_state[0] = CHIP_TESTING;
     bank_faults[0].valid = 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that the start-up code of BANKTEST.COM before the label cpu_ok
+"""Checks that the start-up code of BANKTEST.EXE before the label cpu_ok
 uses only 8086 instructions, so that an 8086 or 286 reaches its refusal
 message instead of an invalid opcode. Usage: check_8086_start.py ELF"""
 import re

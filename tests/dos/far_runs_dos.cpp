@@ -1,22 +1,19 @@
-// FARRUNS.COM: the DOS build's runs of a far window (string instructions
+// FARRUNS.EXE: the DOS build's runs of a far window (string instructions
 // and unrolled scans, platform/dos) against plain loops of single bytes, on
-// 16 KB of DOS memory standing in for a page of the frame: fills
+// 16 KB of the program's data segment standing in for a page of the frame: fills
 // and XOR fills of whole and partial runs, and scans from every start and
 // to every end around the unrolled groups, with a wrong byte at each place
 // of a group. Prints the number of cases, or the first that disagrees.
 #include "app/app.h"
+#include "platform/dos/segments.h"
 #include "platform/libc.h"
 #include "platform/platform.h"
 
-enum : uint16_t { PAGE = 0x4000, BLOCK = 256, PSP_MEMORY_TOP = 2 };
+enum : uint16_t { PAGE = 0x4000, BLOCK = 256 };
 
-// The 16 KB below the top of memory (the PSP's word at 2): DOS gives a
-// .COM all of it, and the bench knows no allocation calls.
-static uint16_t page_below_top(void) {
-    uint32_t top;
-    asm volatile("movzwl %c1, %0" : "=r"(top) : "i"(PSP_MEMORY_TOP));
-    return top > 0x2000 + PAGE / 16 ? (uint16_t)(top - PAGE / 16) : 0;
-}
+// The page: 16 KB of the program's own data segment, reached through a
+// segment of its own as the frame is (the bench knows no allocation calls).
+alignas(16) static uint8_t page_memory[PAGE];
 
 static uint16_t seg;
 static long cases;
@@ -131,11 +128,7 @@ static int xor_cases(void) {
 }
 
 int app_main(int, char**) {
-    seg = page_below_top();
-    if (!seg) {
-        printf("FARRUNS: no memory for the page.\n");
-        return 1;
-    }
+    seg = dos_segment_of(page_memory);
     if (!fill_cases() || !xor_cases()) return 1;
     printf("FARRUNS: %ld cases agree.\n", cases);
     return 0;

@@ -1,4 +1,4 @@
-// Holds the record VGADUMP.COM wrote on DOSBox against the same drawing
+// Holds the record VGADUMP.EXE wrote on DOSBox against the same drawing
 // stages on the bench's VGA model, run with the font DOSBox's BIOS handed
 // out. Prints every difference (stage, what, where, both values) and exits
 // with 1 when there is any.

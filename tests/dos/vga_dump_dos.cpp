@@ -1,4 +1,4 @@
-// VGADUMP.COM: runs the VGA comparison's drawing stages on a DOS machine
+// VGADUMP.EXE: runs the VGA comparison's drawing stages on a DOS machine
 // and writes the record to VGADUMP.BIN in the current directory.
 #include "app/app.h"
 #include "gfx/vga.h"

@@ -1,5 +1,5 @@
 ; Ends at once with the exit code given as the first word of the command
-; tail (a decimal number, 0-255), as BANKTEST.COM's start-up refusals do.
+; tail (a decimal number, 0-255), as BANKTEST.EXE's start-up refusals do.
         org 100h
         mov si, 82h
         xor bl, bl

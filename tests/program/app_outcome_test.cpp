@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, MainSequence, testing::ValuesIn(OUTCOMES), na
 // register it is handed zero, segment registers included, on both builds.
 TEST(MainSequence, FontIsAskedForWithEveryOtherRegisterZero) {
     for (bool dos : {false, true}) {
-        SCOPED_TRACE(dos ? "BANKTEST.COM" : "native");
+        SCOPED_TRACE(dos ? "BANKTEST.EXE" : "native");
         std::vector<std::string> words = {"--card",       "banks=0x01", "--keys",
                                           "esc@pages=10", "--",         "/R:1"};
         if (dos) words.insert(words.begin(), "--dos");
@@ -113,7 +113,7 @@ TEST(MainSequence, ExtendedKeyEndingTheResultScreenIsReadWhole) {
     };
     for (bool dos : {false, true})
         for (const auto& k : keys) {
-            SCOPED_TRACE(testing::Message() << (dos ? "BANKTEST.COM, " : "native, ") << k.name);
+            SCOPED_TRACE(testing::Message() << (dos ? "BANKTEST.EXE, " : "native, ") << k.name);
             std::vector<std::string> words = {"--card",       "banks=0x01", "--keys",
                                               "esc@pages=10", "--",         "/R:1"};
             if (dos) words.insert(words.begin(), "--dos");
