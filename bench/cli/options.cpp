@@ -368,10 +368,11 @@ const OptionRow OPTIONS[] = {
      "e.g. --keys esc@pages=40   --keys enter@result"},
     {"--dos", nullptr, VALUE_PROGRAM_FILE, "[FILE]", false, take_dos,
      "run the DOS program FILE (a .COM, an .EXE,\n"
-     "or any file that exists; default the BANKTEST.EXE of the build) on\n"
-     "the simulated PC through the CPU emulator instead of the native\n"
-     "build; --dos=FILE for any name; a file with the bytes of the\n"
-     "build's BANKTEST.EXE is BANKTEST whatever its name"},
+     "or any file that exists; default the build's build/dos/BANKTEST.EXE,\n"
+     "the file to copy to the bench PC and run there as BANKTEST) on the\n"
+     "simulated PC through the CPU emulator instead of the native build;\n"
+     "--dos=FILE for any name; a file with the bytes of the build's\n"
+     "BANKTEST.EXE is BANKTEST whatever its name"},
     {"--max-instructions", nullptr, VALUE_NEEDED, "N", true, take_max_instructions,
      "with --dos: end the run (status 75)\n"
      "past N instructions (no limit unless given)"},
