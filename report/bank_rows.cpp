@@ -5,11 +5,11 @@
 // word for word where nothing better is known.
 #include "report/bank_rows.h"
 
+#include "diagnosis/explanation.h"
 #include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "platform/libc.h"
-#include "report/explain.h"
 #include "report/report.h"
 #include "report/report_words.h"
 
@@ -18,10 +18,10 @@ struct BankRow {
     void (*print)(int bank, const BankFault& f);
 };
 
-static const LineFault& chip_data(int bank) { return explanation.chip_data[bank]; }
+static const LineFault& chip_data(int bank) { return explanation.data.chip[bank]; }
 
 static int chip_own_fault(int bank) {
-    return chip_data(bank).kind != LINES_OK || explanation.chip_lines[bank];
+    return chip_data(bank).kind != LINES_OK || explanation.address.chip_lines[bank];
 }
 
 // ---- The card line above -------------------------------------------------
@@ -29,7 +29,7 @@ static int chip_own_fault(int bank) {
 // Bits the shared data fault cannot make wrong went wrong as well: the
 // bank's own cells.
 static int beyond_shared_lines(int bank, const BankFault&) {
-    return explanation.bus.kind != LINES_OK && explanation.beyond_bus[bank] &&
+    return explanation.data.bus.kind != LINES_OK && explanation.data.beyond_bus[bank] &&
            !chip_own_fault(bank);
 }
 
@@ -37,14 +37,15 @@ static void print_beyond_shared_lines(int bank, const BankFault&) {
     int u = report_u_of(bank);
     printf("  -> a few bad cells of U%d's own beyond the card line above: bit(s)", u);
     for (int bit = 7; bit >= 0; bit--)
-        if ((explanation.beyond_bus[bank] >> bit) & 1) printf(" D%d", bit);
+        if ((explanation.data.beyond_bus[bank] >> bit) & 1) printf(" D%d", bit);
     printf(" went wrong as well.\n     Replace U%d once the card line is mended.\n", u);
 }
 
 static int on_shared_lines(int bank, const BankFault&) {
     const Explanation& x = explanation;
     if (chip_own_fault(bank) || ((x.few_errors >> bank) & 1)) return 0;
-    return x.bus.kind != LINES_OK || (x.shared_lines && bank_evidence[bank].alias_lines);
+    return x.data.bus.kind != LINES_OK ||
+           (x.address.shared_lines && bank_evidence[bank].alias_lines);
 }
 
 static void print_on_shared_lines(int, const BankFault&) {
@@ -54,7 +55,7 @@ static void print_on_shared_lines(int, const BankFault&) {
 // A bank that reads only what another chip holds, where the card line
 // above explains no such thing: its own chip does not drive.
 static int hidden_behind_selection(int bank, const BankFault&) {
-    return explanation.choices && ((explanation.choice[0].hidden_floats >> bank) & 1);
+    return explanation.select.choices && ((explanation.select.choice[0].hidden_floats >> bank) & 1);
 }
 
 static void print_hidden_behind_selection(int bank, const BankFault&) {
@@ -65,14 +66,14 @@ static void print_hidden_behind_selection(int bank, const BankFault&) {
 
 static int by_selection(int bank, const BankFault&) {
     const Explanation& x = explanation;
-    if (!x.choices) return 0;
+    if (!x.select.choices) return 0;
     uint8_t m = (uint8_t)(1u << bank);
-    if (x.choice[0].floats & m) return 1;
-    return (x.choice[0].touched & m) && !chip_own_fault(bank);
+    if (x.select.choice[0].floats & m) return 1;
+    return (x.select.choice[0].touched & m) && !chip_own_fault(bank);
 }
 
 static void print_by_selection(int bank, const BankFault& f) {
-    if (explanation.choice[0].floats & (1u << bank)) {
+    if (explanation.select.choice[0].floats & (1u << bank)) {
         printf("  -> its pages decode to an empty position: the card line above, not U%d.\n",
                report_u_of(bank));
         return;
@@ -205,14 +206,14 @@ static int drives_one_byte(int bank, const BankFault& f) {
     if (d.kind != LINES_CONSTANT) return 0;
     // A chip that floats high or holds the bus low on good lines is the
     // fault table's first two rows.
-    int table_row = explanation.bus.kind == LINES_OK && (d.high == 0xFF || d.high == 0x00) &&
+    int table_row = explanation.data.bus.kind == LINES_OK && (d.high == 0xFF || d.high == 0x00) &&
                     f.and_acc == f.or_acc && f.and_acc == d.high;
     return !table_row;
 }
 
 static void print_drives_one_byte(int bank, const BankFault&) {
     const LineFault& d = chip_data(bank);
-    uint8_t seen = line_fault_apply(explanation.bus, d.high);
+    uint8_t seen = line_fault_apply(explanation.data.bus, d.high);
     int u = report_u_of(bank);
     if (d.high == 0xFF) {
         printf("  -> reads always 0x%02X: U%d does not drive the bus", seen, u);
@@ -229,13 +230,13 @@ static void print_drives_one_byte(int bank, const BankFault&) {
 // The stuck-bit listing of the fault table names exactly the lines the
 // probe found stuck: its row is right.
 static int table_row_names_them(const BankFault& f, const LineFault& d) {
-    return explanation.bus.kind == LINES_OK && d.kind == LINES_STUCK && f.and_acc == d.high &&
+    return explanation.data.bus.kind == LINES_OK && d.kind == LINES_STUCK && f.and_acc == d.high &&
            (uint8_t)~f.or_acc == d.low;
 }
 
 static int own_data_pins(int bank, const BankFault& f) {
     const LineFault& d = chip_data(bank);
-    int alone = explanation.driving == 1;
+    int alone = explanation.data.driving == 1;
     return (d.kind == LINES_STUCK || d.kind == LINES_BRIDGED) &&
            (alone || !table_row_names_them(f, d));
 }
@@ -245,18 +246,19 @@ static void print_own_data_pins(int bank, const BankFault&) {
     printf("  -> ");
     report_line_fault(chip_data(bank));
     printf(" on U%d only", u);
-    if (explanation.driving == 1) printf(", or on the shared data bus (no other bank drives it)");
+    if (explanation.data.driving == 1)
+        printf(", or on the shared data bus (no other bank drives it)");
     printf(".\n     Check those data pins / traces / solder on U%d.\n", u);
 }
 
 static int own_address_lines(int bank, const BankFault&) {
-    return explanation.chip_lines[bank] != 0;
+    return explanation.address.chip_lines[bank] != 0;
 }
 
 static void print_own_address_lines(int bank, const BankFault&) {
     int u = report_u_of(bank);
     printf("  -> ");
-    report_address_lines(explanation.chip_lines[bank]);
+    report_address_lines(explanation.address.chip_lines[bank]);
     printf(" on U%d only.\n", u);
     printf("     Check those address pins / traces / solder on U%d, reseat it.\n", u);
 }

@@ -5,10 +5,10 @@
 
 #include "card/card.h"
 #include "card/dip_switches.h"
+#include "diagnosis/explanation.h"
 #include "memtest/evidence.h"
 #include "memtest/test_state.h"
 #include "platform/libc.h"
-#include "report/explain.h"
 #include "report/report_words.h"
 
 // How many card-level lines were printed, for the empty line after them.
@@ -59,7 +59,7 @@ static void print_absent_lines(void) {
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!((explanation.absent_answers >> bank) & 1)) continue;
         const BankEvidence& e = bank_evidence[bank];
-        if (e.absent_seen == ABSENT_LANDS && explanation.choices) continue;
+        if (e.absent_seen == ABSENT_LANDS && explanation.select.choices) continue;
         start_card_line();
         if (e.absent_seen == ABSENT_CONSTANT)
             printf(
@@ -121,15 +121,15 @@ static void print_register_lines(void) {
 
 static void print_data_bus(void) {
     const Explanation& x = explanation;
-    if (x.bus.kind == LINES_OK) return;
+    if (x.data.bus.kind == LINES_OK) return;
     start_card_line();
-    report_line_fault(x.bus);
+    report_line_fault(x.data.bus);
     printf(" on every bank: the shared data bus, not a chip.\n");
     printf("      Check it from the edge connector through the CPLD to the chips.\n");
 }
 
 static void print_shared_lines(void) {
-    uint32_t lines = explanation.shared_lines;
+    uint32_t lines = explanation.address.shared_lines;
     if (!lines) return;
     uint32_t page_lines = lines >> CHIP_FIRST_PAGE_LINE;
     if (!(lines & ((1u << CHIP_FIRST_PAGE_LINE) - 1))) {
@@ -155,19 +155,19 @@ static void print_shared_lines(void) {
 // of a within-bank bit and a bank bit.
 static uint8_t touched_banks(const SelectChoice& c) { return c.touched; }
 
+// The numbers a bank-selection fault's words take: banks as their chips.
+static int select_number(const SelectFault& f, int second) {
+    const SelectKindWords& w = SELECT_WORDS[f.kind];
+    int n = second && w.parts > 1 ? f.b : f.a;
+    return w.banks ? report_u_of(n) : n;
+}
+
 // One bank-selection fault in words, no line end.
 static void print_select_fault(const SelectFault& f, const SelectChoice& c, int alone) {
+    printf(SELECT_WORDS[f.kind].fault, select_number(f, 0), select_number(f, 1));
+    if (!alone) return;
     switch (f.kind) {
-        case SELECT_CE_ACTIVE:
-            printf("CE of U%d always active: U%d took the other banks' bytes", report_u_of(f.a),
-                   report_u_of(f.a));
-            break;
-        case SELECT_CE_SHORT:
-            printf("CE of U%d and CE of U%d shorted", report_u_of(f.a), report_u_of(f.b));
-            break;
         case SELECT_PAGE_BIT:
-            printf("page-register bit %d stuck", f.a);
-            if (!alone) break;
             if (!c.touched && !c.floats)
                 printf(": the pages of absent banks reach fitted ones");
             else if (c.floats && !(c.touched & ~c.floats))
@@ -176,8 +176,6 @@ static void print_select_fault(const SelectFault& f, const SelectChoice& c, int 
                 printf(": banks that differ in it answer as one");
             break;
         case SELECT_PAGE_BRIDGE:
-            printf("page-register bits %d and %d bridged", f.a, f.b);
-            if (!alone) break;
             if (f.a < PAGE_REG_FIRST_BANK_BIT && report_bit_count(touched_banks(c)) == 2) {
                 int a = report_lowest_bit(c.touched);
                 printf(": banks %d and %d answer as one", a,
@@ -190,21 +188,7 @@ static void print_select_fault(const SelectFault& f, const SelectChoice& c, int 
 }
 
 static void print_select_check(const SelectFault& f) {
-    switch (f.kind) {
-        case SELECT_CE_ACTIVE:
-            printf("      Check the CE decoder output and trace to U%d.\n", report_u_of(f.a));
-            break;
-        case SELECT_CE_SHORT:
-            printf("      Check the CE traces of U%d and U%d.\n", report_u_of(f.a),
-                   report_u_of(f.b));
-            break;
-        case SELECT_PAGE_BIT:
-            printf("      Check the page register's bit %d (CPLD) and the CE decoder.\n", f.a);
-            break;
-        case SELECT_PAGE_BRIDGE:
-            printf("      Check the page register's bits %d and %d (CPLD).\n", f.a, f.b);
-            break;
-    }
+    printf(SELECT_WORDS[f.kind].check, select_number(f, 0), select_number(f, 1));
 }
 
 // Two choices name the same part when they differ only in the direction a
@@ -223,25 +207,25 @@ static int same_parts(const SelectChoice& a, const SelectChoice& b) {
 // size follow the first line as alternatives.
 static void print_selection(void) {
     const Explanation& x = explanation;
-    if (!x.choices) return;
-    const SelectChoice& best = x.choice[0];
+    if (!x.select.choices) return;
+    const SelectChoice& best = x.select.choice[0];
     for (int i = 0; i < best.faults; i++) {
         start_card_line();
         int alone = best.faults == 1;
-        for (int k = 1; k < x.choices; k++)
-            if (!same_parts(x.choice[0], x.choice[k])) alone = 0;
+        for (int k = 1; k < x.select.choices; k++)
+            if (!same_parts(x.select.choice[0], x.select.choice[k])) alone = 0;
         print_select_fault(best.fault[i], best, alone);
         // Other sets of one fault each are named as well; of two, only the
         // likelier.
         if (i == 0 && best.faults == 1)
-            for (int k = 1; k < x.choices; k++) {
+            for (int k = 1; k < x.select.choices; k++) {
                 int repeat = 0;
                 for (int j = 0; j < k; j++)
-                    if (same_parts(x.choice[j], x.choice[k])) repeat = 1;
+                    if (same_parts(x.select.choice[j], x.select.choice[k])) repeat = 1;
                 if (repeat) continue;
-                for (int j = 0; j < x.choice[k].faults; j++) {
+                for (int j = 0; j < x.select.choice[k].faults; j++) {
                     printf(j == 0 ? ", or " : " and ");
-                    print_select_fault(x.choice[k].fault[j], x.choice[k], 0);
+                    print_select_fault(x.select.choice[k].fault[j], x.select.choice[k], 0);
                 }
             }
         printf(".\n");

@@ -4,12 +4,12 @@
 
 #include "card/card.h"
 #include "card/chips.h"
+#include "diagnosis/explanation.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "platform/libc.h"
 #include "report/bank_rows.h"
 #include "report/card_lines.h"
-#include "report/explain.h"
 #include "report/thorough.h"
 
 void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {

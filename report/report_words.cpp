@@ -22,14 +22,15 @@ int report_lowest_bit(uint32_t v) {
 }
 
 void report_line_fault(const LineFault& f) {
+    const char* const* words = LINE_FAULT_WORDS[f.kind];
     if (f.kind == LINES_BRIDGED) {
-        printf("D%d and D%d bridged (%s)", f.a, f.b, f.wired_or ? "OR" : "AND");
+        printf("D%d and D%d %s", f.a, f.b, words[f.wired_or]);
         return;
     }
     const char* sep = "";
     for (int bit = 7; bit >= 0; bit--) {
-        if ((f.high >> bit) & 1) printf("%sD%d stuck high", sep, bit);
-        if ((f.low >> bit) & 1) printf("%sD%d stuck low", sep, bit);
+        if ((f.high >> bit) & 1) printf("%sD%d %s", sep, bit, words[1]);
+        if ((f.low >> bit) & 1) printf("%sD%d %s", sep, bit, words[0]);
         if (((f.high | f.low) >> bit) & 1) sep = ", ";
     }
 }

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "report/explain.h"
+#include "diagnosis/line_fault.h"
 
 int report_u_of(int bank);
 int report_bit_count(uint32_t v);

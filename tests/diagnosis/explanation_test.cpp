@@ -2,7 +2,7 @@
 // run as after a failed test, and the fewest faults that explain what they
 // read must be the ones the card was given (or, where the evidence cannot
 // tell them apart, among the equally small).
-#include "report/explain.h"
+#include "diagnosis/explanation.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(Explain, DataLinesSharedFirstThenEachChipsRemainder) {
     for (const DataCase& c : data_cases()) {
         SCOPED_TRACE(c.name);
         explain(c.scenario, c.scenario.banks);
-        const LineFault& bus = explanation.bus;
+        const LineFault& bus = explanation.data.bus;
         EXPECT_EQ(bus.kind, c.bus.kind);
         EXPECT_EQ(bus.high, c.bus.high);
         EXPECT_EQ(bus.low, c.bus.low);
@@ -121,13 +121,13 @@ TEST(Explain, DataLinesSharedFirstThenEachChipsRemainder) {
             EXPECT_EQ(bus.wired_or, c.bus.wired_or);
         }
         if (c.bank < 0) continue;
-        const LineFault& chip = explanation.chip_data[c.bank];
+        const LineFault& chip = explanation.data.chip[c.bank];
         EXPECT_EQ(chip.kind, c.remainder.kind);
         EXPECT_EQ(chip.high, c.remainder.high);
         EXPECT_EQ(chip.low, c.remainder.low);
         for (int bank = 0; bank < BANK_COUNT; bank++)
             if (bank != c.bank && ((c.scenario.banks >> bank) & 1))
-                EXPECT_EQ(explanation.chip_data[bank].kind, LINES_OK) << "bank " << bank;
+                EXPECT_EQ(explanation.data.chip[bank].kind, LINES_OK) << "bank " << bank;
     }
 }
 
@@ -181,8 +181,8 @@ TEST(Explain, BankSelectionByTheFewestFaults) {
         test_board_walk_evidence();
         test_probe_data_lines();
         explain_evidence();
-        ASSERT_GE(explanation.choices, 1);
-        const SelectChoice& best = explanation.choice[0];
+        ASSERT_GE(explanation.select.choices, 1);
+        const SelectChoice& best = explanation.select.choice[0];
         ASSERT_EQ(best.faults, c.faults.size());
         for (size_t i = 0; i < c.faults.size(); i++) {
             EXPECT_EQ(best.fault[i].kind, c.faults[i].kind) << i;
@@ -195,12 +195,12 @@ TEST(Explain, BankSelectionByTheFewestFaults) {
 
 TEST(Explain, AHealthyCardNeedsNoFault) {
     explain(Scenario{}, 0);
-    EXPECT_EQ(explanation.bus.kind, LINES_OK);
-    EXPECT_EQ(explanation.choices, 0);
-    EXPECT_EQ(explanation.shared_lines, 0u);
+    EXPECT_EQ(explanation.data.bus.kind, LINES_OK);
+    EXPECT_EQ(explanation.select.choices, 0);
+    EXPECT_EQ(explanation.address.shared_lines, 0u);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
-        EXPECT_EQ(explanation.chip_data[bank].kind, LINES_OK);
-        EXPECT_EQ(explanation.chip_lines[bank], 0u);
+        EXPECT_EQ(explanation.data.chip[bank].kind, LINES_OK);
+        EXPECT_EQ(explanation.address.chip_lines[bank], 0u);
     }
 }
 

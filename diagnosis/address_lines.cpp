@@ -1,0 +1,43 @@
+// The address lines the card-wide walk saw aliased: shared where every bank
+// that drives the bus saw them, else each chip's own.
+#include "diagnosis/address_lines.h"
+
+#include "diagnosis/evidence_reading.h"
+#include "memtest/evidence.h"
+#include "memtest/fault.h"
+
+void explain_address_lines(const DataLineFindings& data, const SelectFindings& select,
+                           uint8_t cells, AddressFindings* found) {
+    AddressFindings& x = *found;
+    // Through bad shared data lines every walk byte reads wrong: what
+    // looks like an alias there is the data lines.
+    if (data.bus.kind != LINES_OK) return;
+    uint32_t shared = 0xFFFFFFFFu;
+    int banks = 0;
+    for (int pass = 0; pass < 2 && banks < 2; pass++) {
+        // Banks whose own data lines are good read the walk right; when
+        // fewer than two are, every bank that drives the bus counts.
+        shared = 0xFFFFFFFFu;
+        banks = 0;
+        for (int bank = 0; bank < BANK_COUNT; bank++) {
+            if (!diagnosis_probed(bank) || bank_evidence[bank].data_seen == DATA_CONSTANT) continue;
+            if (pass == 0 && data.chip[bank].kind != LINES_OK) continue;
+            if ((cells >> bank) & 1) continue;
+            shared &= bank_evidence[bank].alias_lines;
+            banks++;
+        }
+    }
+    x.shared_lines = banks >= 2 ? shared : 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        x.chip_lines[bank] = 0;
+        // A chip whose own data lines are bad reads every walk byte wrong:
+        // what looks like an alias there is its data lines.
+        if (!diagnosis_probed(bank) || ((cells >> bank) & 1) || data.chip[bank].kind != LINES_OK)
+            continue;
+        // A bank that passed its own tests and failed only the card-wide
+        // check met another bank's bytes: its chip's lines are good.
+        if (bank_faults[bank].valid && bank_faults[bank].board_check) continue;
+        x.chip_lines[bank] = bank_evidence[bank].alias_lines & ~x.shared_lines;
+        if (select.choices) x.chip_lines[bank] &= ~select.choice[0].alias[bank];
+    }
+}

@@ -1,0 +1,22 @@
+// The stages of the diagnosis in their order.
+#include "diagnosis/explanation.h"
+
+#include "card/card.h"
+#include "diagnosis/absent_positions.h"
+#include "diagnosis/cells.h"
+#include "diagnosis/windows.h"
+
+Explanation explanation;
+
+void explain_evidence(void) {
+    explanation = Explanation{};
+    Explanation& x = explanation;
+    x.hidden = explain_hidden();
+    x.few_errors = explain_cells();
+    x.dip_wrong = card_dip_disagreement();
+    explain_data_lines(x.few_errors, &x.data);
+    x.absent_answers = explain_absent_answers(x.data.bus);
+    explain_selection(x.data, x.few_errors, &x.select);
+    explain_address_lines(x.data, x.select, x.few_errors, &x.address);
+    x.intermittent = explain_windows(x.data, x.select, x.address, x.few_errors);
+}

@@ -1,0 +1,31 @@
+// The diagnosis: the evidence of the test explained by the fewest faults,
+// stage by stage, each taking what the earlier ones found: the banks with a
+// bad cell, the shared data lines and each chip's remainder, the bank
+// selection, the address lines, the faults that came and went. The report
+// prints what it found.
+#ifndef DIAGNOSIS_EXPLANATION_H
+#define DIAGNOSIS_EXPLANATION_H
+
+#include <stdint.h>
+
+#include "diagnosis/address_lines.h"
+#include "diagnosis/data_lines.h"
+#include "diagnosis/selection.h"
+
+struct Explanation {
+    uint8_t few_errors;  // banks with a bad cell (too few wrong bytes for a line)
+    uint8_t hidden;      // banks the mask hides
+    uint8_t dip_wrong;   // switches that disagree (bit n: DIP n + 1)
+    DataLineFindings data;
+    uint8_t absent_answers;  // absent positions that hold the bus or land elsewhere
+    SelectFindings select;
+    AddressFindings address;
+    uint8_t intermittent;  // banks whose passes went wrong but whose lines test good
+};
+
+extern Explanation explanation;
+
+// Works out the explanation from every bank's record and evidence.
+void explain_evidence(void);
+
+#endif

@@ -1,0 +1,321 @@
+// The bank selection: which banks' cells another bank's cycles reached,
+// which banks decode to an empty position and which absent positions'
+// bytes landed in a fitted bank, predicted by each fault of the catalogue
+// and by pairs of them, against what the card-wide check, the evidence
+// walk and the probes of the absent positions saw.
+#include "diagnosis/selection.h"
+
+#include "diagnosis/absent_positions.h"
+#include "diagnosis/evidence_reading.h"
+#include "memtest/board_check.h"
+#include "memtest/evidence.h"
+#include "memtest/fault.h"
+
+enum { UNEXPLAINED = 100 };
+
+static const uint32_t PAGE_LINES = 0x1Fu << CHIP_FIRST_PAGE_LINE;
+
+// The banks whose cells another bank's cycles reached, by what the
+// card-wide check and the evidence walk read; the absent positions whose
+// byte held in a fitted bank; the banks that read as if nothing drove.
+struct SelectSeen {
+    uint8_t group[BANK_COUNT];  // bit n: bank n met this one, through any chain
+    uint8_t lands;
+    uint8_t floats;
+    uint8_t fitted;
+    uint32_t page_alias[BANK_COUNT];  // page lines aliased inside each bank, less shared ones
+    uint8_t disturbed;                // banks that met another, floated or alias page lines
+    uint8_t alone;                    // banks that read another bank's signature alone
+};
+
+static void close_groups(uint8_t group[BANK_COUNT]) {
+    for (int grew = 1; grew;) {
+        grew = 0;
+        for (int a = 0; a < BANK_COUNT; a++)
+            for (int b = 0; b < BANK_COUNT; b++)
+                if (((group[a] >> b) & 1) && (group[b] | group[a]) != group[b]) {
+                    group[b] |= group[a];
+                    grew = 1;
+                }
+    }
+}
+
+static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t cells) {
+    s->lands = s->floats = s->alone = 0;
+    s->fitted = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        const BankEvidence& e = bank_evidence[bank];
+        s->group[bank] = (uint8_t)(1u << bank);
+        if (diagnosis_fitted(bank)) s->fitted |= (uint8_t)(1u << bank);
+        if (e.hidden) s->fitted |= (uint8_t)(1u << bank);
+        if (e.absent_seen == ABSENT_LANDS) s->lands |= (uint8_t)(1u << bank);
+        if (e.absent_seen == ABSENT_CONSTANT && absent_reads_empty(bank, data.bus))
+            s->lands &= (uint8_t) ~(1u << bank);
+        if (diagnosis_probed(bank) && e.data_seen == DATA_CONSTANT &&
+            e.data_high == line_fault_apply(data.bus, 0xFF))
+            s->floats |= (uint8_t)(1u << bank);
+    }
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        // Through bad shared data lines, or from a bad cell, a byte that
+        // reads like another bank's signature is no meeting.
+        if (!diagnosis_fitted(bank) || data.chip[bank].kind != LINES_OK ||
+            data.bus.kind != LINES_OK || ((cells >> bank) & 1))
+            continue;
+        uint8_t met = bank_evidence[bank].alone_banks | bank_evidence[bank].walk_banks;
+        if (met & s->fitted) s->alone |= (uint8_t)(1u << bank);
+        if (bank_faults[bank].valid) met |= bank_faults[bank].seen_banks;
+        met &= s->fitted;
+        s->group[bank] |= met;
+        for (int other = 0; other < BANK_COUNT; other++)
+            if ((met >> other) & 1) s->group[other] |= (uint8_t)(1u << bank);
+    }
+    close_groups(s->group);
+    // Page lines every bank that drives shows belong to the page register's
+    // within-bank bits, not to the bank selection.
+    uint32_t shared = 0xFFFFFFFFu;
+    int banks = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        // Through bad shared data lines the walk's aliases are the data lines.
+        s->page_alias[bank] =
+            data.bus.kind == LINES_OK ? bank_evidence[bank].alias_lines & PAGE_LINES : 0;
+        if (!diagnosis_probed(bank) || bank_evidence[bank].data_seen == DATA_CONSTANT) continue;
+        shared &= s->page_alias[bank];
+        banks++;
+    }
+    if (banks < 2) shared = 0;
+    s->disturbed = s->floats;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (diagnosis_fitted(bank) && bank_faults[bank].valid)
+            s->disturbed |= (uint8_t)(1u << bank);
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        s->page_alias[bank] &= ~shared;
+        if (s->group[bank] != (1u << bank) || s->page_alias[bank])
+            s->disturbed |= (uint8_t)(1u << bank);
+    }
+}
+
+static uint8_t decode_page(const SelectChoice& c, uint8_t page) {
+    for (int i = 0; i < c.faults; i++) {
+        const SelectFault& f = c.fault[i];
+        if (f.kind == SELECT_PAGE_BIT) page = line_set(page, f.a, f.high);
+        if (f.kind == SELECT_PAGE_BRIDGE) page = line_bridge(page, f.a, f.b, f.high);
+    }
+    return page;
+}
+
+static uint8_t enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fitted) {
+    uint8_t ce = (uint8_t)(1u << (decoded >> PAGE_REG_FIRST_BANK_BIT));
+    for (int i = 0; i < c.faults; i++)
+        if (c.fault[i].kind == SELECT_CE_ACTIVE) ce |= (uint8_t)(1u << c.fault[i].a);
+    for (int grew = 1; grew;) {
+        grew = 0;
+        for (int i = 0; i < c.faults; i++) {
+            const SelectFault& f = c.fault[i];
+            uint8_t pair = (uint8_t)((1u << f.a) | (1u << f.b));
+            if (f.kind == SELECT_CE_SHORT && (ce & pair) && (ce & pair) != pair) {
+                ce |= pair;
+                grew = 1;
+            }
+        }
+    }
+    return ce & fitted;
+}
+
+// Whether choice `c` predicts exactly what was seen; fills in the banks it
+// floats and touches. With `effects_only`, only whether what it does stays
+// within what was seen: a fault that touches a bank nothing disturbed
+// cannot be part of any explanation.
+static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_only) {
+    uint8_t group[BANK_COUNT];
+    uint8_t chips[BANK_COUNT][BOARD_WALK_PAGES], within[BANK_COUNT][BOARD_WALK_PAGES];
+    uint8_t lands = 0;
+    c->floats = c->touched = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        group[bank] = (uint8_t)(1u << bank);
+        uint8_t reached = 0;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++) {
+            uint8_t decoded = decode_page(*c, (uint8_t)(bank * BANK_PAGES + BOARD_WALK[k]));
+            chips[bank][k] = enabled_chips(*c, decoded, seen.fitted);
+            within[bank][k] = (uint8_t)(decoded % BANK_PAGES);
+            reached |= chips[bank][k];
+            if (chips[bank][k] != (1u << bank) || within[bank][k] != BOARD_WALK[k])
+                c->touched |= (uint8_t)(1u << bank);
+        }
+        if (!diagnosis_fitted(bank)) {
+            if (bank_evidence[bank].absent_seen != ABSENT_NOT_PROBED &&
+                (chips[bank][0] & diagnosis_installed() & ~(1u << bank)))
+                lands |= (uint8_t)(1u << bank);
+            continue;
+        }
+        if (!reached) c->floats |= (uint8_t)(1u << bank);
+        c->alias[bank] = 0;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            for (int j = k + 1; j < BOARD_WALK_PAGES; j++)
+                if ((chips[bank][k] & chips[bank][j]) && within[bank][k] == within[bank][j])
+                    c->alias[bank] |= (uint32_t)(BOARD_WALK[k] ^ BOARD_WALK[j])
+                                      << CHIP_FIRST_PAGE_LINE;
+    }
+    // A bank whose chip another bank's cycles reach is touched as well.
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            if (diagnosis_fitted(bank)) c->touched |= (uint8_t)(chips[bank][k] & ~(1u << bank));
+    c->touched &= seen.fitted & (uint8_t)~c->floats;
+    if (effects_only)
+        return !(lands & ~seen.lands) && !(c->floats & ~seen.floats) &&
+               !(c->touched & ~seen.disturbed);
+    if (lands != seen.lands || (c->floats & ~seen.floats)) return 0;
+    if (c->touched & ~seen.disturbed) return 0;
+    // The banks whose cycles reach each chip's page: two that reach one
+    // cell meet.
+    uint8_t reach[BANK_COUNT][BANK_PAGES] = {};
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank)) continue;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            for (uint8_t m = chips[bank][k]; m; m &= (uint8_t)(m - 1))
+                reach[__builtin_ctz(m)][within[bank][k]] |= (uint8_t)(1u << bank);
+    }
+    // A bank reads another's signature alone where every chip its cycle
+    // reaches is reached by another bank's too.
+    uint8_t alone = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank)) continue;
+        uint8_t me = (uint8_t)(1u << bank);
+        for (int k = 0; k < BOARD_WALK_PAGES; k++) {
+            int shared_by_all = chips[bank][k] != 0;
+            for (uint8_t m = chips[bank][k]; m; m &= (uint8_t)(m - 1)) {
+                uint8_t r = reach[__builtin_ctz(m)][within[bank][k]];
+                group[bank] |= r;
+                if (!(r & ~me)) shared_by_all = 0;
+            }
+            if (shared_by_all) alone |= me;
+        }
+    }
+    // A bank read alone that it does not make so has a chip that does not
+    // drive, hidden behind another: one more fault each.
+    c->hidden_floats = (uint8_t)(seen.alone & ~alone);
+    close_groups(group);
+    // A bank its own tests failed is not read by the card-wide check: only
+    // some of its meetings can show, so it is held to those.
+    uint8_t unseen = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (bank_faults[bank].valid && !bank_faults[bank].board_check)
+            unseen |= (uint8_t)(1u << bank);
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank) || ((c->floats >> bank) & 1)) continue;
+        if ((seen.group[bank] & ~group[bank]) != 0) return 0;
+        if (!((unseen >> bank) & 1) && ((group[bank] ^ seen.group[bank]) & ~unseen)) return 0;
+    }
+    // Two of a bank's own pages that are one cell fail its own tests.
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank) || !c->alias[bank]) continue;
+        int32_t errors = 0;
+        for (int p = 0; p < PASS_BOARD_CHECK; p++) errors += bank_evidence[bank].pass[p].count;
+        if (!errors) return 0;
+    }
+    // An alias it predicts inside a bank must show, unless another bank's
+    // byte covers the cell.
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank)) continue;
+        for (int k = 0; k < BOARD_WALK_PAGES; k++)
+            for (int j = k + 1; j < BOARD_WALK_PAGES; j++) {
+                uint8_t m = (uint8_t)(chips[bank][k] & chips[bank][j]);
+                if (!m || within[bank][k] != within[bank][j]) continue;
+                if (reach[__builtin_ctz(m)][within[bank][k]] != (1u << bank)) continue;
+                uint32_t line = (uint32_t)(BOARD_WALK[k] ^ BOARD_WALK[j]) << CHIP_FIRST_PAGE_LINE;
+                if (!(bank_evidence[bank].alias_lines & line)) return 0;
+            }
+    }
+    return 1;
+}
+
+// Whether the byte written under an absent bank's page held in `bank`.
+static int absent_lands_in(int bank) {
+    for (int other = 0; other < BANK_COUNT; other++)
+        if (bank_evidence[other].absent_seen == ABSENT_LANDS &&
+            bank_evidence[other].absent_lands == bank)
+            return 1;
+    return 0;
+}
+
+// A chip whose CE is always active takes every write: it reads another
+// bank's signature by itself. Only such a bank's CE is a candidate.
+static int reads_others_alone(int bank) {
+    return diagnosis_fitted(bank) && (bank_evidence[bank].alone_banks ||
+                                      bank_evidence[bank].walk_banks || absent_lands_in(bank));
+}
+
+// Whether a fault of the catalogue can be there at all: a chip enable
+// always active only where that bank read others alone, a short only
+// between positions that are fitted or took an absent bank's byte.
+static int select_plausible(const SelectFault& f) {
+    switch (f.kind) {
+        case SELECT_CE_ACTIVE:
+            return reads_others_alone(f.a);
+        case SELECT_CE_SHORT:
+            // An absent bank's CE shorted to a fitted one lands its byte there.
+            return (diagnosis_fitted(f.a) || absent_lands_in(f.b)) &&
+                   (diagnosis_fitted(f.b) || absent_lands_in(f.a));
+        default:
+            return 1;
+    }
+}
+
+// Floats the choice leaves to chips of their own: each is one more fault.
+// Page lines aliased inside a bank that it does not explain are a chip's
+// address line each.
+static int choice_cost(const SelectChoice& c, const SelectSeen& seen) {
+    int cost = c.faults + diagnosis_bit_count((uint8_t)(seen.floats & ~c.floats)) +
+               diagnosis_bit_count(c.hidden_floats);
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (diagnosis_fitted(bank) && (seen.page_alias[bank] & ~c.alias[bank])) cost++;
+    return cost;
+}
+
+void explain_selection(const DataLineFindings& data, uint8_t cells, SelectFindings* found) {
+    SelectFindings& x = *found;
+    SelectSeen seen;
+    select_seen(&seen, data, cells);
+    x.choices = 0;
+    int anything_met = seen.lands != 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (seen.group[bank] != (1u << bank)) anything_met = 1;
+    if (!anything_met && !seen.floats) return;
+    SelectChoice none = {0, {}, 0, 0, 0, {}};
+    int best = select_predicts(&none, seen, 0) ? choice_cost(none, seen) : UNEXPLAINED;
+    // The catalogue's faults that could take part: pairs are made of these.
+    const SelectFault* fault = SELECT_CATALOGUE;
+    uint8_t plausible[SELECT_CANDIDATES];
+    for (int i = 0; i < SELECT_CANDIDATES; i++) {
+        SelectChoice c = {1, {fault[i]}, 0, 0, 0, {}};
+        plausible[i] = (uint8_t)(select_plausible(fault[i]) && select_predicts(&c, seen, 1));
+    }
+    // A set of `size` faults costs at least `size`: it can only do better
+    // than a cost above that.
+    for (int size = 1; size <= SELECT_MAX_FAULTS && best > size; size++) {
+        int found_cost = best;
+        SelectChoice kept[SELECT_MAX_CHOICES];
+        int kept_count = 0;
+        for (int i = 0; i < SELECT_CANDIDATES; i++)
+            for (int j = size == 1 ? i : i + 1; j < (size == 1 ? i + 1 : SELECT_CANDIDATES); j++) {
+                if (!plausible[i] || !plausible[j]) continue;
+                // Pairs are made of chip enables and bank bits: a bridge
+                // with another fault is left to a later search.
+                if (size == 2 &&
+                    (fault[i].kind == SELECT_PAGE_BRIDGE || fault[j].kind == SELECT_PAGE_BRIDGE))
+                    continue;
+                SelectChoice c = {(uint8_t)size, {fault[i], fault[j]}, 0, 0, 0, {}};
+                if (!select_predicts(&c, seen, 0)) continue;
+                int cost = choice_cost(c, seen);
+                if (cost > found_cost) continue;
+                if (cost < found_cost) kept_count = 0;
+                found_cost = cost;
+                if (kept_count < SELECT_MAX_CHOICES) kept[kept_count++] = c;
+            }
+        if (kept_count && found_cost < best) {
+            best = found_cost;
+            for (int k = 0; k < kept_count && x.choices < SELECT_MAX_CHOICES; k++)
+                x.choice[x.choices++] = kept[k];
+            break;
+        }
+    }
+}

@@ -1,0 +1,36 @@
+// The bank-selection stage of the diagnosis: the fewest faults of the page
+// register's outputs and the chip enables (from the catalogue, single
+// faults before pairs) that predict which banks' cells met, which banks
+// decode to an empty position, which absent positions' bytes landed in a
+// fitted bank and which page lines alias inside a bank. Where sets of the
+// same size explain the evidence, up to SELECT_MAX_CHOICES are kept, in
+// catalogue order.
+#ifndef DIAGNOSIS_SELECTION_H
+#define DIAGNOSIS_SELECTION_H
+
+#include <stdint.h>
+
+#include "card/card.h"
+#include "diagnosis/data_lines.h"
+#include "diagnosis/select_catalogue.h"
+
+enum { SELECT_MAX_FAULTS = 2, SELECT_MAX_CHOICES = 3 };
+struct SelectChoice {
+    uint8_t faults;
+    SelectFault fault[SELECT_MAX_FAULTS];
+    uint8_t floats;              // installed banks it decodes to empty positions
+    uint8_t touched;             // installed banks whose cycles it sends elsewhere or shares
+    uint8_t hidden_floats;       // banks read alone whose chips it leaves driving
+    uint32_t alias[BANK_COUNT];  // the page lines (A14-A18) it makes one cell inside a bank
+};
+
+struct SelectFindings {
+    uint8_t choices;  // bank-selection explanations of equal size
+    SelectChoice choice[SELECT_MAX_CHOICES];
+};
+
+// `data`: what the data-line stage found, through which every byte read;
+// `cells`: the banks with a bad cell.
+void explain_selection(const DataLineFindings& data, uint8_t cells, SelectFindings* found);
+
+#endif
