@@ -102,4 +102,40 @@ status=$?
     [ "$(sed -n '2,$p' "$work/run.out" | tr '\n' ' ')" = "--results r.json -- /R:1 " ] ||
     fail "./run from another folder: status $status, the bench saw: $(cat "$work/run.out"); $(tail -3 "$work/run.err")"
 
+# --- tools/time-fresh-test refuses a folder that is not empty, and removes only what it made ---
+# A repository whose ./test passes at once, with the real tool in it.
+fresh_repo=$work/fresh-repo
+mkdir -p "$fresh_repo/tools"
+cp "$source_dir/tools/time-fresh-test" "$fresh_repo/tools/"
+printf '#!/bin/sh\necho tested\n' >"$fresh_repo/test"
+chmod +x "$fresh_repo/test"
+(cd "$fresh_repo" && git init -q && git add . &&
+    git -c user.name=t -c user.email=t@t commit -q -m fresh) || fail "could not make the test repository"
+mkdir -p "$work/keep" "$work/empty" "$work/caller"
+echo precious >"$work/keep/notes.txt"
+# Each case: the folder given (a relative one from $work/caller), the exit
+# status, what must be there afterwards ("gone" for nothing at all).
+fresh_cases=(
+    "$work/keep|64|notes.txt"
+    "../keep|64|notes.txt"
+    "../empty|0|"
+    "../new/clone|0|gone"
+)
+for entry in "${fresh_cases[@]}"; do
+    IFS='|' read -r given want left <<<"$entry"
+    (cd "$work/caller" && "$fresh_repo/tools/time-fresh-test" "$given" >"$work/fresh.out" 2>&1)
+    status=$?
+    folder=$given
+    [ "${given#/}" = "$given" ] && folder=$work/caller/$given
+    if [ "$left" = gone ]; then
+        [ ! -e "$folder" ] && now=gone || now=$(ls -A "$folder" | tr '\n' ' ')
+    else
+        now=$(ls -A "$folder" 2>/dev/null | tr '\n' ' ' | sed 's/ $//')
+    fi
+    [ "$status" -eq "$want" ] && [ "$now" = "$left" ] ||
+        fail "time-fresh-test $given: status $status, left '$now' (want $want, '$left'): $(cat "$work/fresh.out")"
+done
+[ "$(cat "$work/keep/notes.txt")" = precious ] || fail "time-fresh-test changed a file of a folder it refused"
+grep -qF "tests passed" "$work/fresh.out" || fail "time-fresh-test did not time the fresh clone: $(cat "$work/fresh.out")"
+
 finish "build script"
