@@ -101,6 +101,13 @@ status=$?
 [ "$status" -eq 0 ] && [ "$(sed -n 1p "$work/run.out")" = "$work/caller dir" ] &&
     [ "$(sed -n '2,$p' "$work/run.out" | tr '\n' ' ')" = "--results r.json -- /R:1 " ] ||
     fail "./run from another folder: status $status, the bench saw: $(cat "$work/run.out"); $(tail -3 "$work/run.err")"
+# ... also when it is found through a symbolic link in another folder.
+mkdir -p "$work/links"
+ln -s "$run_tree/run" "$work/links/banktest"
+(cd "$work/caller dir" && "$work/links/banktest" -- /R:1 >"$work/run.out" 2>"$work/run.err")
+status=$?
+[ "$status" -eq 0 ] && [ "$(sed -n 1p "$work/run.out")" = "$work/caller dir" ] ||
+    fail "./run through a link: status $status: $(tail -3 "$work/run.err")"
 
 # --- tools/time-fresh-test refuses a folder that is not empty, and removes only what it made ---
 # A repository whose ./test passes at once, with the real tool in it.
