@@ -61,8 +61,14 @@ build_targets() {
     local dir=$1
     shift
     if [ -f "$dir/build.ninja" ]; then
-        (cd "$dir" && exec ninja --quiet -j "$BANKTEST_JOBS" "$@") >&2 ||
+        # Ninja says "no work to do" even when quiet: a run with nothing to
+        # build prints nothing.
+        local -
+        set -o pipefail
+        if ! (cd "$dir" && exec ninja --quiet -j "$BANKTEST_JOBS" "$@") 2>&1 |
+            { grep --line-buffered -vx 'ninja: no work to do\.' >&2 || true; }; then
             setup_failed "building in $dir"
+        fi
     else
         local targets=()
         [ $# -gt 0 ] && targets=(--target "$@")

@@ -89,6 +89,23 @@ for jobs in 3 ""; do
         fail "CMAKE_BUILD_PARALLEL_LEVEL='$jobs': ninja ran as '$(cat "$work/ninja.log" 2>/dev/null)', not with -j $want"
 done
 
+# --- A build with nothing to do says nothing; a failed one shows its messages ---
+# Each case: the fake ninja's status, what it prints, what must reach stderr.
+quiet_cases=(
+    "0|ninja: no work to do.|"
+    "0|[1/1] Linking fine|[1/1] Linking fine"
+    "1|FAILED: fine|FAILED: fine"
+)
+for entry in "${quiet_cases[@]}"; do
+    IFS='|' read -r code says want <<<"$entry"
+    printf '#!/usr/bin/env bash\necho "%s"\nexit %s\n' "$says" "$code" >"$work/bin/ninja"
+    (PATH=$work/bin:$PATH in_tree "$tree" build_targets build fine) >"$work/status"
+    got=$(grep -v '^error: ' "$work/out")
+    want_status=$([ "$code" -eq 0 ] && echo 0 || echo 69)
+    [ "$(cat "$work/status")" = "$want_status" ] && [ "$got" = "$want" ] ||
+        fail "ninja printing '$says' with $code: status $(cat "$work/status"), stderr '$got'"
+done
+
 # --- ./run builds in its own folder and runs the bench in the caller's ---
 # The "bench" it builds prints where it runs and the words it was given.
 run_tree=$(make_tree runner 'cmake_minimum_required(VERSION 3.20)\nproject(runner NONE)\nadd_custom_target(banktest-bench ALL COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/fake-bench banktest-bench)')
