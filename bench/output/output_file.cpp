@@ -168,13 +168,15 @@ bool bench_output_write(const std::string& path,
         return false;
     }
     std::string reason;
+    errno = 0;
     bool ok = write(file, reason);
     if (fflush(file) != 0 && ok) {
         reason = strerror(errno);
         ok = false;
     }
+    // A write that failed on the way leaves its reason in errno.
     if (ferror(file) && ok) {
-        reason = "write error";
+        reason = strerror(errno ? errno : EIO);
         ok = false;
     }
     if (ok && temp.empty()) ok = name_temporary(fileno(file), path, temp, reason);

@@ -3,7 +3,9 @@
 // look into the program), and the devices' counters.
 #include "bench/output/results.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "bench/output/error_map.h"
 #include "bench/output/output_file.h"
@@ -286,7 +288,7 @@ bool bench_results_write(const std::string& path, const BenchOptions& options,
         path,
         [&json](FILE* file, std::string& reason) {
             if (fwrite(json.data(), 1, json.size(), file) == json.size()) return true;
-            reason = "write error";
+            reason = strerror(errno ? errno : EIO);
             return false;
         },
         error);

@@ -27,6 +27,18 @@ void on_png_error(png_structp png, png_const_charp text) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// The file's own writes, so that a failed one is told by its reason ("File
+// too large", "No space left on device") as every other output's is.
+void png_write_file(png_structp png, png_bytep data, size_t length) {
+    FILE* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (fwrite(data, 1, length, file) != length) png_error(png, strerror(errno ? errno : EIO));
+}
+
+void png_flush_file(png_structp png) {
+    FILE* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (fflush(file) != 0) png_error(png, strerror(errno ? errno : EIO));
+}
+
 // Everything that setjmp may return through lives here, not in locals of
 // the function that calls it.
 bool write_rows(FILE* file, const uint8_t* rgb, int width, int height, std::string& error) {
@@ -43,7 +55,7 @@ bool write_rows(FILE* file, const uint8_t* rgb, int width, int height, std::stri
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, png_write_file, png_flush_file);
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // The picture is a few flat colours: unfiltered rows at zlib's fastest

@@ -75,18 +75,21 @@ for name in one two three; do
 done
 
 # --- A write past the file size limit is a write error of that output (70) ---
-# Each case: what is cut short, the summary's words, bench words.
+# Each case: what is cut short, the summary's words, the message that
+# gives the reason (the same words for every output), bench words.
 size_cases=(
-    "results|not written: results file $tmp/big.json; the program ended with 0 (PASS)|--screenshot none --results $tmp/big.json --card banks=1 -- /R:1"
-    "screenshot|not written: screenshot $tmp/big.png; the program ended with 0 (PASS)|--screenshot $tmp/big.png --card banks=1 -- /R:1"
-    "standard output|cannot write standard output: File too large|--screenshot none --max-seconds 30 --dos=$fixtures/endless_output.COM"
+    "results|not written: results file $tmp/big.json; the program ended with 0 (PASS)|bench: cannot write the results: $tmp/big.json: File too large|--screenshot none --results $tmp/big.json --card banks=1 -- /R:1"
+    "screenshot|not written: screenshot $tmp/big.png; the program ended with 0 (PASS)|bench: cannot save a screenshot: $tmp/big.png: File too large|--screenshot $tmp/big.png --card banks=1 -- /R:1"
+    "error map|not written: error map $tmp/big-map.png; the program ended with 0 (PASS)|bench: cannot write the error map: $tmp/big-map.png: File too large|--screenshot none --error-map $tmp/big-map.png --card banks=1 -- /R:1"
+    "standard output|cannot write standard output: File too large|cannot write standard output: File too large|--screenshot none --max-seconds 30 --dos=$fixtures/endless_output.COM"
 )
 for entry in "${size_cases[@]}"; do
-    IFS='|' read -r what said words <<<"$entry"
+    IFS='|' read -r what said reason words <<<"$entry"
     # shellcheck disable=SC2086
     (ulimit -f 1 && exec "$bench" $words >"$tmp/big.out" 2>"$tmp/big.err")
     status=$?
-    [ "$status" -eq 70 ] && grep -qF "$said" "$tmp/big.err" && grep -q "^bench: exit 70 (" "$tmp/big.err" ||
+    [ "$status" -eq 70 ] && grep -qF "$said" "$tmp/big.err" && grep -q "^bench: exit 70 (" "$tmp/big.err" &&
+        grep -qF "$reason" "$tmp/big.err" ||
         fail "$what past the file size limit: status $status, $(tail -3 "$tmp/big.err")"
 done
 
