@@ -35,7 +35,9 @@ struct Parse {
     std::string fault_word[SIMCARD_BANKS];  // the --fault value that gave each bank its fault
     std::string dos_only_word;              // the first option that needs --dos, "" for none
     std::string ram_word;
-    std::string card_word;  // the first --card or --card-fault value, "" for none
+    std::string card_word;                   // the first --card or --card-fault value, "" for none
+    std::vector<std::string> card_settings;  // every KEY=VALUE of the --card words so far
+    std::string dos_word;                    // the --dos word (and its file), "" for none
 };
 
 bool fail(Parse& p, const std::string& word, const std::string& expected) {
@@ -65,16 +67,31 @@ bool parse_segment(const std::string& v, uint16_t& seg) {
     return true;
 }
 
+// A setting of the card given before, in this --card word or an earlier one.
+const std::string* earlier_card_setting(const Parse& p, const std::string& key) {
+    for (const std::string& item : p.card_settings)
+        if (item.compare(0, key.size() + 1, key + "=") == 0) return &item;
+    return nullptr;
+}
+
 bool take_card(Parse& p, const OptionWord& w) {
     const std::string& value = w.value;
     if (p.card_word.empty()) p.card_word = value;
     SimCardConfig& c = p.out->card;
     for (const std::string& item : bench_split(value, ',')) {
+        if (item.empty())
+            return fail(p, value,
+                        "KEY=VALUE[,KEY=VALUE...] without an empty setting (a comma at an end, "
+                        "or two together)");
         size_t eq = item.find('=');
         if (eq == std::string::npos)
             return fail(p, item,
                         "KEY=VALUE with KEY base, hw, build, banks, frame, dip or dip-high");
         std::string key = item.substr(0, eq), v = item.substr(eq + 1);
+        if (const std::string* earlier = earlier_card_setting(p, key))
+            return fail(p, item,
+                        "each card setting once: " + key + " is given already (" + *earlier + ")");
+        p.card_settings.push_back(item);
         uint64_t n = 0;
         if (key == "base") {
             if (!bench_parse_number(v, 0xFFF8, n)) return fail(p, item, "an I/O base 0x0-0xFFF8");
@@ -140,6 +157,10 @@ bool take_keys(Parse& p, const OptionWord& w) {
     const char* expected =
         "KEY@pages=N or KEY@result with KEY esc, enter, space, a letter, a digit or ext:CODE";
     for (const std::string& item : bench_split(value, ',')) {
+        if (item.empty())
+            return fail(p, value,
+                        "KEY@WHEN[,KEY@WHEN...] without an empty key (a comma at an end, or two "
+                        "together)");
         size_t at = item.find('@');
         if (at == std::string::npos) return fail(p, item, expected);
         std::string when = item.substr(at + 1);
@@ -247,6 +268,11 @@ bool take_no_card(Parse& p, const OptionWord&) {
     return true;
 }
 bool take_dos(Parse& p, const OptionWord& w) {
+    std::string given =
+        w.word.find('=') == std::string::npos && w.has_value ? w.word + " " + w.value : w.word;
+    if (!p.dos_word.empty())
+        return fail(p, given, "one --dos: " + p.dos_word + " is given already");
+    p.dos_word = given;
     p.out->dos = true;
     if (!w.has_value) return true;
     if (w.value.empty()) return fail(p, w.word, "a file name after --dos=");
@@ -290,6 +316,8 @@ bool take_card_fault(Parse& p, const OptionWord& w) {
     return true;
 }
 bool take_ram(Parse& p, const OptionWord& w) {
+    if (!p.ram_word.empty())
+        return fail(p, w.value, "one --ram: --ram " + p.ram_word + " is given already");
     p.ram_word = w.value;
     return parse_segment(w.value, p.out->ram_seg) || fail(p, w.value, "a RAM segment D000 or E000");
 }
@@ -488,7 +516,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     out.card = SIMCARD_DEFAULTS;
     out.dos_file = BENCH_BANKTEST_EXE;
     out.dos_max_seconds = BENCH_DOS_MAX_SECONDS;
-    Parse p = {&out, &error, false, false, {}, {}, "", "", ""};
+    Parse p = {&out, &error, false, false, {}, {}, "", "", "", {}, ""};
     for (int i = 1; i < argc; i++) out.command_line.push_back(argv[i]);
     bool options_done = false;
     for (int i = 1; i < argc; i++) {

@@ -53,10 +53,11 @@ TEST(BenchOptions, CardSettingsInHexAndDecimal) {
     EXPECT_TRUE(parse_ok({"--help"}).help);
 }
 
-TEST(BenchOptions, LaterCardWordsOverrideEarlierOnes) {
-    BenchOptions o = parse_ok({"--card", "banks=1", "--card", "banks=3,base=0x208"});
+TEST(BenchOptions, CardWordsAddUp) {
+    BenchOptions o = parse_ok({"--card", "banks=3", "--card", "hw=0x12,base=0x208"});
     EXPECT_EQ(o.card.bank_mask, 0x03);
     EXPECT_EQ(o.card.base, 0x208);
+    EXPECT_EQ(o.card.hw_version, 0x12);
 }
 
 TEST(BenchOptions, DipSwitchesFollowBaseAndFrameUnlessGiven) {
@@ -427,7 +428,19 @@ const BadWord BAD_WORDS[] = {
     {{"--card", "frame=C000"}, "frame=C000"},
     {{"--card", "dip=0x10"}, "dip=0x10"},
     {{"--card", "dip-high=4"}, "dip-high=4"},
-    {{"--card", "banks=1,,hw=2"}, "''"},
+    // An empty piece of a list is named by the whole word.
+    {{"--card", "banks=1,,hw=2"}, "'banks=1,,hw=2': expected KEY=VALUE[,KEY=VALUE...] without"},
+    {{"--card", "banks=0x0F,"}, "'banks=0x0F,': expected KEY=VALUE[,KEY=VALUE...] without"},
+    {{"--card", ",banks=1"}, "',banks=1'"},
+    {{"--keys", "esc@pages=3,,"}, "'esc@pages=3,,': expected KEY@WHEN[,KEY@WHEN...] without"},
+    {{"--keys", ","}, "',': expected KEY@WHEN"},
+    // A setting given twice would silently take the last.
+    {{"--card", "banks=1", "--card", "banks=3"},
+     "'banks=3': expected each card setting once: banks is given already (banks=1)"},
+    {{"--card", "base=0x208,banks=1,base=0x218"}, "'base=0x218': expected each card setting once"},
+    {{"--ram", "D000", "--ram", "E000"}, "'E000': expected one --ram: --ram D000 is given already"},
+    {{"--dos", "--dos"}, "'--dos': expected one --dos: --dos is given already"},
+    {{"--dos=a.COM", "--dos=b.COM"}, "'--dos=b.COM': expected one --dos: --dos=a.COM is given"},
     {{"--fault", "8:float"}, "8:float"},
     {{"--fault", "x:float"}, "x:float"},
     {{"--fault", "1"}, "'1'"},
