@@ -667,6 +667,55 @@ bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::
 
 namespace {
 
+bool fitted(const SimCardConfig& card, int bank) { return card.bank_mask >> bank & 1; }
+
+std::string banks_mask(const SimCardConfig& card) {
+    char text[8];
+    snprintf(text, sizeof text, "0x%02X", card.bank_mask);
+    return text;
+}
+
+}  // namespace
+
+bool bench_board_fault_can_act(const SimBoardFault& f, const SimCardConfig& card,
+                               std::string& why) {
+    switch (f.kind) {
+        case SIM_BOARD_NONE:
+        case SIM_BOARD_FAULT_KINDS:
+            return true;
+        case SIM_BOARD_PAGE_BIT:
+        case SIM_BOARD_PAGE_BRIDGE:
+        case SIM_BOARD_DATA_BIT:
+        case SIM_BOARD_DATA_BRIDGE:
+        case SIM_BOARD_ADDR_BIT:
+        case SIM_BOARD_ADDR_BRIDGE:
+        // A register bit stuck at what the register reads anyway cannot
+        // show either, but it is a fault of the part all the same: the
+        // diagnosis grader draws it as one that passes unseen.
+        case SIM_BOARD_REG_BIT:
+            return true;
+        case SIM_BOARD_CE_ACTIVE:
+            if (fitted(card, f.a)) return true;
+            why = "a fitted bank: bank " + std::to_string(f.a) +
+                  " is not in the card's banks mask (" + banks_mask(card) +
+                  "), so its chip enable reaches no chip";
+            return false;
+        case SIM_BOARD_CE_SHORT:
+            if (fitted(card, f.a) || fitted(card, f.b)) return true;
+            why = "a fitted bank among the two: neither bank " + std::to_string(f.a) + " nor " +
+                  std::to_string(f.b) + " is in the card's banks mask (" + banks_mask(card) + ")";
+            return false;
+        case SIM_BOARD_MASK_BIT:
+            if (fitted(card, f.a)) return true;
+            why = "a fitted bank: bank " + std::to_string(f.a) +
+                  " reads as absent anyway (banks mask " + banks_mask(card) + ")";
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
 template <size_t N>
 std::vector<BenchFaultKind> kinds_of(const FaultSyntax (&table)[N]) {
     std::vector<BenchFaultKind> kinds;

@@ -12,18 +12,18 @@
 
 // What one number of a fault word stands for.
 enum FaultArg : uint8_t {
-    ARG_END,          // no more numbers
-    ARG_BANK_ADDR,    // an address inside the bank
-    ARG_VICTIM_ADDR,  // a second address inside the bank, the one a coupling hits
-    ARG_BIT_MASK,     // a mask of data bits, not 0
-    ARG_CELL_BIT,     // one bit of a byte
-    ARG_CHIP_LINE,    // an address line of a chip, A0-A18
-    ARG_BANK_CYCLES,  // a count of the bank's cycles
-    ARG_DATA_LINE,    // a shared data line, D0-D7
-    ARG_PAGE_BIT,     // a bit of the page register
-    ARG_BANK,         // a bank, 0-7
-    ARG_FRAME_LINE,   // a frame-offset line shared by every chip, A0-A13
-    ARG_REGISTER,     // an identification register, by name (ID_REGISTERS)
+    ARG_END,           // no more numbers
+    ARG_BANK_ADDR,     // an address inside the bank
+    ARG_VICTIM_ADDR,   // a second address inside the bank, the one a coupling hits
+    ARG_BIT_MASK,      // a mask of data bits, not 0
+    ARG_CELL_BIT,      // one bit of a byte
+    ARG_CHIP_LINE,     // an address line of a chip, A0-A18
+    ARG_BANK_CYCLES,   // a count of the bank's cycles
+    ARG_DATA_LINE,     // a shared data line, D0-D7
+    ARG_PAGE_BIT,      // a bit of the page register
+    ARG_BANK,          // a bank, 0-7
+    ARG_FRAME_LINE,    // a frame-offset line shared by every chip, A0-A13
+    ARG_REGISTER,      // an identification register, by name (ID_REGISTERS)
     ARG_REGISTER_BIT,  // a bit of that register, as many as it drives
     ARG_VICTIM_BIT,    // one bit of the victim's byte
     ARG_MILLISECONDS   // a time in ms of the machine's clock
@@ -37,6 +37,13 @@ bool bench_parse_bank_fault(const std::string& word, SimCardConfig& card, bool t
 
 // KIND[:ARGS][@pages=N[-M]] into the next unused board fault of `card`.
 bool bench_parse_board_fault(const std::string& word, SimCardConfig& card, std::string& error);
+
+// Whether board fault `f` can act at all on `card`'s banks: false with the
+// reason in `why` for one that never could, a chip enable held active in
+// an empty socket (or two empty ones shorted) or an empty bank's bit of the
+// bank mask read as absent. Each kind of the table has its case here (the
+// build fails without).
+bool bench_board_fault_can_act(const SimBoardFault& f, const SimCardConfig& card, std::string& why);
 
 // The two tables of fault kinds: a bank's chip (--fault) and the board.
 enum BenchFaultGroup { BENCH_CHIP_FAULTS, BENCH_BOARD_FAULTS };

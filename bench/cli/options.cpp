@@ -509,6 +509,28 @@ bool check_combination(Parse& p) {
     return true;
 }
 
+// Every board fault given can act on the card's banks, once: one that
+// never could would pass unseen, as a chip fault on an empty bank would.
+bool faults_can_act(Parse& p) {
+    const SimCardConfig& card = p.out->card;
+    if (!card.present) return true;
+    for (size_t i = 0; i < p.out->card_fault_words.size(); i++) {
+        const SimBoardFault& f = card.board_faults[i];
+        std::string why;
+        if (!bench_board_fault_can_act(f, card, why))
+            return fail(p, p.out->card_fault_words[i], why);
+        for (size_t j = 0; j < i; j++) {
+            const SimBoardFault& e = card.board_faults[j];
+            if (e.kind == f.kind && e.a == f.a && e.b == f.b && e.high == f.high &&
+                e.at_pages == f.at_pages && e.until_pages == f.until_pages)
+                return fail(
+                    p, p.out->card_fault_words[i],
+                    "each board fault once: " + p.out->card_fault_words[j] + " is given already");
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& error) {
@@ -568,7 +590,7 @@ bool bench_parse_options(int argc, char** argv, BenchOptions& out, std::string& 
     if (!bench_check_program_words(out.program_args, error)) return false;
     if (!p.dip_given) out.card.dip_low = simcard_dip_for_base(out.card.base);
     if (!p.dip_high_given) out.card.dip_high = simcard_dip_for_frame(out.card.frame_seg);
-    return true;
+    return faults_can_act(p);
 }
 
 // --help: the options' lines from the table between a fixed head and tail.

@@ -233,7 +233,7 @@ TEST(BenchOptions, BoardFaultsInTheOrderGiven) {
         EXPECT_EQ(f.high, want[i].high);
         EXPECT_EQ(f.at_pages, want[i].at_pages);
     }
-    BenchOptions m = parse_ok({"--card-fault", "mask-bit:6"});
+    BenchOptions m = parse_ok({"--card", "banks=0x4F", "--card-fault", "mask-bit:6"});
     EXPECT_EQ(m.card.board_faults[0].kind, SIM_BOARD_MASK_BIT);
     EXPECT_EQ(m.card.board_faults[0].a, 6);
     EXPECT_EQ(m.card.board_faults[1].kind, SIM_BOARD_NONE);
@@ -538,6 +538,14 @@ const BadWord BAD_WORDS[] = {
       "--card-fault", "ce-active:3", "--card-fault", "ce-active:4", "--card-fault", "ce-active:5",
       "--card-fault", "ce-active:6", "--card-fault", "ce-active:7", "--card-fault", "mask-bit:0"},
      "mask-bit:0"},
+    // A board fault that could never act on the card's banks.
+    {{"--card-fault", "ce-active:7"},
+     "'ce-active:7': expected a fitted bank: bank 7 is not in the card's banks mask (0x0F)"},
+    {{"--card", "banks=0x81", "--card-fault", "ce-active:6@pages=10"}, "'ce-active:6@pages=10'"},
+    {{"--card-fault", "mask-bit:5"}, "'mask-bit:5': expected a fitted bank: bank 5 reads as absent"},
+    {{"--card-fault", "ce-short:5:6"}, "'ce-short:5:6': expected a fitted bank among the two"},
+    {{"--card-fault", "ce-active:1", "--card-fault", "ce-active:1"},
+     "'ce-active:1': expected each board fault once"},
     {{"--ram"}, "--ram"},
     {{"--ram", "C000"}, "C000"},
     {{"--ram", "0x0xD000"}, "0x0xD000"},
@@ -594,6 +602,17 @@ const BadWord BAD_WORDS[] = {
     {{"--uncounted-frame-reads"}, "'--uncounted-frame-reads'"},
     {{"--count-instructions", "--", "--dos"}, "'--count-instructions'"},
 };
+
+// A chip enable or mask bit of a fitted bank acts, and so does one shorted
+// to a fitted bank's: the empty position then selects the fitted chip.
+TEST(BenchOptions, BoardFaultsOfFittedBanksAreTaken) {
+    for (const char* word : {"ce-active:3", "mask-bit:0", "ce-short:3:6", "ce-short:7:0",
+                             "reg-bit:hw:0:high", "page-bit:7:high"}) {
+        SCOPED_TRACE(word);
+        BenchOptions o = parse_ok({"--card-fault", word});
+        EXPECT_EQ(o.card_fault_words.size(), 1u);
+    }
+}
 
 TEST(BenchOptions, MalformedWordsAreRefusedByName) {
     for (const BadWord& b : BAD_WORDS) {

@@ -222,7 +222,18 @@ SimBoardFault board_fault_of(const std::string& word) {
     return card.board_faults[0];
 }
 
-// A board word from the rows `wanted` accepts (up to 200 draws).
+// Whether the bench takes board fault `f` on the machine: it refuses one
+// that could never act on its banks.
+bool acts_on(const Aim& aim, const SimBoardFault& f) {
+    if (!aim.machine) return true;
+    SimCardConfig card = SIMCARD_DEFAULTS;
+    card.bank_mask = (uint8_t)aim.machine->banks;
+    std::string why;
+    return bench_board_fault_can_act(f, card, why);
+}
+
+// A board word from the rows `wanted` accepts (up to 200 draws), one the
+// bench takes on the machine.
 template <class Wanted>
 std::string draw_board(Draw& d, const Aim& aim, Wanted wanted) {
     std::vector<BenchFaultForm> forms = bench_fault_forms(BENCH_BOARD_FAULTS);
@@ -230,7 +241,8 @@ std::string draw_board(Draw& d, const Aim& aim, Wanted wanted) {
     for (int tries = 0; tries < 200; tries++) {
         const BenchFaultForm& form = d.pick(forms);
         word = draw_word(d, form, aim);
-        if (wanted(form, board_fault_of(word))) return word;
+        SimBoardFault f = board_fault_of(word);
+        if (wanted(form, f) && acts_on(aim, f)) return word;
     }
     return word;
 }
