@@ -39,30 +39,8 @@ std::string page_counts(const uint32_t (&wrong)[BENCH_MAP_PAGES]) {
     return list + "]";
 }
 
-const char* const ROW_NAMES[BENCH_MAP_ROWS] = {"0x00", "0xFF",      "0x55",
-                                               "0xAA", "addr^data", "other"};
-
-// The wrong bytes of each cell: -1 where no pass of the row read the page
-// back.
-struct Grid {
-    int64_t wrong[ROWS][BENCH_MAP_PAGES];
-};
-
-Grid grid_of(const BenchMapBank& bank) {
-    Grid g;
-    for (auto& row : g.wrong)
-        for (int64_t& w : row) w = -1;
-    for (const BenchMapPass& pass : bank.passes) {
-        int row = bench_error_map_row(pass);
-        // A pass cut short read back only the pages before the one it stopped at.
-        for (int p = 0; p < BENCH_MAP_PAGES; p++) {
-            if (!pass.verified && pass.wrong[p] == 0) continue;
-            if (g.wrong[row][p] < 0) g.wrong[row][p] = 0;
-            g.wrong[row][p] += pass.wrong[p];
-        }
-    }
-    return g;
-}
+const char* const ROW_NAMES[BENCH_MAP_ROWS] = {"0x00",      "0xFF", "0x55",  "0xAA",
+                                               "addr^data", "/T",   "checks"};
 
 int runs_of(const BenchMapBank& bank) {
     int runs = 0;
@@ -128,8 +106,28 @@ std::vector<std::string> wrapped(const std::string& line) {
     return lines;
 }
 
+bool thorough_passes(const BenchMapBank& bank) {
+    for (const BenchMapPass& pass : bank.passes)
+        if (pass.run == 0) return true;
+    return false;
+}
+
+bool check_reads(const BenchMapBank& bank) {
+    for (bool read : bank.check_read)
+        if (read) return true;
+    return false;
+}
+
 std::vector<std::string> caption_lines(const BenchOutcome& o) {
     std::vector<std::string> lines;
+    // Only a program that gave its verdict made its card-level finding.
+    if (o.outcome != "PASS" && o.outcome != "errors found") {
+        lines.push_back(
+            "Card-level finding: none made; the run ended without the program's "
+            "verdict (" +
+            o.outcome + ").");
+        return lines;
+    }
     std::vector<std::string> card = bench_read_card_lines(o.output);
     if (card.empty()) {
         lines.push_back(o.total_errors > 0 ? "Card-level finding: none; the report names each "
@@ -179,6 +177,10 @@ void draw_legend(Canvas& c, int y) {
         text(c, x + 12, y, b.label, DIM_TEXT);
         x += 12 + 8 * (int)std::string(b.label).size() + 12;
     }
+    uint8_t grey[3];
+    bench_error_map_cell_colour(-1, grey);
+    fill(c, x, y, 9, 7, grey);
+    text(c, x + 12, y, "not read", DIM_TEXT);
 }
 
 void draw_bank(Canvas& c, int slot, int bank, const BenchMapBank& b) {
@@ -186,28 +188,40 @@ void draw_bank(Canvas& c, int slot, int bank, const BenchMapBank& b) {
     text(c, BANK_LABEL_X, y, "Bank " + number(bank) + " U" + number(bank + 2), TEXT);
     for (int r = 0; r < ROWS; r++)
         text(c, PATTERN_LABEL_X, y + r * BENCH_MAP_CELL_H, ROW_NAMES[r], DIM_TEXT);
-    Grid g = grid_of(b);
     for (int r = 0; r < ROWS; r++)
         for (int p = 0; p < BENCH_MAP_PAGES; p++) {
             uint8_t rgb[3];
-            bench_error_map_cell_colour(g.wrong[r][p], rgb);
+            bench_error_map_cell_colour(bench_error_map_wrong(b, r, p), rgb);
             fill(c, CELLS_X + p * BENCH_MAP_CELL_W, y + r * BENCH_MAP_CELL_H, BENCH_MAP_CELL_W - 1,
                  BENCH_MAP_CELL_H - 2, rgb);
         }
+    uint8_t rose = 0, fell = 0;
+    bench_error_map_bits(b, rose, fell);
+    bool read_back = bench_error_map_read_back(b);
     for (int bit = 7; bit >= 0; bit--) {
         uint8_t rgb[3];
-        bench_error_map_bit_colour(b.rose >> bit & 1, b.fell >> bit & 1, rgb);
+        if (read_back)
+            bench_error_map_bit_colour(rose >> bit & 1, fell >> bit & 1, rgb);
+        else
+            bench_error_map_cell_colour(-1, rgb);
         fill(c, BITS_X + (7 - bit) * BIT_W, y, BIT_W - 1, ROWS * BENCH_MAP_CELL_H - 2, rgb);
     }
     text(c, COUNT_X, y, number(b.wrong_bytes), TEXT);
     text(c, COUNT_X, y + LINE, b.wrong_bytes == 1 ? "wrong byte" : "wrong bytes", DIM_TEXT);
-    if (!b.passes.empty())
-        text(c, COUNT_X, y + 2 * LINE,
+    int line = 2;
+    if (bank_test_passes(b) > 0)
+        text(c, COUNT_X, y + line++ * LINE,
              "in " + number(runs_with_errors(b)) + " of " + number(runs_of(b)) +
                  (runs_of(b) == 1 ? " run" : " runs"),
              DIM_TEXT);
     else
-        text(c, COUNT_X, y + 2 * LINE, "not tested", DIM_TEXT);
+        text(c, COUNT_X, y + line++ * LINE, "not tested", DIM_TEXT);
+    if (thorough_passes(b))
+        text(c, COUNT_X, y + line++ * LINE, "/T: " + number(b.other_pass_wrong),
+             b.other_pass_wrong ? TEXT : DIM_TEXT);
+    if (check_reads(b))
+        text(c, COUNT_X, y + line++ * LINE, "checks: " + number(b.check_wrong),
+             b.check_wrong ? TEXT : DIM_TEXT);
 }
 
 }  // namespace
@@ -225,7 +239,40 @@ int bench_error_map_row(const BenchMapPass& pass) {
     if (pass.run > 0)
         for (int r = 0; r < BENCH_PASSES_PER_RUN; r++)
             if (pass.pattern == ROW_NAMES[r]) return r;
-    return ROWS - 1;
+    return BENCH_MAP_OTHER_ROW;
+}
+
+int64_t bench_error_map_wrong(const BenchMapBank& bank, int row, int page) {
+    if (row == BENCH_MAP_CHECK_ROW)
+        return bank.check_read[page] ? (int64_t)bank.check_wrong_at[page] : -1;
+    int64_t wrong = -1;
+    for (const BenchMapPass& pass : bank.passes) {
+        if (bench_error_map_row(pass) != row) continue;
+        // A pass cut short read back only the pages before the one it stopped at.
+        if (!pass.verified && pass.wrong[page] == 0) continue;
+        wrong = std::max<int64_t>(wrong, 0) + pass.wrong[page];
+    }
+    return wrong;
+}
+
+bool bench_error_map_read_back(const BenchMapBank& bank) {
+    for (int row = 0; row < ROWS; row++)
+        for (int page = 0; page < BENCH_MAP_PAGES; page++)
+            if (bench_error_map_wrong(bank, row, page) >= 0) return true;
+    return false;
+}
+
+void bench_error_map_bits(const BenchMapBank& bank, uint8_t& rose, uint8_t& fell) {
+    rose = (uint8_t)(bank.rose | bank.check_rose);
+    fell = (uint8_t)(bank.fell | bank.check_fell);
+    for (const BenchMapPass& pass : bank.passes) {
+        rose |= pass.rose;
+        fell |= pass.fell;
+    }
+}
+
+std::vector<std::string> bench_error_map_caption(const BenchOutcome& outcome) {
+    return caption_lines(outcome);
 }
 
 const char* bench_error_map_row_name(int row) { return ROW_NAMES[row]; }
@@ -269,7 +316,8 @@ std::string bench_error_map_json(const BenchOptions& options) {
              ", \"wrong_bits\": " + number(bank.wrong_bits) + ", \"read_1\": " + number(bank.rose) +
              ", \"read_0\": " + number(bank.fell) +
              ", \"other_pass_wrong_bytes\": " + number(bank.other_pass_wrong) +
-             ", \"other_wrong_bytes\": " + number(bank.other_wrong) + ", \"wrong_passes\": [";
+             ", \"other_wrong_bytes\": " + number(bank.other_wrong) +
+             ", \"check_wrong_bytes\": " + number(bank.check_wrong) + ", \"wrong_passes\": [";
         first = false;
         bool first_pass = true;
         for (size_t i = 0; i < bank.passes.size(); i++) {
@@ -293,22 +341,26 @@ int bench_error_map_draw(const BenchOptions& options, const BenchOutcome& o,
                          std::vector<uint8_t>& rgb) {
     const BenchErrorMap& map = bench_frame_watch_map();
     std::vector<int> banks = map.watched ? bench_error_map_banks(options, map) : std::vector<int>{};
-    std::vector<std::string> caption = caption_lines(o);
+    std::vector<std::string> caption = bench_error_map_caption(o);
     int height =
         BANKS_Y + (int)banks.size() * BANK_H + 3 * LINE + (int)caption.size() * LINE + MARGIN;
     rgb.assign((size_t)BENCH_MAP_WIDTH * height * 3, 0);
     Canvas c{rgb, height};
     fill(c, 0, 0, BENCH_MAP_WIDTH, height, BACKGROUND);
-    uint64_t wrong = 0;
+    uint64_t wrong = 0, thorough = 0, check = 0;
     int runs = 0;
     for (int b : banks) {
         wrong += map.banks[b].wrong_bytes;
+        thorough += map.banks[b].other_pass_wrong;
+        check += map.banks[b].check_wrong;
         runs = std::max(runs, runs_of(map.banks[b]));
     }
     text(c, MARGIN, MARGIN, "Where the wrong bytes lie: bank, pass and page", TEXT);
-    std::string outcome = "exit " + number((uint64_t)o.exit_status) + " (" + o.outcome + "), " +
-                          number(wrong) + " wrong bytes read back by the bank tests in " +
-                          number((uint64_t)runs) + (runs == 1 ? " run" : " runs");
+    std::string outcome = "exit " + number((uint64_t)o.exit_status) + " (" + o.outcome +
+                          "); wrong bytes: " + number(wrong) + " in the bank tests (" +
+                          number((uint64_t)runs) + (runs == 1 ? " run)" : " runs)");
+    if (thorough) outcome += ", " + number(thorough) + " in /T";
+    if (check) outcome += ", " + number(check) + " in checks";
     if (!map.watched) outcome = "no page frame was watched: no bank was tested";
     text(c, MARGIN, MARGIN + LINE, outcome, DIM_TEXT);
     text(c, CELLS_X, MARGIN + 2 * LINE + 4, "page 0", DIM_TEXT);

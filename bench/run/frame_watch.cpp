@@ -91,7 +91,12 @@ void close_sweep() {
                   !bank.passes.back().verified;
     if (!verify) {
         bank.other_wrong += sweep.wrong;
-        if (!bank.passes.empty()) bank.check_wrong += sweep.wrong;
+        if (bank.passes.empty() || sweep.reads == 0) return;
+        bank.check_wrong += sweep.wrong;
+        bank.check_read[page] = true;
+        bank.check_wrong_at[page] += sweep.wrong;
+        bank.check_rose |= sweep.rose;
+        bank.check_fell |= sweep.fell;
         return;
     }
     BenchMapPass& pass = bank.passes.back();

@@ -43,10 +43,16 @@ struct BenchMapBank {
     uint64_t other_pass_wrong;  // wrong bytes read back in the other passes
     uint64_t other_wrong;       // wrong reads outside any pass
     // Wrong reads outside the passes once the bank's tests had started (the
-    // card-wide check), and how many of the bank's runs of five passes had
-    // been followed by further frame cycles: the program moved past them.
+    // card-wide check, and the walk for the diagnosis after the last run),
+    // and how many of the bank's runs of five passes had been followed by
+    // further frame cycles: the program moved past them.
     uint64_t check_wrong;
     int runs_left_behind;
+    // Those reads by page: whether the page was read so, its wrong bytes,
+    // and which bits were wrong which way.
+    bool check_read[BENCH_MAP_PAGES];
+    uint32_t check_wrong_at[BENCH_MAP_PAGES];
+    uint8_t check_rose, check_fell;
 };
 
 struct BenchErrorMap {

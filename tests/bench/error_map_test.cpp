@@ -78,8 +78,16 @@ TEST(BenchErrorMap, PictureAndDataMatchTheProgramsFaultRecord) {
             const BankFault& f = bank_faults[b];
             EXPECT_EQ(bank.wrong_bits, f.valid ? f.bad_acc : 0);
             uint8_t rgb[3];
+            // The bit boxes show every row's wrong bits: the bank tests'
+            // are the record's, and a bank those fail is read by nothing
+            // else but the thorough test.
+            uint8_t rose = bank.rose | bank.check_rose, fell = bank.fell | bank.check_fell;
+            for (const BenchMapPass& pass : bank.passes) {
+                rose |= pass.rose;
+                fell |= pass.fell;
+            }
             for (int bit = 0; bit < 8; bit++) {
-                bench_error_map_bit_colour(bank.rose >> bit & 1, bank.fell >> bit & 1, rgb);
+                bench_error_map_bit_colour(rose >> bit & 1, fell >> bit & 1, rgb);
                 EXPECT_TRUE(pixel_is(image, bench_error_map_bit((int)slot, bit), rgb)) << bit;
                 EXPECT_EQ((bank.rose | bank.fell) >> bit & 1, f.valid ? f.bad_acc >> bit & 1 : 0);
             }
@@ -90,8 +98,9 @@ TEST(BenchErrorMap, PictureAndDataMatchTheProgramsFaultRecord) {
             ASSERT_GE(bank.first_wrong_pass, 0);
             EXPECT_EQ(bank.first_wrong_page, f.first_page % BENCH_MAP_PAGES);
             EXPECT_EQ(bank.first_wrong_offset, f.first_offset);
-            // Every cell is coloured by the wrong bytes of its row's passes;
-            // the first fault's cell is never the colour of "right".
+            // Every cell is coloured by the wrong bytes of its row's passes
+            // (the last row's by the checks' reads); the first
+            // fault's cell is never the colour of "right".
             for (int row = 0; row < BENCH_MAP_ROWS; row++)
                 for (int page = 0; page < BENCH_MAP_PAGES; page++) {
                     int64_t wrong = 0;
@@ -101,6 +110,10 @@ TEST(BenchErrorMap, PictureAndDataMatchTheProgramsFaultRecord) {
                             wrong += pass.wrong[page];
                             read = read || pass.verified;
                         }
+                    if (row == BENCH_MAP_CHECK_ROW) {
+                        wrong = bank.check_wrong_at[page];
+                        read = bank.check_read[page];
+                    }
                     bench_error_map_cell_colour(read ? wrong : -1, rgb);
                     EXPECT_TRUE(pixel_is(image, bench_error_map_cell((int)slot, row, page), rgb))
                         << bench_error_map_row_name(row) << " page " << page << ": " << wrong;
@@ -114,6 +127,111 @@ TEST(BenchErrorMap, PictureAndDataMatchTheProgramsFaultRecord) {
     }
     unlink(path.c_str());
     rmdir(tmpl);
+}
+
+// The first bank shown of a run's map, its picture read back.
+struct DrawnMap {
+    BenchOutcome out;
+    Image image;
+    std::vector<int> shown;
+};
+
+DrawnMap draw_map(std::vector<std::string> words) {
+    char tmpl[] = "/tmp/banktest-map-XXXXXX";
+    DrawnMap d;
+    if (!mkdtemp(tmpl)) return d;
+    std::string path = std::string(tmpl) + "/map.png";
+    words.insert(words.begin(), {"--screenshot", "none", "--error-map", path});
+    BenchOptions options;
+    d.out = run_session(words, &options);
+    std::string error;
+    EXPECT_TRUE(bench_error_map_write(path, options, d.out, error)) << error;
+    EXPECT_TRUE(read_png(path, d.image));
+    d.shown = bench_error_map_banks(options, bench_frame_watch_map());
+    unlink(path.c_str());
+    rmdir(tmpl);
+    return d;
+}
+
+bool cell_is(const DrawnMap& d, int slot, int row, int page, int64_t wrong) {
+    uint8_t rgb[3];
+    bench_error_map_cell_colour(wrong, rgb);
+    return pixel_is(d.image, bench_error_map_cell(slot, row, page), rgb);
+}
+
+// A fault only the card-wide check sees, and one only the thorough test
+// sees, colour rows of their own and the bit boxes; the bank tests' rows
+// stay green.
+TEST(BenchErrorMap, CardWideCheckAndThoroughTestHaveRowsOfTheirOwn) {
+    DrawnMap shorted =
+        draw_map({"--card", "banks=3", "--card-fault", "ce-short:0:1", "--", "/R:1"});
+    ASSERT_EQ(shorted.out.program_status, 1);
+    const BenchMapBank& bank0 = bench_frame_watch_map().banks[0];
+    ASSERT_GT(bank0.check_wrong, 0u);
+    EXPECT_EQ(bank0.wrong_bytes, 0u);
+    EXPECT_FALSE(cell_is(shorted, 0, BENCH_MAP_CHECK_ROW, 0, 0));
+    EXPECT_FALSE(cell_is(shorted, 0, BENCH_MAP_CHECK_ROW, 0, -1));
+    EXPECT_TRUE(
+        cell_is(shorted, 0, BENCH_MAP_CHECK_ROW, 3, -1));  // the check reads pages 0-2, 4, 8, 16
+    for (int row = 0; row < BENCH_PASSES_PER_RUN; row++)
+        EXPECT_TRUE(cell_is(shorted, 0, row, 0, 0));
+    uint8_t never_wrong[3];
+    bench_error_map_bit_colour(false, false, never_wrong);
+    bool a_bit_shown_wrong = false;
+    for (int bit = 0; bit < 8; bit++)
+        a_bit_shown_wrong |= !pixel_is(shorted.image, bench_error_map_bit(0, bit), never_wrong);
+    EXPECT_TRUE(a_bit_shown_wrong);
+
+    // A cell coupling that only the march finds: its page's cell in the /T row.
+    DrawnMap march = draw_map(
+        {"--card", "banks=1", "--fault", "0:cf-invert:0x0200:0:0x4200:0:up", "--", "/R:1", "/T:0"});
+    ASSERT_EQ(march.out.program_status, 1);
+    const BenchMapBank& bank = bench_frame_watch_map().banks[0];
+    EXPECT_EQ(bank.wrong_bytes, 0u);
+    ASSERT_GT(bank.other_pass_wrong, 0u);
+    EXPECT_FALSE(cell_is(march, 0, BENCH_MAP_OTHER_ROW, 1, 0));
+}
+
+// Nothing read back a bank the run never reached: its bit boxes are "not
+// read", not "never wrong".
+TEST(BenchErrorMap, UntestedBanksBitsAreNotRead) {
+    DrawnMap d = draw_map({"--card", "banks=0x0F", "--keys", "esc@pages=100", "--", "/R:1"});
+    ASSERT_EQ(d.out.exit_status, 4);
+    ASSERT_EQ(d.shown.size(), 4u);
+    uint8_t grey[3], green[3];
+    bench_error_map_cell_colour(-1, grey);
+    bench_error_map_bit_colour(false, false, green);
+    for (int bit = 0; bit < 8; bit++) {
+        EXPECT_TRUE(pixel_is(d.image, bench_error_map_bit(0, bit), green)) << bit;
+        EXPECT_TRUE(pixel_is(d.image, bench_error_map_bit(3, bit), grey)) << bit;
+    }
+}
+
+// Only a run that reached the program's verdict has a card-level finding.
+TEST(BenchErrorMap, NoFindingForARunWithoutAVerdict) {
+    const struct {
+        std::vector<std::string> words;
+        const char* caption;
+    } cases[] = {
+        {{"--card", "banks=1", "--", "/R:1"}, "Card-level finding: none."},
+        {{"--card", "banks=1", "--keys", "esc@pages=40", "--card-fault", "ce-active:0", "--",
+          "/R:1"},
+         "Card-level finding: none made; the run ended without the program's verdict (aborted)."},
+        {{"--no-card"},
+         "Card-level finding: none made; the run ended without the program's verdict (no card)."},
+        {{"--card", "frame=none"},
+         "Card-level finding: none made; the run ended without the "
+         "program's verdict (no page frame)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words.back());
+        std::vector<std::string> words = c.words;
+        words.insert(words.begin(), {"--screenshot", "none"});
+        BenchOutcome out = run_session(words);
+        std::vector<std::string> caption = bench_error_map_caption(out);
+        ASSERT_FALSE(caption.empty());
+        EXPECT_EQ(caption[0], c.caption);
+    }
 }
 
 }  // namespace

@@ -26,7 +26,11 @@ std::string map_text(const BenchErrorMap& map) {
              "/" + std::to_string(bank.first_wrong_offset) + " other pass " +
              std::to_string(bank.other_pass_wrong) + " other " + std::to_string(bank.other_wrong) +
              " check " + std::to_string(bank.check_wrong) + " runs left behind " +
-             std::to_string(bank.runs_left_behind) + "\n";
+             std::to_string(bank.runs_left_behind) + " check bits " +
+             std::to_string(bank.check_rose) + "/" + std::to_string(bank.check_fell) + " pages";
+        for (int page = 0; page < BENCH_MAP_PAGES; page++)
+            t += bank.check_read[page] ? " " + std::to_string(bank.check_wrong_at[page]) : " -";
+        t += "\n";
         for (const BenchMapPass& p : bank.passes) {
             t += "  " + p.pattern + " run " + std::to_string(p.run) +
                  (p.verified ? " verified" : "") + " bits " + std::to_string(p.bits) + " rose " +
