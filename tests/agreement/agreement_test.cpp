@@ -210,26 +210,6 @@ std::string bus_counts(const std::string& results_path) {
     return json.substr(start, end - start);
 }
 
-// Where the first differing pixel is, or "" when the pictures agree.
-std::string compare_pictures(const std::string& native_path, const std::string& dos_path) {
-    // A program that never draws leaves no picture, on either build.
-    if (access(native_path.c_str(), F_OK) != 0 && access(dos_path.c_str(), F_OK) != 0) return "";
-    Picture a = read_png(native_path), b = read_png(dos_path);
-    if (!a.ok) return a.error;
-    if (!b.ok) return b.error;
-    if (a.width != b.width || a.height != b.height)
-        return "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) +
-               " and " + std::to_string(b.width) + "x" + std::to_string(b.height);
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3)
-        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2])
-            if (differing++ == 0) first = i / 3;
-    if (differing == 0) return "";
-    return std::to_string(differing) +
-           " pixels differ, the first at x=" + std::to_string(first % a.width) +
-           " y=" + std::to_string(first / a.width);
-}
-
 class Agreement : public testing::TestWithParam<Scenario> {};
 
 TEST_P(Agreement, NativeAndDosBuildsAgree) {

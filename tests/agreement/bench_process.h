@@ -128,4 +128,25 @@ inline Picture read_png(const std::string& path) {
     return p;
 }
 
+// How two PNG pictures differ: how many pixels and where the first one
+// lies, or "" when they agree.
+inline std::string compare_pictures(const std::string& a_path, const std::string& b_path) {
+    // A program that never draws leaves no picture, on either machine.
+    if (access(a_path.c_str(), F_OK) != 0 && access(b_path.c_str(), F_OK) != 0) return "";
+    Picture a = read_png(a_path), b = read_png(b_path);
+    if (!a.ok) return a.error;
+    if (!b.ok) return b.error;
+    if (a.width != b.width || a.height != b.height)
+        return "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) +
+               " and " + std::to_string(b.width) + "x" + std::to_string(b.height);
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2])
+            if (differing++ == 0) first = i / 3;
+    if (differing == 0) return "";
+    return std::to_string(differing) +
+           " pixels differ, the first at x=" + std::to_string(first % a.width) +
+           " y=" + std::to_string(first / a.width);
+}
+
 #endif
