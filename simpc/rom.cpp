@@ -14,3 +14,7 @@ void simrom_attach() {
     for (uint32_t off = 0; off < SIMROM_SIZE; off += SIM_BLOCK_SIZE)
         simbus_set_direct(SIMROM_FIRST + off, simrom.image + off, nullptr);
 }
+
+void simrom_load_font(const uint8_t glyphs[SIMROM_FONT_GLYPHS * 8]) {
+    std::memcpy(simrom.image + SIMROM_FONT_OFF, glyphs, SIMROM_FONT_GLYPHS * 8);
+}

@@ -26,5 +26,8 @@ extern SimRom simrom;
 
 // Fills the image and maps it read-only at F0000h.
 void simrom_attach();
+// Puts another ROM's glyphs of codes 00h-7Fh (8 rows each) in place of the
+// converted font.
+void simrom_load_font(const uint8_t glyphs[SIMROM_FONT_GLYPHS * 8]);
 
 #endif

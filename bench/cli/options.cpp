@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 
@@ -16,6 +18,7 @@
 #include "bench/cli/option_text.h"
 #include "bench/cli/program_words.h"
 #include "bench/output/exit_codes.h"
+#include "simpc/rom.h"
 
 // The build names its BANKTEST.EXE; a build of the options alone (the
 // command-line fuzzer) looks in the current directory.
@@ -321,6 +324,23 @@ bool take_ram(Parse& p, const OptionWord& w) {
     p.ram_word = w.value;
     return parse_segment(w.value, p.out->ram_seg) || fail(p, w.value, "a RAM segment D000 or E000");
 }
+// The glyphs of another video BIOS (tools/dosbox-card --rom-font writes
+// DOSBox's): exactly the ROM's 128 glyphs of 8 rows.
+bool take_rom_font(Parse& p, const OptionWord& w) {
+    const char* expected = "a font file of 1024 bytes (128 glyphs of 8 rows)";
+    FILE* file = fopen(w.value.c_str(), "rb");
+    if (!file)
+        return fail(p, w.value, std::string(expected) + "; cannot open it: " + strerror(errno));
+    std::vector<uint8_t> glyphs(SIMROM_FONT_GLYPHS * 8 + 1);
+    size_t n = fread(glyphs.data(), 1, glyphs.size(), file);
+    bool read_error = ferror(file);
+    fclose(file);
+    if (read_error || n != SIMROM_FONT_GLYPHS * 8) return fail(p, w.value, expected);
+    glyphs.resize(n);
+    p.out->rom_font = glyphs;
+    p.out->rom_font_path = w.value;
+    return true;
+}
 bool take_headless(Parse& p, const OptionWord&) {
     p.out->headless = true;
     return true;
@@ -394,6 +414,10 @@ const OptionRow OPTIONS[] = {
      "also in a window); a key due before the test starts is pressed at\n"
      "the test's first key poll (the program empties the buffer there)\n"
      "e.g. --keys esc@pages=40   --keys enter@result"},
+    {"--rom-font", nullptr, VALUE_NEEDED, "FILE", false, take_rom_font,
+     "the 8x8 font of the ROM's video BIOS for\n"
+     "codes 00h-7Fh: 1024 bytes, 8 rows a glyph from the top, bit 7\n"
+     "leftmost (default the console font the build converted)"},
     {"--dos", nullptr, VALUE_PROGRAM_FILE, "[FILE]", false, take_dos,
      "run the DOS program FILE (a .COM, an .EXE,\n"
      "or any file that exists; default the build's build/dos/BANKTEST.EXE,\n"

@@ -48,6 +48,10 @@ struct BenchShot {
 struct BenchOptions {
     SimCardConfig card;
     uint16_t ram_seg;  // plain RAM, not the card, at this segment; 0 for none
+    // The ROM's 8x8 glyphs of codes 00h-7Fh from --rom-font FILE, and the
+    // file; empty for the font the build converted.
+    std::vector<uint8_t> rom_font;
+    std::string rom_font_path;
     // The --fault and --card-fault words as given, for the results file.
     std::vector<std::string> fault_words;
     std::vector<std::string> card_fault_words;

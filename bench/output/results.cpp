@@ -226,6 +226,10 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "    \"faults\": " + strings(options.fault_words) + ",\n";
     j += "    \"card_faults\": " + strings(options.card_fault_words) + ",\n";
     j += "    \"ram\": " + (options.ram_seg ? number(options.ram_seg) : "null") + ",\n";
+    j += "    \"rom_font\": " +
+         (options.rom_font_path.empty() ? "null"
+                                        : quoted(bench_output_absolute(options.rom_font_path))) +
+         ",\n";
     j += "    \"keys\": " + strings(keys) + ",\n";
     j += "    \"program_words\": " + strings(options.program_args) + ",\n";
     j += "    \"window\": " + std::string(o.windowed ? "true" : "false") + ",\n";

@@ -55,6 +55,7 @@ void bench_machine_setup(const BenchOptions& options) {
     simcard_attach(options.card);
     if (options.ram_seg) simram_attach(options.ram_seg);
     attach_others();
+    if (!options.rom_font.empty()) simrom_load_font(options.rom_font.data());
     simcon_reset();
     simclock_reset();
     simcon.script = options.keys;

@@ -9,6 +9,8 @@
 
 #include "bench/cli/fault_options.h"
 #include "bench/cli/option_text.h"
+#include "simpc/bus.h"
+#include "simpc/rom.h"
 #include "tests/bench_harness.h"
 
 namespace {
@@ -324,6 +326,50 @@ TEST(BenchOptions, RamBesideTheFrame) {
         SCOPED_TRACE(c.words.empty() ? "none" : c.words.back());
         EXPECT_EQ(parse_ok(c.words).ram_seg, c.ram_seg);
     }
+}
+
+// --rom-font takes another video BIOS's glyphs of codes 00h-7Fh whole; the
+// machine's ROM then hands them out where its own were.
+TEST(BenchOptions, RomFontOfAnotherBiosWhole) {
+    char tmpl[] = "/tmp/banktest-romfont-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    auto font_file = [&dir](const std::string& name, size_t size) {
+        std::string path = dir + "/" + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        for (size_t i = 0; f && i < size; i++) fputc((int)((i * 7) ^ 0x5A) & 0xFF, f);
+        if (f) fclose(f);
+        return path;
+    };
+    std::string whole = font_file("whole.bin", 1024);
+    const struct {
+        std::string path;
+        bool taken;
+    } cases[] = {
+        {whole, true},
+        {font_file("short.bin", 1023), false},
+        {font_file("long.bin", 1025), false},
+        {dir + "/missing.bin", false},
+        {dir, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        BenchOptions o;
+        std::string error;
+        EXPECT_EQ(parse_bench_words({"--rom-font", c.path}, &o, &error), c.taken) << error;
+        if (!c.taken) EXPECT_NE(error.find("1024 bytes"), std::string::npos) << error;
+    }
+    BenchOptions o = setup_bench({"--rom-font", whole});
+    EXPECT_EQ(o.rom_font_path, whole);
+    uint32_t font = (uint32_t)SIMROM_FONT_SEG * 16 + SIMROM_FONT_OFF;
+    for (uint32_t i = 0; i < 1024; i++)
+        ASSERT_EQ(simbus_mem_read(font + i), ((i * 7) ^ 0x5A) & 0xFF) << i;
+    // Without it the ROM holds the converted console font again.
+    setup_bench({});
+    EXPECT_EQ(simbus_mem_read(font + 'A' * 8 + 3), SIMROM_FONT_8X8[(int)'A'][3]);
+    for (const char* name : {"whole.bin", "short.bin", "long.bin"})
+        unlink((dir + "/" + name).c_str());
+    rmdir(tmpl);
 }
 
 // Keys come out sorted by page count, those of one count in the order
