@@ -14,6 +14,20 @@ SimCycleTotal::operator uint64_t() const {
     return n;
 }
 
+static uint64_t port_range_count(const uint64_t* counts, uint16_t first, int count) {
+    uint64_t n = 0;
+    for (int i = 0; i < count; i++) n += counts[(uint16_t)(first + i)];
+    return n;
+}
+
+uint64_t simbus_port_range_reads(uint16_t first, int count) {
+    return port_range_count(simbus.port_reads, first, count);
+}
+
+uint64_t simbus_port_range_writes(uint16_t first, int count) {
+    return port_range_count(simbus.port_writes, first, count);
+}
+
 void simbus_reset() {
     std::vector<SimCycle>().swap(simbus.log);
     std::memset(simbus.port_owner, 0, sizeof simbus.port_owner);

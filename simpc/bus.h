@@ -222,6 +222,10 @@ void simbus_watched_run(uint32_t block, const uint8_t* storage, bool write, uint
 // same cycles, counters, log and device state as that many simbus_mem_write.
 void simbus_mem_write_run(uint32_t addr, uint32_t count, uint8_t value);
 
+// Reads and writes of the `count` ports from `first`.
+uint64_t simbus_port_range_reads(uint16_t first, int count);
+uint64_t simbus_port_range_writes(uint16_t first, int count);
+
 // Reads and writes of the 16 KB block at segment `seg`.
 inline uint64_t simbus_block_reads(uint32_t block) { return simbus.block_reads[block]; }
 inline uint64_t simbus_block_writes(uint32_t block) { return simbus.block_writes[block]; }

@@ -276,6 +276,8 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
     j += "  \"seconds\": " + std::string(seconds) + ",\n";
     j += "  \"bus_cycles\": {\"exact\": " + std::string(c.exact ? "true" : "false") +
          ", \"total\": " + number(c.bus_cycles) + ", \"ports\": " + number(c.port_cycles) +
+         ", \"card_port_reads\": " + number(c.card_port_reads) +
+         ", \"card_port_writes\": " + number(c.card_port_writes) +
          ", \"frame_reads\": " + number(c.frame_reads) +
          ", \"frame_writes\": " + number(c.frame_writes) +
          ", \"video_reads\": " + number(c.video_reads) +

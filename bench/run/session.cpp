@@ -195,6 +195,10 @@ BenchCounts count_cycles() {
     c.exact = true;  // the bench's main says otherwise after a DOS run that counted less
     c.bus_cycles = simbus.cycles;
     c.port_cycles = simbus.port_cycles;
+    if (simcard.cfg.present) {
+        c.card_port_reads = simbus_port_range_reads(simcard.cfg.base, SIMCARD_REGS);
+        c.card_port_writes = simbus_port_range_writes(simcard.cfg.base, SIMCARD_REGS);
+    }
     if (simcard.cfg.present && simcard.cfg.frame_seg) {
         c.frame_reads = simbus_seg_reads(simcard.cfg.frame_seg);
         c.frame_writes = simbus_seg_writes(simcard.cfg.frame_seg);

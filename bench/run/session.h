@@ -12,8 +12,10 @@
 
 // What the simulated devices counted over the run.
 struct BenchCounts {
-    uint64_t bus_cycles;   // every cycle of any kind
-    uint64_t port_cycles;  // port reads and writes
+    uint64_t bus_cycles;       // every cycle of any kind
+    uint64_t port_cycles;      // port reads and writes
+    uint64_t card_port_reads;  // of them, the card's eight ports (0 without a card)
+    uint64_t card_port_writes;
     uint64_t frame_reads;  // page-frame cycles (0 without a frame)
     uint64_t frame_writes;
     uint64_t video_reads;  // VGA memory cycles at A0000h-BFFFFh

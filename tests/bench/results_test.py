@@ -204,6 +204,14 @@ def check(bench, words, banks, folder):
         problems.append("bus cycle total %r is less than its parts" % c)
     if results["page_writes"] == 0 and banks:
         problems.append("no page writes")
+    # The page register is the only register of the card the program writes.
+    if c["card_port_writes"] != results["page_writes"]:
+        problems.append("card port writes %r, page writes %r" % (c["card_port_writes"],
+                                                                 results["page_writes"]))
+    if c["card_port_reads"] + c["card_port_writes"] > c["ports"]:
+        problems.append("more card port cycles than port cycles: %r" % c)
+    if "--no-card" in words and c["card_port_reads"] != 0:
+        problems.append("card port reads without a card: %r" % c)
     return problems
 
 
