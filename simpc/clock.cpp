@@ -7,7 +7,7 @@
 
 SimClock simclock;
 
-void simclock_reset() { simclock = SimClock{0, 0, nullptr}; }
+void simclock_reset() { simclock = SimClock{0, 0, 0, nullptr}; }
 
 uint64_t simclock_now_ns() {
     return (uint64_t)simbus.cycles * SIMCLOCK_CYCLE_NS + simclock.idle_ns;
@@ -27,6 +27,7 @@ static uint64_t tick_start_ns(uint64_t tick) {
 }
 
 uint32_t simclock_ticks() {
+    simclock.reads++;
     return (uint32_t)(ticks_at(simclock_now_ns()) % SIMCLOCK_TICKS_PER_DAY);
 }
 

@@ -21,6 +21,7 @@ enum : uint64_t {
 struct SimClock {
     uint64_t idle_ns;  // time spent waiting, on top of the bus's
     uint64_t idles;    // idle calls so far
+    uint64_t reads;    // reads of the tick count so far
     // Called after each idle call with the nanoseconds it jumped: the bench
     // sleeps them at ISA speed, so that a watched pause takes its time.
     void (*on_idle)(uint64_t ns);
@@ -32,7 +33,8 @@ extern SimClock simclock;
 void simclock_reset();
 // Nanoseconds since the machine started: the bus cycles' time and the waits.
 uint64_t simclock_now_ns();
-// The BIOS timer tick count at that time, from 0 at start (midnight).
+// The BIOS timer tick count at that time, from 0 at start (midnight); a
+// read the program makes, counted.
 uint32_t simclock_ticks();
 // The program waits: the clock jumps to the start of the next timer tick.
 void simclock_idle();

@@ -3,6 +3,7 @@
 #include "simpc/dos_console.h"
 
 #include "simpc/bus.h"
+#include "simpc/clock.h"
 
 SimConsole simcon;
 
@@ -14,6 +15,7 @@ void simcon_reset() {
     simcon.on_wait = nullptr;
     simcon.on_poll = nullptr;
     simcon.last_poll_cycle = 0;
+    simcon.last_poll_clock = 0;
     simcon.polled_before = false;
     simcon.waiting = false;
     simcon.waits = 0;
@@ -36,6 +38,8 @@ static void release_scripted_keys() {
 
 // A program that polls twice with no bus cycle in between is looping on
 // the status call, that is waiting for a key; the bench then supplies one.
+// One that reads the clock or gives up its time slice between its polls is
+// pausing for a time (the thorough test's pauses), not waiting for a key.
 static void wait_for_key() {
     simcon.waiting = true;
     simcon.waits++;
@@ -47,9 +51,12 @@ static void wait_for_key() {
 int simcon_status() {
     if (simcon.on_poll) simcon.on_poll();
     release_scripted_keys();
-    bool idle = simcon.polled_before && simbus.cycles == simcon.last_poll_cycle;
+    uint64_t clock = simclock.reads + simclock.idles;
+    bool idle = simcon.polled_before && simbus.cycles == simcon.last_poll_cycle &&
+                clock == simcon.last_poll_clock;
     simcon.polled_before = true;
     simcon.last_poll_cycle = simbus.cycles;
+    simcon.last_poll_clock = clock;
     if (simcon.queue.empty() && idle) wait_for_key();
     return simcon.queue.empty() ? 0 : 1;
 }

@@ -32,6 +32,7 @@ struct SimConsole {
     // pushes one (or pumps its window) before it returns.
     std::function<void()> on_wait;
     uint64_t last_poll_cycle;  // bus cycle count at the previous status poll
+    uint64_t last_poll_clock;  // the clock's reads and idle calls by then
     bool polled_before;
     bool waiting;        // the program is in a key wait right now
     uint64_t waits;      // key waits seen so far

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "simpc/bus.h"
+#include "simpc/clock.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ uint64_t pages;
 
 void fresh() {
     simbus_reset();
+    simclock_reset();
     simcon_reset();
     pages = 0;
     simcon.page_writes = [] { return pages; };
@@ -47,6 +49,21 @@ TEST(DosConsole, TwoIdlePollsAreAKeyWait) {
     EXPECT_EQ(simcon_status(), 1);  // nothing happened since: a wait
     EXPECT_EQ(called, 1);
     EXPECT_EQ(simcon_read(), 'q');
+}
+
+// A program that reads the clock or idles between its polls is pausing.
+TEST(DosConsole, PollsAroundAClockCallAreNoWait) {
+    fresh();
+    int waits = 0;
+    simcon.on_wait = [&] { waits++; };
+    EXPECT_EQ(simcon_status(), 0);
+    simclock_idle();
+    EXPECT_EQ(simcon_status(), 0);
+    simclock_ticks();
+    EXPECT_EQ(simcon_status(), 0);
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(simcon_status(), 1);  // nothing in between this time
+    EXPECT_EQ(waits, 1);
 }
 
 TEST(DosConsole, DrainingTheQueueIsNoWait) {

@@ -110,6 +110,20 @@ TEST(ThoroughRun, ThePausesTakeTheirSecondsOnTheClock) {
     EXPECT_EQ(simclock.idles, 0u);
 }
 
+// The pauses poll the keyboard between their reads of the clock and their
+// idle calls: no wait for a key. The one wait is the result screen's, so a
+// key pressed there (ESC, as --keys esc@result presses it) ends the result
+// screen instead of aborting the test in a pause.
+TEST(ThoroughRun, APauseIsNoWaitForAKey) {
+    BenchOptions options = setup_bench({"--card", "banks=0x01", "--", "/R:1", "/T:1"});
+    simcon.on_wait = [] { simcon_push_key(27); };
+    std::string out;
+    EXPECT_EQ(run_program(options, &out), 0);
+    EXPECT_TRUE(thorough.finished);
+    EXPECT_EQ(simcon.waits, 1u);
+    EXPECT_GE(simclock.idles, 2u);
+}
+
 // ESC during the first pause ends the test at the next poll: the abort's
 // exit code, no report, no element after the pause.
 TEST(ThoroughRun, EscDuringAPauseAborts) {
