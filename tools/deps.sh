@@ -4,6 +4,12 @@
 #   tools/deps.sh test   that and what the tests need (DOSBox, GoogleTest,
 #                        nasm, clang for the fuzzer, python3, a virtual X
 #                        server and xdotool for the window's tests)
+#   tools/deps.sh dosbox-card
+#                        what running and building DOSBox with the card in a
+#                        slot needs (tools/dosbox-card): the run packages,
+#                        Debian's tools to fetch and unpack a source package
+#                        and DOSBox's build dependencies (SDL 1.2, libpng, the
+#                        autotools its tree is regenerated with)
 # Exit status 69 (EX_UNAVAILABLE) when a package is missing and cannot be
 # installed. Once every package was found, a stamp in build/ records the
 # list; while the package database is not newer than the stamp, nothing is
@@ -13,11 +19,16 @@ cd "$(dirname "$0")/.."
 run_packages=(cmake ninja-build g++ binutils pkg-config libpng-dev libsdl2-dev libx11-dev zlib1g-dev
               libunicorn-dev console-setup-linux)
 test_packages=(clang libclang-rt-14-dev libgtest-dev nasm python3 dosbox xvfb xauth xdotool)
+# DOSBox's other build dependencies (SDL_net, SDL_sound, ALSA, ncurses) are
+# for its modem, CD images, MIDI and debugger, which these runs do not use:
+# its configure leaves them out.
+dosbox_card_packages=(dpkg-dev make patch autoconf automake libsdl1.2-dev)
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    dosbox-card) packages=("${run_packages[@]}" "${dosbox_card_packages[@]}") ;;
     *)
-        echo "usage: tools/deps.sh [run|test]" >&2
+        echo "usage: tools/deps.sh [run|test|dosbox-card]" >&2
         exit 64
         ;;
 esac
