@@ -1,6 +1,7 @@
 // Running the bench executable as a process and reading what it left: its
 // standard output and exit status, text files, and the PNG pictures it
-// saves. Shared by the agreement suite and the agreement fuzzers.
+// saves. Shared by the agreement suite, the agreement fuzzers and the check
+// of the whole test on DOSBox with the card (tests/dosbox_card).
 #ifndef TESTS_AGREEMENT_BENCH_PROCESS_H
 #define TESTS_AGREEMENT_BENCH_PROCESS_H
 
