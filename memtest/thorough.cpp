@@ -6,6 +6,7 @@
 
 #include "card/chips.h"
 #include "memtest/keyboard.h"
+#include "memtest/march_loops.h"
 #include "memtest/test_state.h"
 #include "memtest/thorough_check.h"
 #include "platform/libc.h"
@@ -46,63 +47,6 @@ void thorough_element_name(char* out, int element, uint8_t background) {
     sprintf(out, ")");
 }
 
-// Where the march is: the element and background, for the record of a
-// wrong read.
-struct MarchAt {
-    uint8_t element;
-    uint8_t background;
-    uint8_t after_pause;
-};
-
-[[gnu::noinline]] static void note_wrong(const MarchAt* at, uint16_t bank, uint16_t page,
-                                         uint16_t off, uint8_t want, uint8_t got) {
-    ThoroughFinding& f = thorough.found[bank];
-    f.errors++;
-    f.bad_bits |= (uint8_t)(want ^ got);
-    if (f.valid) return;
-    f.valid = 1;
-    f.page = page;
-    f.offset = off;
-    f.expected = want;
-    f.read = got;
-    f.element = at->element;
-    f.background = at->background;
-    f.after_pause = at->after_pause;
-}
-
-// The element's accesses to one byte, in their order; the number of wrong reads.
-[[gnu::always_inline]] static inline int march_byte(PlatFarWindow* w, const MarchElement* e,
-                                                    const uint8_t* data, uint16_t off,
-                                                    const MarchAt* at, uint16_t bank,
-                                                    uint16_t page) {
-    int wrong = 0;
-    for (int i = 0; i < e->op_count; i++) {
-        if (e->ops[i].kind == MARCH_WRITE) {
-            plat_far_poke(w, off, data[i]);
-            continue;
-        }
-        uint8_t got = plat_far_peek(w, off);
-        if (got != data[i]) {
-            note_wrong(at, bank, page, off, data[i], got);
-            wrong++;
-        }
-    }
-    return wrong;
-}
-
-// One page of one element, in a far window of its own.
-[[gnu::noinline]] static int32_t march_page(uint16_t seg, const MarchElement* e,
-                                            const uint8_t* data, const MarchAt* at, uint16_t bank,
-                                            uint16_t page) {
-    PlatFarWindow w = plat_far_open(seg);
-    int32_t wrong = 0;
-    uint16_t off = e->descending ? PAGE_SIZE - 1 : 0, step = e->descending ? 0xFFFF : 1;
-    for (unsigned n = 0; n < PAGE_SIZE; n++, off = (uint16_t)(off + step))
-        wrong += march_byte(&w, e, data, off, at, bank, page);
-    plat_far_close(&w);
-    return wrong;
-}
-
 // The panel's line for the element that runs, every fourth page.
 static int page_done(int16_t* step, int16_t steps, int16_t bank, int element_no, const char* name,
                      const MarchElement* e) {
@@ -123,8 +67,7 @@ static int page_done(int16_t* step, int16_t steps, int16_t bank, int element_no,
 static int32_t run_element(int element, int background, uint8_t after_pause) {
     const MarchElement* e = &MARCH[element];
     uint8_t bg = THOROUGH_BACKGROUND_BYTES[background];
-    uint8_t data[MARCH_OPS_MAX];
-    for (int i = 0; i < e->op_count; i++) data[i] = e->ops[i].inverted ? (uint8_t)~bg : bg;
+    uint8_t first = e->ops[0].inverted ? (uint8_t)~bg : bg;
     MarchAt at = {(uint8_t)element, (uint8_t)background, after_pause};
     char name[24];
     thorough_element_name(name, element, bg);
@@ -140,7 +83,7 @@ static int32_t run_element(int element, int background, uint8_t after_pause) {
             uint16_t page =
                 (uint16_t)(bank * BANK_PAGES + (e->descending ? BANK_PAGES - 1 - p : p));
             card_select_page((uint8_t)page);
-            wrong += march_page(seg, e, data, &at, (uint16_t)bank, page);
+            wrong += march_page(seg, e, first, &at, (uint16_t)bank, page);
             if (page_done(&step, steps, bank, element_no, name, e)) return -1;
         }
     }
