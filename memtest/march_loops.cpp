@@ -40,7 +40,6 @@ static MarchShape shape_of(const MarchElement* e) {
     f.expected = want;
     f.read = got;
     f.element = at->element;
-    f.background = at->background;
     f.after_pause = at->after_pause;
 }
 
@@ -107,14 +106,17 @@ struct MarchLoop {
     uint32_t (*page)(uint16_t seg, uint8_t first);
 };
 
-// The shapes of the march's elements: up(w), up(r,w), down(r,w),
-// down(r,w,r) (its last two ops the complement of the first's), up(r).
+// The shapes of the march's elements: up(w); up(r,w,r,w~); up(r,r,w,r,w~)
+// and down; down(r,r,w,r,w~,r~); up(r); and between the bits of a byte
+// up(w,w,r,r,w~,r~,w~,r~,r~,w,r), where ~ is the first's complement.
 static const MarchLoop LOOPS[] = {
-    {{1, 0x1, 0x0, 0}, fill_page},
-    {{2, 0x2, 0x2, 0}, shape_page<2, 0x2, 0x2, false>},
-    {{2, 0x2, 0x2, 1}, shape_page<2, 0x2, 0x2, true>},
-    {{3, 0x2, 0x6, 1}, shape_page<3, 0x2, 0x6, true>},
-    {{1, 0x0, 0x0, 0}, scan_page},
+    {{1, 0x001, 0x000, 0}, fill_page},
+    {{4, 0x00A, 0x008, 0}, shape_page<4, 0x00A, 0x008, false>},
+    {{5, 0x014, 0x010, 0}, shape_page<5, 0x014, 0x010, false>},
+    {{5, 0x014, 0x010, 1}, shape_page<5, 0x014, 0x010, true>},
+    {{6, 0x014, 0x030, 1}, shape_page<6, 0x014, 0x030, true>},
+    {{1, 0x000, 0x000, 0}, scan_page},
+    {{11, 0x253, 0x1F0, 0}, shape_page<11, 0x253, 0x1F0, false>},
 };
 
 static const MarchLoop* loop_of(const MarchElement* e) {
@@ -131,8 +133,8 @@ int march_has_own_loop(const MarchElement* e) { return loop_of(e) != nullptr; }
 // Any element's ops on the page from op `op` of the byte at `off` on; the
 // wrong reads, each noted.
 [[gnu::noinline]] static int32_t any_element(uint16_t seg, const MarchElement* e, uint8_t first,
-                                             unsigned n, int op, const MarchAt* at,
-                                             uint16_t bank, uint16_t page) {
+                                             unsigned n, int op, const MarchAt* at, uint16_t bank,
+                                             uint16_t page) {
     PlatFarWindow w = plat_far_open(seg);
     uint8_t other = (uint8_t)~first;
     int32_t wrong = 0;

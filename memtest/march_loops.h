@@ -12,7 +12,6 @@
 // Where the march is, for the record of a wrong read.
 struct MarchAt {
     uint8_t element;
-    uint8_t background;
     uint8_t after_pause;
 };
 

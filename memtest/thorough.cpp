@@ -1,4 +1,4 @@
-// The thorough test's march: six elements, each over every byte of every
+// The thorough test's march: nine elements, each over every byte of every
 // bank taking part before the next begins, so that a pause holds the whole
 // card at once; a descending element is the exact reverse of an ascending
 // one. Every access is one bus cycle, in the order the elements give.
@@ -15,47 +15,73 @@
 #include "view/progress.h"
 #include "view/thorough_progress.h"
 
-// up(w D); pause; up(r D, w ~D); pause; up(r ~D, w D); down(r D, w ~D);
-// down(r ~D, w D, r D); up(r D). The read that ends the fifth element sees a
-// cell that gives back the byte read before it; the pauses see cells that
-// lose a 0 and a 1.
+// With the solid background (D = 0x00), for the faults of one cell and of
+// two cells in different bytes:
+//   up(w D); pause; up(r D, w D, r D, w ~D); pause; up(r ~D, r ~D, w ~D,
+//   r ~D, w D); down(r D, r D, w D, r D, w ~D); down(r ~D, r ~D, w ~D, r ~D,
+//   w D, r D); up(r D)
+// Each read twice over, and a write of the byte a cell holds before a read,
+// for the faults that such a read or write sets off; the read that ends the
+// fifth element for a cell that gives back the byte read before it; the
+// pauses for cells that lose a 0 and a 1. Then, for the faults between two
+// bits of one byte, the same in one element on each of 0x55, 0x33 and 0x0F,
+// whose bytes hold every pair of bits apart in one of them:
+//   up(w D, w D, r D, r D, w ~D, r ~D, w ~D, r ~D, r ~D, w D, r D)
+// Every static fault of one and two cells that can be in one bank.
+static constexpr MarchOp W_D = {MARCH_WRITE, 0}, W_ND = {MARCH_WRITE, 1};
+static constexpr MarchOp R_D = {MARCH_READ, 0}, R_ND = {MARCH_READ, 1};
 const MarchElement MARCH[MARCH_ELEMENTS] = {
-    {0, 1, {{MARCH_WRITE, 0}, {0, 0}, {0, 0}}, 1},
-    {0, 2, {{MARCH_READ, 0}, {MARCH_WRITE, 1}, {0, 0}}, 1},
-    {0, 2, {{MARCH_READ, 1}, {MARCH_WRITE, 0}, {0, 0}}, 0},
-    {1, 2, {{MARCH_READ, 0}, {MARCH_WRITE, 1}, {0, 0}}, 0},
-    {1, 3, {{MARCH_READ, 1}, {MARCH_WRITE, 0}, {MARCH_READ, 0}}, 0},
-    {0, 1, {{MARCH_READ, 0}, {0, 0}, {0, 0}}, 0},
+    {0, 0, 1, {W_D}, 1},
+    {0, 0, 4, {R_D, W_D, R_D, W_ND}, 1},
+    {0, 0, 5, {R_ND, R_ND, W_ND, R_ND, W_D}, 0},
+    {0, 1, 5, {R_D, R_D, W_D, R_D, W_ND}, 0},
+    {0, 1, 6, {R_ND, R_ND, W_ND, R_ND, W_D, R_D}, 0},
+    {0, 0, 1, {R_D}, 0},
+    {1, 0, 11, {W_D, W_D, R_D, R_D, W_ND, R_ND, W_ND, R_ND, R_ND, W_D, R_D}, 0},
+    {2, 0, 11, {W_D, W_D, R_D, R_D, W_ND, R_ND, W_ND, R_ND, R_ND, W_D, R_D}, 0},
+    {3, 0, 11, {W_D, W_D, R_D, R_D, W_ND, R_ND, W_ND, R_ND, R_ND, W_D, R_D}, 0},
 };
 
-// Solid, then every pair of bits of a byte apart in one of them: a fault
-// between two bits of one byte needs them written with different values.
 const uint8_t THOROUGH_BACKGROUND_BYTES[THOROUGH_BACKGROUNDS] = {0x00, 0x55, 0x33, 0x0F};
 
 ThoroughRecord thorough;
 
 enum { PROGRESS_EVERY = 4 };
 
-void thorough_element_name(char* out, int element, uint8_t background) {
+static uint8_t op_byte(const MarchElement& e, int op) {
+    uint8_t background = THOROUGH_BACKGROUND_BYTES[e.background];
+    return e.ops[op].inverted ? (uint8_t)~background : background;
+}
+
+uint8_t thorough_left_byte(void) {
+    const MarchElement& last = MARCH[MARCH_ELEMENTS - 1];
+    int op = last.op_count - 1;
+    while (last.ops[op].kind != MARCH_WRITE) op--;
+    return op_byte(last, op);
+}
+
+void thorough_element_name(char* out, int element) {
     const MarchElement& e = MARCH[element];
     out += sprintf(out, "%s(", e.descending ? "down" : "up");
     for (int i = 0; i < e.op_count; i++) {
-        const MarchOp& op = e.ops[i];
-        out += sprintf(out, "%s%c%02X", i ? "," : "", op.kind == MARCH_READ ? 'r' : 'w',
-                       op.inverted ? (uint8_t)~background : background);
+        char kind = e.ops[i].kind == MARCH_READ ? 'r' : 'w';
+        if (i && op_byte(e, i) == op_byte(e, i - 1))
+            out += sprintf(out, ",%c", kind);
+        else
+            out += sprintf(out, "%s%c%02X", i ? "," : "", kind, op_byte(e, i));
     }
     sprintf(out, ")");
 }
 
 // The panel's line for the element that runs, every fourth page.
-static int page_done(int16_t* step, int16_t steps, int16_t bank, int element_no, const char* name,
+static int page_done(int16_t* step, int16_t steps, int16_t bank, int element, const char* name,
                      const MarchElement* e) {
     (*step)++;
     steps_done++;
     if (*step % PROGRESS_EVERY == 0) {
         char status[72];
         sprintf(status, "Thorough   Chip U%d   Element %d/%d   %s", BANK_CHIPS[bank].u_number,
-                element_no, MARCH_ELEMENTS * THOROUGH_BACKGROUNDS, name);
+                element + 1, MARCH_ELEMENTS, name);
         uint8_t leds = e->op_count > 1                 ? THOROUGH_LED_WR | THOROUGH_LED_RD
                        : e->ops[0].kind == MARCH_WRITE ? THOROUGH_LED_WR
                                                        : THOROUGH_LED_RD;
@@ -64,16 +90,13 @@ static int page_done(int16_t* step, int16_t steps, int16_t bank, int element_no,
     return key_check_abort();
 }
 
-static int32_t run_element(int element, int background, uint8_t after_pause) {
+static int32_t run_element(int element, uint8_t after_pause) {
     const MarchElement* e = &MARCH[element];
-    uint8_t bg = THOROUGH_BACKGROUND_BYTES[background];
-    uint8_t first = e->ops[0].inverted ? (uint8_t)~bg : bg;
-    MarchAt at = {(uint8_t)element, (uint8_t)background, after_pause};
-    char name[24];
-    thorough_element_name(name, element, bg);
-    int element_no = background * MARCH_ELEMENTS + element + 1;
+    MarchAt at = {(uint8_t)element, after_pause};
+    char name[32];
+    thorough_element_name(name, element);
     // Every element takes the same share of the steps: a page of each bank.
-    int16_t steps = (int16_t)(steps_total / (MARCH_ELEMENTS * THOROUGH_BACKGROUNDS)), step = 0;
+    int16_t steps = (int16_t)(steps_total / MARCH_ELEMENTS), step = 0;
     uint16_t seg = card_info.frame_seg;
     int32_t wrong = 0;
     for (int i = 0; i < BANK_COUNT; i++) {
@@ -83,8 +106,8 @@ static int32_t run_element(int element, int background, uint8_t after_pause) {
             uint16_t page =
                 (uint16_t)(bank * BANK_PAGES + (e->descending ? BANK_PAGES - 1 - p : p));
             card_select_page((uint8_t)page);
-            wrong += march_page(seg, e, first, &at, (uint16_t)bank, page);
-            if (page_done(&step, steps, bank, element_no, name, e)) return -1;
+            wrong += march_page(seg, e, op_byte(*e, 0), &at, (uint16_t)bank, page);
+            if (page_done(&step, steps, bank, element, name, e)) return -1;
         }
     }
     return wrong;
@@ -143,23 +166,20 @@ int32_t test_thorough(int16_t pause_seconds) {
     int16_t banks = 0;
     for (int b = 0; b < BANK_COUNT; b++) banks += (thorough.banks >> b) & 1;
     steps_done = 0;
-    steps_total = (int32_t)banks * BANK_PAGES * MARCH_ELEMENTS * THOROUGH_BACKGROUNDS;
+    steps_total = (int32_t)banks * BANK_PAGES * MARCH_ELEMENTS;
     set_chips(0);
     int32_t total = 0;
     int pauses = 0;
-    for (int background = 0; background < THOROUGH_BACKGROUNDS; background++) {
-        uint8_t after_pause = 0;
-        for (int element = 0; element < MARCH_ELEMENTS; element++) {
-            int32_t r = run_element(element, background, after_pause);
-            if (r < 0) return -1;
-            total += r;
-            after_pause = 0;
-            if (background != 0 || !MARCH[element].pause_after || pause_seconds <= 0) continue;
-            // The first background is 0x00: the element's last write left it or 0xFF.
-            uint8_t holding = MARCH[element].ops[MARCH[element].op_count - 1].inverted ? 0xFF : 0;
-            if (thorough_pause(pause_seconds, ++pauses, holding) < 0) return -1;
-            after_pause = 1;
-        }
+    uint8_t after_pause = 0;
+    for (int element = 0; element < MARCH_ELEMENTS; element++) {
+        int32_t r = run_element(element, after_pause);
+        if (r < 0) return -1;
+        total += r;
+        after_pause = 0;
+        const MarchElement& e = MARCH[element];
+        if (!e.pause_after || pause_seconds <= 0) continue;
+        if (thorough_pause(pause_seconds, ++pauses, op_byte(e, e.op_count - 1)) < 0) return -1;
+        after_pause = 1;
     }
     if (total > 0 && thorough_check_findings() < 0) return -1;
     thorough.finished = 1;

@@ -1,7 +1,7 @@
-// The thorough test (/T): a marching test over every bank that passed the
-// runs, each element across the whole card before the next, with two pauses
-// for cells that lose their value over time and four data backgrounds for
-// faults between the bits of one byte; and what it found, for the report.
+// The thorough test (/T): a marching test over every bank, each element
+// across the whole card before the next, with two pauses for cells that
+// lose their value over time and three more data backgrounds for faults
+// between the bits of one byte; and what it found, for the report.
 #ifndef MEMTEST_THOROUGH_H
 #define MEMTEST_THOROUGH_H
 
@@ -10,13 +10,11 @@
 #include "card/card.h"
 
 enum {
-    MARCH_ELEMENTS = 6,
-    MARCH_OPS_MAX = 3,
+    MARCH_ELEMENTS = 9,
+    MARCH_OPS_MAX = 11,
     THOROUGH_BACKGROUNDS = 4,
-    THOROUGH_PAUSES = 2,  // after the first two elements, with the first background
+    THOROUGH_PAUSES = 2,  // after the first two elements
     // Pauses are numbered 1 and 2; the check of a cell has its own, 0.
-    // Accesses per byte of one background: 1 + 2 + 2 + 2 + 3 + 1.
-    MARCH_ACCESSES_PER_BYTE = 11,
     DEFAULT_PAUSE_SECONDS = 10,
     MAX_PAUSE_SECONDS = 99
 };
@@ -31,10 +29,11 @@ struct MarchOp {
 };
 
 struct MarchElement {
+    uint8_t background;  // its byte D is THOROUGH_BACKGROUND_BYTES[background]
     uint8_t descending;  // pages 31 to 0 of the highest bank down, offsets 0x3FFF down to 0
     uint8_t op_count;
     MarchOp ops[MARCH_OPS_MAX];
-    uint8_t pause_after;  // with the first background: a pause follows
+    uint8_t pause_after;  // a pause follows
 };
 
 extern const MarchElement MARCH[MARCH_ELEMENTS];
@@ -68,8 +67,7 @@ struct ThoroughFinding {
     uint8_t expected;
     uint8_t read;
     uint8_t bad_bits;     // every bit ever read wrong in the bank
-    uint8_t element;      // where the first one was read: element 0-5
-    uint8_t background;   // and background 0-3
+    uint8_t element;      // where the first one was read: element 0-8
     uint8_t after_pause;  // the element's reads follow a pause
     uint8_t kind;         // a ThoroughKind
     uint8_t bits;         // the bits of the first wrong byte that the check saw wrong
@@ -89,8 +87,12 @@ struct ThoroughRecord {
 
 extern ThoroughRecord thorough;
 
-// The march element's name with a background's bytes, e.g. "up(r00,wFF)".
-void thorough_element_name(char* out, int element, uint8_t background);
+// The byte the march leaves in every cell: its last element's last write.
+uint8_t thorough_left_byte(void);
+
+// The march element's name, each op's byte where it differs from the op's
+// before: "up(r00,w,r,wFF)" (at most 32 characters with its end).
+void thorough_element_name(char* out, int element);
 
 // Runs the thorough test over every installed bank, with pauses of
 // `pause_seconds` (0: none): a bank that failed the runs is tested too, so

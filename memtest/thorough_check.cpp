@@ -219,8 +219,7 @@ static void show_check(uint16_t bank, const ThoroughFinding* f) {
 
 // 0 when the check ran to its end, -1 on ESC.
 static int check_bank(uint16_t bank, ThoroughFinding* f) {
-    Victim v = {bank, f->page, f->offset, f->expected,
-                THOROUGH_BACKGROUND_BYTES[THOROUGH_BACKGROUNDS - 1]};
+    Victim v = {bank, f->page, f->offset, f->expected, thorough_left_byte()};
     f->kind = THOROUGH_NOT_CHECKED;
     show_check(bank, f);
     uint8_t wrong =

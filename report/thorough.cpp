@@ -34,8 +34,8 @@ static void print_coupling(const ThoroughFinding& f) {
 
 static void print_finding(int bank, const ThoroughFinding& f) {
     const BankChip& chip = BANK_CHIPS[bank];
-    char element[24];
-    thorough_element_name(element, f.element, THOROUGH_BACKGROUND_BYTES[f.background]);
+    char element[32];
+    thorough_element_name(element, f.element);
     printf("Thorough  Bank %d  U%d  %s : %ld errors\n", bank, chip.u_number, chip.size_label,
            (long)f.errors);
     printf("  first: page %u  off 0x%04X  expected 0x%02X  read 0x%02X   in %s%s  (bad=0x%02X)\n",
@@ -76,8 +76,8 @@ void report_print_thorough(void) {
     printf("Thorough test: banks");
     for (int bank = 0; bank < BANK_COUNT; bank++)
         if ((thorough.banks >> bank) & 1) printf(" %d", bank);
-    printf(", %d march elements, pauses of %d s: %ld errors.\n\n",
-           MARCH_ELEMENTS * THOROUGH_BACKGROUNDS, thorough.pause_seconds, (long)errors);
+    printf(", %d march elements, pauses of %d s: %ld errors.\n\n", MARCH_ELEMENTS,
+           thorough.pause_seconds, (long)errors);
     for (int bank = 0; bank < BANK_COUNT; bank++)
         if (thorough.found[bank].valid) print_finding(bank, thorough.found[bank]);
 }

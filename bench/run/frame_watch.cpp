@@ -60,7 +60,7 @@ void number_runs(BenchMapBank& bank) {
     for (size_t i = 0; i < passes.size();) {
         size_t k = 0;
         while (k < BENCH_PASSES_PER_RUN && i + k < passes.size() &&
-               passes[i + k].pattern == RUN_PATTERNS[k])
+               passes[i + k].pattern == RUN_PATTERNS[k] && !passes[i + k].marched)
             k++;
         if (k == BENCH_PASSES_PER_RUN || (k > 0 && i + k == passes.size())) {
             run++;
@@ -69,6 +69,18 @@ void number_runs(BenchMapBank& bank) {
         } else {
             passes[i++].run = 0;
         }
+    }
+}
+
+// The sweep's wrong reads, at page `page` of `pass`.
+void add_to_pass(BenchMapPass& pass, int page) {
+    pass.wrong[page] += sweep.wrong;
+    pass.bits |= sweep.bits;
+    pass.rose |= sweep.rose;
+    pass.fell |= sweep.fell;
+    if (sweep.has_wrong && pass.first_wrong_page < 0) {
+        pass.first_wrong_page = page;
+        pass.first_wrong_offset = sweep.first_wrong_offset;
     }
 }
 
@@ -87,6 +99,17 @@ void close_sweep() {
         number_runs(bank);
         return;
     }
+    // A sweep that reads and writes whole pages is a march element's: its
+    // wrong reads go to the pass it follows, which is no bank test's.
+    if (sweep.reads >= PAGE_BYTES && sweep.writes >= PAGE_BYTES && !bank.passes.empty()) {
+        BenchMapPass& pass = bank.passes.back();
+        add_to_pass(pass, page);
+        if (!pass.marched) {
+            pass.marched = true;
+            number_runs(bank);
+        }
+        return;
+    }
     bool verify = sweep.reads >= PAGE_BYTES && sweep.writes == 0 && !bank.passes.empty() &&
                   !bank.passes.back().verified;
     if (!verify) {
@@ -100,14 +123,7 @@ void close_sweep() {
         return;
     }
     BenchMapPass& pass = bank.passes.back();
-    pass.wrong[page] += sweep.wrong;
-    pass.bits |= sweep.bits;
-    pass.rose |= sweep.rose;
-    pass.fell |= sweep.fell;
-    if (sweep.has_wrong && pass.first_wrong_page < 0) {
-        pass.first_wrong_page = page;
-        pass.first_wrong_offset = sweep.first_wrong_offset;
-    }
+    add_to_pass(pass, page);
     if (page == BENCH_MAP_PAGES - 1) {
         pass.verified = true;
         if (pass.run > 0 && pass.pattern == RUN_PATTERNS[BENCH_PASSES_PER_RUN - 1])

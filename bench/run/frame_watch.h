@@ -5,7 +5,9 @@
 // written, in a sweep of its own reads, is a byte those tests compare: a
 // wrong one there is one of their errors, in the bank and page the program
 // selected (the page-register value), in the pass whose write sweep it
-// follows. Reads of a few bytes (the frame test, the card-wide check after
+// follows. The thorough test's march reads and writes whole pages in one
+// sweep: its wrong reads go to the pass they follow, which is no bank
+// test's. Reads of a few bytes (the frame test, the card-wide check after
 // each run, the walk for the diagnosis) are counted apart.
 #ifndef BENCH_FRAME_WATCH_H
 #define BENCH_FRAME_WATCH_H
@@ -24,7 +26,10 @@ struct BenchMapPass {
     // pass of something else (the thorough test's backgrounds): the bank
     // tests' passes come five a run, 0x00, 0xFF, 0x55, 0xAA, addr^data.
     int run;
-    bool verified;                    // every page was read back
+    bool verified;  // every page was read back
+    // Sweeps that read and write whole pages followed it (the thorough
+    // test's march elements, whose wrong reads it takes): no bank test's.
+    bool marched;
     uint32_t wrong[BENCH_MAP_PAGES];  // wrong bytes read back at each page
     uint8_t bits, rose, fell;         // as in BenchMapBank, for this pass
     int first_wrong_page;             // -1 without a wrong byte

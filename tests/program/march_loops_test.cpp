@@ -30,7 +30,8 @@ std::vector<SimCycle> march_frame_cycles() {
 }
 
 // The element's ops on every byte of a healthy page, as the table says them.
-std::vector<SimCycle> element_cycles(const MarchElement& e, uint8_t background) {
+std::vector<SimCycle> element_cycles(const MarchElement& e) {
+    uint8_t background = THOROUGH_BACKGROUND_BYTES[e.background];
     std::vector<SimCycle> cycles;
     for (uint32_t n = 0; n < MARCH_PAGE_BYTES; n++) {
         uint32_t off = e.descending ? MARCH_PAGE_BYTES - 1 - n : n;
@@ -65,12 +66,13 @@ struct MarchLoops : testing::Test {
         std::memset(&thorough, 0, sizeof thorough);
     }
     // Page 33 holding what `e` reads first, then the element on it, logged.
-    int32_t run(const MarchElement& e, uint8_t background) {
+    int32_t run(const MarchElement& e) {
+        uint8_t background = THOROUGH_BACKGROUND_BYTES[e.background];
         uint8_t first = e.ops[0].inverted ? (uint8_t)~background : background;
         card_select_page(33);
         for (uint32_t off = 0; off < MARCH_PAGE_BYTES; off++) simcard.mem[1][0x4000 + off] = first;
         simbus_log_start(1u << 20);
-        MarchAt at = {0, 0, 0};
+        MarchAt at = {0, 0};
         int32_t wrong = march_page(card_info.frame_seg, &e, first, &at, 1, 33);
         simbus_log_stop();
         return wrong;
@@ -82,20 +84,20 @@ TEST_F(MarchLoops, EveryElementMakesItsOpsOnEveryByteInOrder) {
         SCOPED_TRACE(i);
         const MarchElement& e = MARCH[i];
         EXPECT_TRUE(march_has_own_loop(&e));
-        uint8_t background = THOROUGH_BACKGROUND_BYTES[i % THOROUGH_BACKGROUNDS];
-        EXPECT_EQ(run(e, background), 0);
-        expect_cycles(march_frame_cycles(), element_cycles(e, background));
+        EXPECT_EQ(run(e), 0);
+        expect_cycles(march_frame_cycles(), element_cycles(e));
         EXPECT_FALSE(thorough.found[1].valid);
     }
 }
 
 // An element of no shape the march has.
-const MarchElement ODD_ELEMENT = {0, 3, {{MARCH_READ, 1}, {MARCH_WRITE, 0}, {MARCH_READ, 0}}, 0};
+const MarchElement ODD_ELEMENT = {
+    2, 0, 4, {{MARCH_READ, 1}, {MARCH_WRITE, 0}, {MARCH_WRITE, 1}, {MARCH_READ, 1}}, 0};
 
 TEST_F(MarchLoops, AnElementOfAnotherShapeRunsInTheLoopOfAny) {
     EXPECT_FALSE(march_has_own_loop(&ODD_ELEMENT));
-    EXPECT_EQ(run(ODD_ELEMENT, 0x33), 0);
-    expect_cycles(march_frame_cycles(), element_cycles(ODD_ELEMENT, 0x33));
+    EXPECT_EQ(run(ODD_ELEMENT), 0);
+    expect_cycles(march_frame_cycles(), element_cycles(ODD_ELEMENT));
 }
 
 // A bit that always reads inverted at page 33 offset 0x1234: every read of
@@ -111,8 +113,8 @@ TEST_F(MarchLoops, AfterAWrongReadThePageGoesOnFromTheNextOp) {
         int reads = 0;
         for (int op = 0; op < e.op_count; op++) reads += e.ops[op].kind == MARCH_READ;
         attach(card);
-        EXPECT_EQ(run(e, 0x55), reads);
-        std::vector<SimCycle> want = element_cycles(e, 0x55);
+        EXPECT_EQ(run(e), reads);
+        std::vector<SimCycle> want = element_cycles(e);
         for (SimCycle& c : want)
             if (c.kind == SIM_MEM_READ && c.addr == MARCH_FRAME + 0x1234) c.value ^= 0x04;
         expect_cycles(march_frame_cycles(), want);

@@ -23,27 +23,29 @@ FrameCounts frame_counts() {
     return {simbus_seg_reads(0xD000), simbus_seg_writes(0xD000), simcard.page_writes};
 }
 
-// One healthy bank: the march adds 6 reads and 5 writes of every byte for
-// each of its four backgrounds, and one page select per page and element,
-// to the runs' cycles, and nothing else touches the frame.
+// One healthy bank: the march adds each op of each of its elements on every
+// byte, and one page select per page and element, to the runs' cycles, and
+// nothing else touches the frame.
 TEST(ThoroughRun, EveryAccessOfTheMarchIsOneCountedBusCycle) {
     std::string out;
     ASSERT_EQ(run_bench({"--card", "banks=0x01", "--", "/R:1"}, &out), 0);
     FrameCounts runs = frame_counts();
     ASSERT_EQ(run_bench({"--card", "banks=0x01", "--", "/R:1", "/T:0"}, &out), 0);
     FrameCounts both = frame_counts();
-    EXPECT_EQ(both.reads - runs.reads, THOROUGH_BACKGROUNDS * 6 * BANK_BYTES);
-    EXPECT_EQ(both.writes - runs.writes, THOROUGH_BACKGROUNDS * 5 * BANK_BYTES);
-    EXPECT_EQ(6 + 5, MARCH_ACCESSES_PER_BYTE);
-    EXPECT_EQ(both.pages - runs.pages, (uint64_t)THOROUGH_BACKGROUNDS * MARCH_ELEMENTS * 32);
+    uint64_t reads = 0, writes = 0;
+    for (const MarchElement& e : MARCH)
+        for (int i = 0; i < e.op_count; i++) (e.ops[i].kind == MARCH_READ ? reads : writes)++;
+    EXPECT_EQ(both.reads - runs.reads, reads * BANK_BYTES);
+    EXPECT_EQ(both.writes - runs.writes, writes * BANK_BYTES);
+    EXPECT_EQ(both.pages - runs.pages, (uint64_t)MARCH_ELEMENTS * 32);
     EXPECT_EQ(chip_state[0], CHIP_PASSED);
     EXPECT_TRUE(thorough.finished);
 }
 
 // A descending element is the exact reverse: after the 356 page writes of
 // one run of one bank and the first three elements' 96, the fourth,
-// down(r00,wFF), selects page 31 and reads and writes from offset 0x3FFF
-// down, each byte read before it is written, then page 30.
+// down(r00,r,w,r,wFF), selects page 31 and makes its ops from offset 0x3FFF
+// down, all five on each byte before the next, then page 30.
 TEST(ThoroughRun, ADescendingElementRunsFromTheTopDownInProgramOrder) {
     BenchOptions options = setup_bench({"--card", "banks=0x01", "--", "/R:1", "/T:0"});
     simcard.on_page_write = [](uint64_t writes) {
@@ -59,12 +61,16 @@ TEST(ThoroughRun, ADescendingElementRunsFromTheTopDownInProgramOrder) {
         return from;
     };
     size_t first = page_select(0);
-    ASSERT_LT(first + 2 * 16384, log.size());
+    ASSERT_LT(first + 5 * 16384, log.size());
     EXPECT_EQ(log[first].value, 31);
+    const SimCycleKind KINDS[5] = {SIM_MEM_READ, SIM_MEM_READ, SIM_MEM_WRITE, SIM_MEM_READ,
+                                   SIM_MEM_WRITE};
     for (uint32_t i = 0; i < 16384; i++) {
         uint32_t addr = 0xD0000 + 0x3FFF - i;
-        ASSERT_EQ(log[first + 1 + 2 * i], (SimCycle{SIM_MEM_READ, addr, 0x00})) << i;
-        ASSERT_EQ(log[first + 2 + 2 * i], (SimCycle{SIM_MEM_WRITE, addr, 0xFF})) << i;
+        for (int op = 0; op < 5; op++)
+            ASSERT_EQ(log[first + 1 + 5 * i + op],
+                      (SimCycle{KINDS[op], addr, (uint8_t)(op == 4 ? 0xFF : 0x00)}))
+                << i << " op " << op;
     }
     size_t next = page_select(first + 1);
     ASSERT_LT(next, log.size());
@@ -82,12 +88,12 @@ TEST(ThoroughRun, FindsACouplingFromBelowThatTheRunsPass) {
     thorough.insert(thorough.end(), {"/R:1", "/T:1"});
     ASSERT_EQ(run_bench(runs, &out), 0);
     ASSERT_EQ(run_bench(thorough, &out), 1);
-    EXPECT_NE(out.find("Thorough test: banks 0 1, 24 march elements, pauses of 1 s: 8 errors.\n"),
+    EXPECT_NE(out.find("Thorough test: banks 0 1, 9 march elements, pauses of 1 s: 3 errors.\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("Thorough  Bank 1  U3  1.0M : 8 errors\n"
+    EXPECT_NE(out.find("Thorough  Bank 1  U3  1.0M : 3 errors\n"
                        "  first: page 33  off 0x0200  expected 0x00  read 0x01   in "
-                       "up(r00,wFF) after a pause  (bad=0x01)\n"
+                       "up(r00,w,r,wFF) after a pause  (bad=0x01)\n"
                        "  -> coupling: page 33  off 0x0200  bit(s) D0 change(s) when page 32  "
                        "off 0x0200  bit D0 rises.\n"
                        "     The lines passed the runs: the fault is inside U3, replace it.\n"),

@@ -56,15 +56,13 @@ std::vector<Sweep> bank_test_sweeps() {
 
 std::vector<Sweep> program_march() {
     std::vector<Sweep> march;
-    for (int background = 0; background < THOROUGH_BACKGROUNDS; background++) {
-        uint8_t d = THOROUGH_BACKGROUND_BYTES[background];
-        for (const MarchElement& e : MARCH) {
-            Sweep s = {e.descending != 0, {}};
-            for (int i = 0; i < e.op_count; i++)
-                s.ops.push_back(
-                    {e.ops[i].kind == MARCH_WRITE, e.ops[i].inverted ? (uint8_t)~d : d, false});
-            march.push_back(s);
-        }
+    for (const MarchElement& e : MARCH) {
+        uint8_t d = THOROUGH_BACKGROUND_BYTES[e.background];
+        Sweep s = {e.descending != 0, {}};
+        for (int i = 0; i < e.op_count; i++)
+            s.ops.push_back(
+                {e.ops[i].kind == MARCH_WRITE, e.ops[i].inverted ? (uint8_t)~d : d, false});
+        march.push_back(s);
     }
     return march;
 }
