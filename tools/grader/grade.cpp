@@ -165,11 +165,25 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
     // more faults than were injected, though: two chips "not driven" read
     // like one page-register bit whose alias is empty, and the fewest faults
     // that explain the reads are what a right report names.
+    // A part named intermittent is injected with the window of a fault that
+    // came and went, where the report's windows are within that one's.
+    std::vector<std::string> suffixes = {""};
+    for (size_t t = 0; t < truth.size(); t++) {
+        if (!windows[t].came_and_went) continue;
+        bool within = true;
+        for (const BenchNamedPart& p : named)
+            if (p.run > 0 && !p.alternative)
+                within = within && window_named(p, truth[t], windows[t]);
+        if (within)
+            suffixes.push_back("@pages=" + std::to_string(truth[t].at_pages) + "-" +
+                               std::to_string(truth[t].until_pages));
+    }
     std::vector<std::vector<std::string>> sets;
     if (!findings.empty()) {
-        sets = grader_replays(named, findings[std::min(wanted, findings.size()) - 1] + 1, 8);
-        for (const auto& set : grader_replays(named, findings.back() + 1, 8))
-            if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
+        for (const std::string& window : suffixes)
+            for (int upto : {findings[std::min(wanted, findings.size()) - 1], findings.back()})
+                for (const auto& set : grader_replays(named, upto + 1, 8, window))
+                    if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
     }
     std::string more;
     for (const std::vector<std::string>& faults : sets) {

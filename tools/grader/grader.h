@@ -75,10 +75,13 @@ bool grader_truth(const GraderScenario& s, std::vector<GraderTruth>& truth, std:
 // The fault word sets that inject what `parts` name (the first `findings`
 // findings' parts, alternatives left out): every reading of parts whose
 // words leave a choice ("stuck or open": open or high), at most `limit`
-// sets; none when a part cannot be injected (a window, a vague part, a
-// cell).
+// sets; none when a part cannot be injected (a vague part, a cell, a part
+// named intermittent where `window` is empty). A part named intermittent
+// is injected with `window` ("@pages=N-M", an injected fault's): the report
+// gives pages of a bank, the bench counts page-register writes.
 std::vector<std::vector<std::string>> grader_replays(const std::vector<BenchNamedPart>& parts,
-                                                     int findings, size_t limit);
+                                                     int findings, size_t limit,
+                                                     const std::string& window = "");
 
 enum GraderVerdict { GRADE_RIGHT, GRADE_MISLEADING, GRADE_PASSED, GRADE_REFUSED };
 

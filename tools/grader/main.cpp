@@ -366,12 +366,25 @@ int check(int jobs) {
                "run " +
                std::to_string(run) + ", 0x00 pass, pages 64-95.\n\n";
     };
-    std::vector<Task> window_tasks = {{in_run_2, planted_window(2)}, {in_run_2, planted_window(1)}};
+    // The shared line for the same pages: while one bank's pass runs it
+    // reads as that chip's pin.
+    GraderScenario shared_in_run_2 = {
+        "check",
+        {"--card", "banks=0x0F"},
+        {"--card-fault", "data-bit:3:high@pages=" + std::to_string(pass_start) + "-" +
+                             std::to_string(pass_start + 63)},
+        {"/R:3"}};
+    std::vector<Task> window_tasks = {{in_run_2, planted_window(2)},
+                                      {in_run_2, planted_window(1)},
+                                      {shared_in_run_2, planted_window(2)}};
     std::vector<Graded> window_graded = grade_all(window_tasks, jobs);
     expect("a planted window in the run it came in (" + window_graded[0].why + ")",
            window_graded[0].verdict == GRADE_RIGHT);
     expect("a planted window in another run (" + window_graded[1].why + ")",
            window_graded[1].verdict == GRADE_MISLEADING && window_graded[1].how == HOW_WRONG_KIND);
+    expect("a planted chip's pin for a shared line's window in one bank's pass (" +
+               window_graded[2].why + ")",
+           window_graded[2].verdict == GRADE_RIGHT && window_graded[2].how == HOW_SAME_READS);
     std::vector<Graded> sample(graded.begin() + known, graded.end());
     printf("\nthe first %zu scenarios of seed 1:\n", sample.size());
     int errors = print_tallies(sample);

@@ -96,22 +96,32 @@ Words chip_readings(int chip, const std::vector<BenchNamedPart>& parts) {
     return {};
 }
 
+// The words of `readings` with `window` after each.
+Words in_window(Words readings, const std::string& window) {
+    for (size_t i = 1; i < readings.size(); i += 2) readings[i] += window;
+    return readings;
+}
+
 }  // namespace
 
 std::vector<std::vector<std::string>> grader_replays(const std::vector<BenchNamedPart>& parts,
-                                                     int findings, size_t limit) {
+                                                     int findings, size_t limit,
+                                                     const std::string& window) {
     // Each group of parts gives its readings; a set takes one of each.
     std::vector<Words> groups;
     std::map<int, std::vector<BenchNamedPart>> by_chip;
+    std::map<int, bool> chip_windowed;
     for (const BenchNamedPart& p : parts) {
         if (p.finding >= findings || p.alternative) continue;
-        if (p.run > 0) return {};  // a window: no word gives the report's pages
+        // A part named intermittent is injected with the window given, if any.
+        if (p.run > 0 && window.empty()) return {};
         if (p.card) {
             Words readings = board_readings(p);
             if (readings.empty()) return {};
-            groups.push_back(readings);
+            groups.push_back(p.run > 0 ? in_window(readings, window) : readings);
         } else if (p.chip >= 2 && p.chip <= 9) {
             by_chip[p.chip].push_back(p);
+            chip_windowed[p.chip] = chip_windowed[p.chip] || p.run > 0;
         } else {
             return {};
         }
@@ -119,7 +129,7 @@ std::vector<std::vector<std::string>> grader_replays(const std::vector<BenchName
     for (const auto& chip : by_chip) {
         Words readings = chip_readings(chip.first, chip.second);
         if (readings.empty()) return {};
-        groups.push_back(readings);
+        groups.push_back(chip_windowed[chip.first] ? in_window(readings, window) : readings);
     }
     if (groups.empty()) return {};
     std::vector<std::vector<std::string>> sets = {{}};
