@@ -3,6 +3,7 @@
 #include "memtest/bank_tests.h"
 
 #include "card/card.h"
+#include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/keyboard.h"
 #include "memtest/test_state.h"
@@ -69,29 +70,35 @@ struct VerifyRun {
 
 // The later wrong bytes of a faulty page, from `off` on, in the same order
 // as the healthy loops read them; each loop gathers them for the fault
-// record (fault_gather) and returns their number, the run in *seen.
+// record (fault_gather, fault_place) and returns their number, the run in
+// *seen and its offsets in *where. Only a wrong byte costs more than the
+// healthy loops' compare.
 [[gnu::noinline]] static int32_t gather_fill(uint16_t seg, unsigned off, uint8_t want,
-                                             FaultGather* seen) {
+                                             FaultGather* seen, FaultPlaces* where) {
     PlatFarWindow frame = plat_far_open(seg);
-    int32_t errors = 0;
+    uint16_t errors = 0;  // a page's later bytes are fewer than 16384
     FaultGather masks = FAULT_GATHER_NONE;
+    FaultPlaces places = FAULT_PLACES_NONE;
     for (; off < PAGE_SIZE; off++) {
         uint8_t read = plat_far_peek(&frame, (uint16_t)off);
         if (read != want) {
             errors++;
             masks = fault_gather(masks, read, want);
+            places = fault_place(places, off);
         }
     }
     plat_far_close(&frame);
     *seen = masks;
+    *where = places;
     return errors;
 }
 
 [[gnu::noinline]] static int32_t gather_addr_data(uint16_t seg, unsigned off, uint16_t page,
-                                                  FaultGather* seen) {
+                                                  FaultGather* seen, FaultPlaces* where) {
     PlatFarWindow frame = plat_far_open(seg);
-    int32_t errors = 0;
+    uint16_t errors = 0;  // a page's later bytes are fewer than 16384
     FaultGather masks = FAULT_GATHER_NONE;
+    FaultPlaces places = FAULT_PLACES_NONE;
     while (off < PAGE_SIZE) {
         uint8_t key = addr_data_key(page, off & ~(BYTES_PER_KEY - 1u));
         do {
@@ -100,12 +107,14 @@ struct VerifyRun {
             if (read != want) {
                 errors++;
                 masks = fault_gather(masks, read, want);
+                places = fault_place(places, off);
             }
             off++;
         } while (off % BYTES_PER_KEY);
     }
     plat_far_close(&frame);
     *seen = masks;
+    *where = places;
     return errors;
 }
 
@@ -119,10 +128,12 @@ struct VerifyRun {
     uint8_t want = kind->addr_data ? test_addr_data_byte(run->page, (uint16_t)off) : kind->pattern;
     fault_note(run->bank, run->page, (uint16_t)off, want, got);
     FaultGather seen = FAULT_GATHER_NONE;
-    int32_t later = kind->addr_data ? gather_addr_data(run->seg, off + 1, run->page, &seen)
-                                    : gather_fill(run->seg, off + 1, kind->pattern, &seen);
+    FaultPlaces where = FAULT_PLACES_NONE;
+    int32_t later = kind->addr_data ? gather_addr_data(run->seg, off + 1, run->page, &seen, &where)
+                                    : gather_fill(run->seg, off + 1, kind->pattern, &seen, &where);
     run->errors += 1 + later;
-    if (later) fault_widen(run->bank, seen);
+    if (later) fault_widen(run->bank, seen, where);
+    evidence_page(run->bank, 1 + later);
 }
 
 // The verify loops only read and compare, so that their values stay in

@@ -26,33 +26,52 @@ void evidence_reset(void) {
 
 static PassEvidence* current_pass(uint16_t bank) {
     if (evidence_pass < 0 || bank >= BANK_COUNT) return 0;
-    BankEvidence& e = bank_evidence[bank];
-    if (!e.run) e.run = (uint8_t)evidence_run;
-    return &e.pass[evidence_pass];
+    return &bank_evidence[bank].pass[evidence_pass];
 }
 
-void evidence_note(uint16_t bank, uint16_t page, uint8_t wrote, uint8_t read) {
+void evidence_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read) {
     PassEvidence* p = current_pass(bank);
     if (!p) return;
     uint8_t wrong = (uint8_t)(wrote ^ read);
     if (!p->pages) {
+        // The first wrong byte of the pass, and the run it came in.
+        BankEvidence& e = bank_evidence[bank];
+        if (!e.run) e.run = (uint8_t)evidence_run;
+        p->run = (uint8_t)evidence_run;
+        p->first_page = (uint8_t)(page % BANK_PAGES);
+        p->first_offset = offset;
+        p->first_wrote = wrote;
+        p->first_read = read;
         p->and_read = read;
         p->and_xor = wrong;
+        p->offsets_and = offset;
     }
     p->pages |= 1ul << (page % BANK_PAGES);
     p->and_read &= read;
     p->or_read |= read;
     p->and_xor &= wrong;
     p->or_xor |= wrong;
+    p->offsets_and &= offset;
+    p->offsets_or |= offset;
 }
 
-void evidence_widen(uint16_t bank, FaultGather run) {
+void evidence_widen(uint16_t bank, FaultGather run, FaultPlaces places) {
     PassEvidence* p = current_pass(bank);
     if (!p || !p->pages) return;
     p->and_read &= (uint8_t) ~(run >> 8);
     p->or_read |= (uint8_t)run;
     p->or_xor |= (uint8_t)(run >> 16);
     p->and_xor &= (uint8_t) ~(run >> 24);
+    p->offsets_or |= (uint16_t)(places & FAULT_OFFSET_BITS);
+    p->offsets_and &= (uint16_t) ~(places >> 16);
+}
+
+void evidence_page(uint16_t bank, int32_t errors) {
+    PassEvidence* p = current_pass(bank);
+    if (!p) return;
+    uint16_t n = (uint16_t)errors;
+    if (!p->most_in_page || n < p->fewest_in_page) p->fewest_in_page = n;
+    if (n > p->most_in_page) p->most_in_page = n;
 }
 
 void evidence_count(uint16_t bank, int32_t errors) {

@@ -28,7 +28,11 @@ enum {
     DATA_PROBES = 16
 };
 
-// The wrong bytes of one pass of one bank.
+// The wrong bytes of one pass of one bank: where they were (which pages,
+// which offset bits every one of them shared), how many (in all, and in
+// the pages with the fewest and the most), which way their bits went
+// (the AND and OR of what was read and of what was wrong), when (the run)
+// and the first of them.
 struct PassEvidence {
     uint32_t pages;    // bit n: page n of the bank held a wrong byte
     int32_t count;     // how many
@@ -36,6 +40,18 @@ struct PassEvidence {
     uint8_t or_read;
     uint8_t or_xor;  // OR and AND of (read XOR written)
     uint8_t and_xor;
+    uint16_t offsets_or;  // OR and AND of their offsets in their pages
+    uint16_t offsets_and;
+    // The wrong bytes of the bank test's page that held the fewest and of
+    // the one that held the most (0 for the card-wide check, which reads a
+    // few bytes a page).
+    uint16_t fewest_in_page;
+    uint16_t most_in_page;
+    uint8_t run;         // the run the first came in
+    uint8_t first_page;  // the first: its page within the bank, offset, written and read
+    uint16_t first_offset;
+    uint8_t first_wrote;
+    uint8_t first_read;
 };
 
 // What the position of a bank the mask calls absent showed.
@@ -108,10 +124,12 @@ extern uint8_t evidence_counted;
 
 // Forgets all evidence; the test does it before its first run.
 void evidence_reset(void);
-// The pass evidence of one wrong byte, and of a gathered run of them in
-// the page of the last one noted.
-void evidence_note(uint16_t bank, uint16_t page, uint8_t wrote, uint8_t read);
-void evidence_widen(uint16_t bank, FaultGather run);
+// The pass evidence of one wrong byte, and of a gathered run of them (with
+// their offsets) in the page of the last one noted.
+void evidence_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read);
+void evidence_widen(uint16_t bank, FaultGather run, FaultPlaces places);
+// The wrong bytes a bank test found in all in the page it just read.
+void evidence_page(uint16_t bank, int32_t errors);
 // The wrong bytes a pass of `bank` counted in all.
 void evidence_count(uint16_t bank, int32_t errors);
 // The byte the data-line probe writes at step i: walking one, then zero.

@@ -6,7 +6,7 @@
 BankFault bank_faults[BANK_COUNT];
 
 void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read) {
-    evidence_note(bank, page, wrote, read);
+    evidence_note(bank, page, offset, wrote, read);
     BankFault& f = bank_faults[bank];
     if (!f.valid) {
         f.valid = 1;
@@ -36,8 +36,8 @@ void fault_note_board(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wro
     f.seen_banks |= seen;
 }
 
-void fault_widen(uint16_t bank, FaultGather run) {
-    evidence_widen(bank, run);
+void fault_widen(uint16_t bank, FaultGather run, FaultPlaces places) {
+    evidence_widen(bank, run, places);
     BankFault& f = bank_faults[bank];
     f.other_cells = 1;  // the run's bytes lie after the first wrong one of its page
     f.and_acc &= (uint8_t) ~(run >> 8);

@@ -51,8 +51,20 @@ inline FaultGather fault_gather(FaultGather run, uint8_t read, uint8_t want) {
                   ((uint32_t)(uint8_t)(read ^ want) * 0x0101u ^ 0xFF00u) << 16);
 }
 
+// The offsets of the same run of wrong bytes, gathered beside their masks:
+// each ORs in its offset in the page (bits 0-13) and the offset's
+// complement (bits 16-29), so that the result holds the OR of the offsets
+// and the complement of their AND. A run starts at FAULT_PLACES_NONE.
+typedef uint32_t FaultPlaces;
+enum : uint32_t { FAULT_PLACES_NONE = 0, FAULT_OFFSET_BITS = 0x3FFF };
+
+inline FaultPlaces fault_place(FaultPlaces places, unsigned off) {
+    return places | (uint32_t)off | (uint32_t)(off ^ FAULT_OFFSET_BITS) << 16;
+}
+
 // Widens the masks of `bank`, which already holds its first fault, by a
-// gathered run: the record comes out as if each byte had been noted.
-void fault_widen(uint16_t bank, FaultGather run);
+// gathered run and its offsets: the record comes out as if each byte had
+// been noted.
+void fault_widen(uint16_t bank, FaultGather run, FaultPlaces places);
 
 #endif

@@ -171,7 +171,7 @@ static void print_came_and_went(int bank, const BankFault&) {
         else
             printf("bytes read wrong in bit(s) 0x%02X", w.or_xor);
     }
-    printf(";\n     in run %d, %s%s, ", e.run, PASS_NAMES[p], p < PASS_BOARD_CHECK ? " pass" : "");
+    printf(";\n     in run %d, %s%s, ", w.run, PASS_NAMES[p], p < PASS_BOARD_CHECK ? " pass" : "");
     print_pages(bank, w.pages);
     int more = 0;
     for (int q = p + 1; q < PASS_BOARD_CHECK; q++)

@@ -95,8 +95,8 @@ TEST_F(FaultRecord, WideningEqualsNotingEachByte) {
         BankFault noted = bank_faults[6];
         bank_faults[6] = {};
         fault_note(6, 200, 0x0100, c.later[0].first, c.later[0].second);
-        fault_widen(6, run);
-        fault_widen(6, FAULT_GATHER_NONE);  // nothing gathered: nothing changes
+        fault_widen(6, run, FAULT_PLACES_NONE);
+        fault_widen(6, FAULT_GATHER_NONE, FAULT_PLACES_NONE);  // nothing gathered: nothing changes
         fault_note(6, 199, 0x0100, 0x55, 0x57);
         expect_record(bank_faults[6], noted.first_page, noted.first_offset, noted.first_wrote,
                       noted.first_read, noted.and_acc, noted.or_acc, noted.bad_acc);
