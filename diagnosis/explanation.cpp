@@ -18,5 +18,5 @@ void explain_evidence(void) {
     x.absent_answers = explain_absent_answers(x.data.bus);
     explain_selection(x.data, x.few_errors, &x.select);
     explain_address_lines(x.data, x.select, x.few_errors, &x.address);
-    x.intermittent = explain_windows(x.data, x.select, x.address, x.few_errors);
+    explain_windows(x.data, x.select, x.address, x.few_errors, &x.windows);
 }

@@ -11,6 +11,7 @@
 #include "diagnosis/address_lines.h"
 #include "diagnosis/data_lines.h"
 #include "diagnosis/selection.h"
+#include "diagnosis/windows.h"
 
 struct Explanation {
     uint8_t few_errors;  // banks with a bad cell (too few wrong bytes for a line)
@@ -20,7 +21,7 @@ struct Explanation {
     uint8_t absent_answers;  // absent positions that hold the bus or land elsewhere
     SelectFindings select;
     AddressFindings address;
-    uint8_t intermittent;  // banks whose passes went wrong but whose lines test good
+    WindowFindings windows;
 };
 
 extern Explanation explanation;

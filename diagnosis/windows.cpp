@@ -1,15 +1,227 @@
-// The banks whose faults came and went.
+// The banks whose faults came and went, and what their first pass that went
+// wrong says of the part: the byte its wrong bytes read, whether every byte
+// of a page went wrong or half of them, which offset bits they all shared,
+// which way their wrong bits went.
 #include "diagnosis/windows.h"
 
 #include "diagnosis/evidence_reading.h"
+#include "memtest/bank_tests.h"
 #include "memtest/evidence.h"
 #include "memtest/fault.h"
 
-uint8_t explain_windows(const DataLineFindings& data, const SelectFindings& select,
-                        const AddressFindings& address, uint8_t cells) {
-    uint8_t intermittent = 0;
+enum { NO_BYTE = -1, HALF_PAGE = PAGE_SIZE / 2 };
+
+// The byte every cell holds when pass `p` begins (the one before it wrote
+// it), NO_BYTE for the first pass, which follows the last run's bytes.
+static int previous_byte(int p) {
+    if (p >= 1 && p <= PATTERN_COUNT) return PATTERNS[p - 1];
+    return NO_BYTE;
+}
+
+static int first_wrong_pass(const BankEvidence& e) {
+    for (int p = 0; p < EVIDENCE_PASSES; p++)
+        if (e.pass[p].count) return p;
+    return -1;
+}
+
+// Every page that went wrong had `n` wrong bytes.
+static int every_page(const PassEvidence& w, int n) {
+    return w.fewest_in_page == n && w.most_in_page == n;
+}
+
+// Every byte of its pages read `byte`, wrong wherever that is not what was
+// written: the whole page in a fill pass, all but the 64 bytes of each page
+// that the address-XOR-data pattern gives that value.
+static int whole_pages_read(const PassEvidence& w, int p, uint8_t byte) {
+    if (p == PASS_ADDR_DATA) return every_page(w, PAGE_SIZE - PAGE_SIZE / 256);
+    return p < PASS_ADDR_DATA && PATTERNS[p] != byte && every_page(w, PAGE_SIZE);
+}
+
+// The offset bits every wrong byte shared, set or clear.
+static uint16_t constant_offset_bits(const PassEvidence& w) {
+    return (uint16_t)((w.offsets_and | ~w.offsets_or) & FAULT_OFFSET_BITS);
+}
+
+// The within-bank page bits every wrong page shared.
+static uint8_t constant_page_bits(uint32_t pages) {
+    uint8_t set = 0x1F, clear = 0x1F;
+    for (int n = 0; n < BANK_PAGES; n++)
+        if ((pages >> n) & 1) {
+            set &= (uint8_t)n;
+            clear &= (uint8_t)~n;
+        }
+    return (uint8_t)(set | clear);
+}
+
+static int single_bit(uint32_t v) { return v && !(v & (v - 1)); }
+
+static int lowest_bit(uint32_t v) {
+    int n = 0;
+    while (v && !(v & 1)) {
+        v >>= 1;
+        n++;
+    }
+    return n;
+}
+
+// A run of pages without gaps.
+static int pages_in_a_row(uint32_t pages) {
+    uint32_t low = pages & (0u - pages);
+    return ((pages + low) & pages) == 0;
+}
+
+// The pass read one byte in every wrong byte: a chip that did not drive or
+// held the bus while it was read, writes that did not reach the chip, data
+// lines stuck, or half of each page kept the previous pass's byte (an
+// address line while the pass wrote).
+static void one_byte(WindowFinding* f, const PassEvidence& w, int p) {
+    uint8_t c = w.and_read;
+    int previous = previous_byte(p);
+    if (p == PASS_BOARD_CHECK && (c == 0xFF || c == 0x00)) {
+        f->kind = c ? WINDOW_NOT_DRIVEN : WINDOW_HELD_LOW;
+        return;
+    }
+    if (whole_pages_read(w, p, c)) {
+        if (c == 0xFF) {
+            f->kind = WINDOW_NOT_DRIVEN;
+            return;
+        }
+        if (c == 0x00) {
+            f->kind = WINDOW_HELD_LOW;
+            return;
+        }
+        if (c == previous) {
+            // Every page the window wrote, or only those of one page line.
+            uint8_t page_bits = constant_page_bits(w.pages);
+            if (!pages_in_a_row(w.pages) && single_bit(page_bits)) {
+                f->kind = WINDOW_PAGE_LINE;
+                f->line = (int8_t)(CHIP_FIRST_PAGE_LINE + lowest_bit(page_bits));
+                return;
+            }
+            f->kind = WINDOW_WRITES_LOST;
+            f->previous = c;
+            return;
+        }
+        if (p < PASS_ADDR_DATA) {
+            uint8_t wrong = (uint8_t)(c ^ PATTERNS[p]);
+            f->kind = WINDOW_DATA_LINES;
+            f->lines = LineFault{LINES_STUCK, (uint8_t)(wrong & c), (uint8_t)(wrong & ~c), 0, 0, 0};
+            return;
+        }
+    }
+    uint16_t constant = constant_offset_bits(w);
+    if (c == previous && every_page(w, HALF_PAGE) && single_bit(constant)) {
+        f->kind = WINDOW_ADDRESS_LINE;
+        f->line = (int8_t)lowest_bit(constant);
+    }
+}
+
+// The address-XOR-data pass: a data line fails its bit one way in half of
+// each page; an address line fails the same bit both ways, at the offsets
+// with its bit set or clear (A0-A7 and A8-A13 give the same bit); a page
+// line every byte of the pages with its bit set or clear; two bridged data
+// lines fail each other's bit, both read alike.
+static void address_data(WindowFinding* f, const PassEvidence& w) {
+    uint8_t stuck_one_way = (uint8_t)(w.or_xor & (w.and_read | ~w.or_read));
+    if (w.and_xor == w.or_xor && single_bit(w.or_xor)) {
+        int k = lowest_bit(w.or_xor);
+        if (stuck_one_way) {
+            f->kind = WINDOW_DATA_LINES;
+            f->lines = LineFault{LINES_STUCK,
+                                 (uint8_t)(w.or_xor & w.and_read),
+                                 (uint8_t)(w.or_xor & ~w.or_read),
+                                 0,
+                                 0,
+                                 0};
+            return;
+        }
+        if (every_page(w, PAGE_SIZE) && k < PAGE_REG_FIRST_BANK_BIT) {
+            f->kind = WINDOW_PAGE_LINE;
+            f->line = (int8_t)(CHIP_FIRST_PAGE_LINE + k);
+            return;
+        }
+        uint16_t constant = constant_offset_bits(w);
+        int high = k + 8 < CHIP_FIRST_PAGE_LINE ? k + 8 : -1;
+        f->kind = WINDOW_ADDRESS_LINE;
+        f->line = (int8_t)k;
+        f->other = (int8_t)high;
+        if (high >= 0 && ((constant >> high) & 1) && !((constant >> k) & 1)) {
+            f->line = (int8_t)high;
+            f->other = -1;
+        } else if (high >= 0 && ((constant >> k) & 1) && !((constant >> high) & 1)) {
+            f->other = -1;
+        }
+        return;
+    }
+    // Two lines bridged: every wrong byte had one of them wrong, and both
+    // read 0 (AND) or both 1 (OR) in each.
+    uint8_t both_read = (uint8_t)(w.and_read & w.or_xor),
+            neither = (uint8_t)(~w.or_read & w.or_xor);
+    if (diagnosis_bit_count(w.or_xor) == 2 && !w.and_xor && every_page(w, HALF_PAGE) &&
+        (both_read == w.or_xor || neither == w.or_xor)) {
+        int a = lowest_bit(w.or_xor), b = lowest_bit(w.or_xor & ~(1u << a));
+        f->kind = WINDOW_DATA_LINES;
+        f->lines = LineFault{LINES_BRIDGED, 0,          0,
+                             (uint8_t)a,    (uint8_t)b, (uint8_t)(both_read == w.or_xor)};
+        return;
+    }
+    if (stuck_one_way) {
+        f->kind = WINDOW_DATA_LINES;
+        f->lines = LineFault{LINES_STUCK,
+                             (uint8_t)(stuck_one_way & w.and_read),
+                             (uint8_t)(stuck_one_way & ~w.or_read),
+                             0,
+                             0,
+                             0};
+    }
+}
+
+static void classify(WindowFinding* f, const BankEvidence& e, int p) {
+    const PassEvidence& w = e.pass[p];
+    *f = WindowFinding{};
+    f->pass = (int8_t)p;
+    f->run = w.run;
+    f->line = f->other = -1;
+    f->kind = WINDOW_BITS;
+    f->wrong_bits = w.or_xor;
+    for (int q = p + 1; q < PASS_BOARD_CHECK; q++)
+        if (e.pass[q].count) f->later++;
+    if (w.and_read == w.or_read) {
+        one_byte(f, w, p);
+    } else if (p == PASS_ADDR_DATA) {
+        address_data(f, w);
+    } else if (p < PASS_ADDR_DATA) {
+        // Some pages read a chip that did not drive (or held the bus), the
+        // others the previous pass's byte: the window took in writes and
+        // reads.
+        int previous = previous_byte(p);
+        for (int c = 0; c < 2 && previous != NO_BYTE; c++) {
+            uint8_t byte = c ? 0x00 : 0xFF;
+            if (w.and_read == (previous & byte) && w.or_read == (previous | byte) &&
+                every_page(w, PAGE_SIZE)) {
+                f->kind = c ? WINDOW_HELD_LOW : WINDOW_NOT_DRIVEN;
+                f->lost_writes = 1;
+                return;
+            }
+        }
+    }
+    if (f->kind == WINDOW_BITS && p != PASS_BOARD_CHECK) {
+        // What the stuck-bit listing can say: the wrong bits that read one
+        // way in every wrong byte.
+        uint8_t high = (uint8_t)(w.and_read & w.or_xor), low = (uint8_t)(~w.or_read & w.or_xor);
+        if (high | low) {
+            f->kind = WINDOW_DATA_LINES;
+            f->lines = LineFault{LINES_STUCK, high, low, 0, 0, 0};
+        }
+    }
+}
+
+void explain_windows(const DataLineFindings& data, const SelectFindings& select,
+                     const AddressFindings& address, uint8_t cells, WindowFindings* found) {
+    found->intermittent = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         const BankEvidence& e = bank_evidence[bank];
+        found->bank[bank] = WindowFinding{};
         if (!bank_faults[bank].valid || !diagnosis_probed(bank)) continue;
         if ((cells >> bank) & 1) continue;
         // A bank the card-wide check failed while no fault of the card
@@ -23,7 +235,9 @@ uint8_t explain_windows(const DataLineFindings& data, const SelectFindings& sele
         }
         int lines_good = e.data_seen == DATA_RIGHT && !address.chip_lines[bank] &&
                          data.bus.kind == LINES_OK && !address.shared_lines;
-        if (lines_good) intermittent |= (uint8_t)(1u << bank);
+        int p = first_wrong_pass(e);
+        if (!lines_good || p < 0) continue;
+        found->intermittent |= (uint8_t)(1u << bank);
+        classify(&found->bank[bank], e, p);
     }
-    return intermittent;
 }

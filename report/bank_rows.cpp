@@ -89,20 +89,12 @@ static void print_by_selection(int bank, const BankFault& f) {
 
 // ---- A window --------------------------------------------------------------
 
-static int first_wrong_pass(int bank) {
-    for (int p = 0; p < EVIDENCE_PASSES; p++)
-        if (bank_evidence[bank].pass[p].count) return p;
-    return -1;
-}
-
 static int came_and_went(int bank, const BankFault&) {
-    return ((explanation.intermittent >> bank) & 1) && first_wrong_pass(bank) >= 0;
+    return (explanation.windows.intermittent >> bank) & 1;
 }
 
 static const char* const PASS_NAMES[EVIDENCE_PASSES] = {"0x00", "0xFF",      "0x55",
                                                         "0xAA", "addr^data", "card-wide check"};
-// The byte each pass leaves in every cell, for the pass after it.
-static const uint8_t LEFT_BEHIND[PASS_BOARD_CHECK] = {0x00, 0xFF, 0x55, 0xAA, 0};
 
 // "page 70", "pages 32-39, 51-63": the runs of pages in a bank's mask.
 static void print_pages(int bank, uint32_t pages) {
@@ -119,64 +111,53 @@ static void print_pages(int bank, uint32_t pages) {
     }
 }
 
-// The one byte every wrong byte of every pass that went wrong read, or -1.
-static int one_byte_throughout(const BankEvidence& e) {
-    int byte = -1, passes = 0;
-    for (int p = 0; p < PASS_BOARD_CHECK; p++) {
-        const PassEvidence& w = e.pass[p];
-        if (!w.count) continue;
-        if (w.and_read != w.or_read || (byte >= 0 && w.and_read != byte)) return -1;
-        byte = w.and_read;
-        passes++;
+// What the window was, no line end.
+static void print_window_part(int bank, const WindowFinding& f) {
+    int u = report_u_of(bank);
+    const PassEvidence& w = bank_evidence[bank].pass[f.pass];
+    switch (f.kind) {
+        case WINDOW_NOT_DRIVEN:
+        case WINDOW_HELD_LOW:
+            printf("reads always 0x%02X while it lasted: U%d %s",
+                   f.kind == WINDOW_NOT_DRIVEN ? 0xFF : 0, u,
+                   f.kind == WINDOW_NOT_DRIVEN ? "did not drive the bus" : "held the bus low");
+            if (f.lost_writes) printf(" (and its writes were lost)");
+            break;
+        case WINDOW_WRITES_LOST:
+            printf("read the previous pass's 0x%02X in every byte: writes did not reach U%d",
+                   f.previous, u);
+            break;
+        case WINDOW_DATA_LINES:
+            report_line_fault(f.lines);
+            printf(" on U%d, or on the shared data bus", u);
+            break;
+        case WINDOW_ADDRESS_LINE:
+            printf("A%d stuck or open on U%d", f.line, u);
+            if (f.other >= 0) printf(", or A%d", f.other);
+            if (f.pass == PASS_ADDR_DATA && w.and_xor == w.or_xor)
+                printf(" (read XOR written 0x%02X)", w.and_xor);
+            break;
+        case WINDOW_PAGE_LINE:
+            printf("page-register bit %d stuck, or A%d of U%d", f.line - CHIP_FIRST_PAGE_LINE,
+                   f.line, u);
+            if (f.pass == PASS_ADDR_DATA && w.and_xor == w.or_xor)
+                printf(" (read XOR written 0x%02X)", w.and_xor);
+            break;
+        default:
+            printf("bytes read wrong in bit(s) 0x%02X", f.wrong_bits);
+            break;
     }
-    return passes >= 2 ? byte : -1;
 }
 
 static void print_came_and_went(int bank, const BankFault&) {
-    const BankEvidence& e = bank_evidence[bank];
-    int p = first_wrong_pass(bank);
-    const PassEvidence& w = e.pass[p];
+    const WindowFinding& f = explanation.windows.bank[bank];
     int u = report_u_of(bank);
     printf("  -> intermittent: ");
-    int byte = one_byte_throughout(e);
-    int single = w.and_read == w.or_read;
-    int previous = single && p > 0 && p < PASS_ADDR_DATA && w.and_read == LEFT_BEHIND[p - 1];
-    if (byte < 0 && (previous || (single && (w.and_read == 0x00 || w.and_read == 0xFF))))
-        byte = w.and_read;
-    if (byte >= 0) {
-        printf("reads always 0x%02X while it lasted", byte);
-        if (byte == 0x00 || byte == 0xFF)
-            printf(": U%d %s", u, byte ? "did not drive the bus" : "held the bus low");
-        if (previous) printf(" (or its writes were lost: the previous pass's byte)");
-    } else if (p == PASS_ADDR_DATA && w.and_xor == w.or_xor && report_bit_count(w.and_xor) == 1) {
-        // A page bit sends the whole page elsewhere, an offset line half of it.
-        int bit = report_lowest_bit(w.and_xor);
-        if (w.count >= (int32_t)report_bit_count(w.pages) * PAGE_SIZE &&
-            bit < PAGE_REG_FIRST_BANK_BIT)
-            printf("page-register bit %d stuck, or A%d of U%d", bit, bit + CHIP_FIRST_PAGE_LINE, u);
-        else if (bit + 8 < CHIP_FIRST_PAGE_LINE)
-            printf("A%d stuck or open on U%d, or A%d", bit, u, bit + 8);
-        else
-            printf("A%d stuck or open on U%d", bit, u);
-        printf(" (read XOR written 0x%02X)", w.and_xor);
-    } else {
-        LineFault seen = {LINES_STUCK,
-                          (uint8_t)(w.and_read & w.or_xor),
-                          (uint8_t)(~w.or_read & w.or_xor),
-                          0,
-                          0,
-                          0};
-        if (seen.high | seen.low)
-            report_line_fault(seen);
-        else
-            printf("bytes read wrong in bit(s) 0x%02X", w.or_xor);
-    }
-    printf(";\n     in run %d, %s%s, ", w.run, PASS_NAMES[p], p < PASS_BOARD_CHECK ? " pass" : "");
-    print_pages(bank, w.pages);
-    int more = 0;
-    for (int q = p + 1; q < PASS_BOARD_CHECK; q++)
-        if (e.pass[q].count) more++;
-    if (more) printf(" (and %d later pass%s)", more, more == 1 ? "" : "es");
+    print_window_part(bank, f);
+    printf(";\n     in run %d, %s%s, ", f.run, PASS_NAMES[f.pass],
+           f.pass < PASS_BOARD_CHECK ? " pass" : "");
+    print_pages(bank, bank_evidence[bank].pass[f.pass].pages);
+    if (f.later) printf(" (and %d later pass%s)", f.later, f.later == 1 ? "" : "es");
     printf("; the lines test good after the test.\n");
     printf("     Check U%d's solder and seating, then the lines and CE it shares.\n", u);
 }
