@@ -124,7 +124,9 @@ static uint8_t banks_alone(int bank, uint8_t got);
 static void wrong_byte(WalkRead* r, int bank, uint8_t page, uint16_t off, uint8_t want, uint8_t got,
                        uint8_t seen) {
     uint32_t address = (uint32_t)(page % BANK_PAGES) << 14 | off;
-    bank_evidence[bank].alias_lines |= aliased_lines(bank, address, got);
+    uint32_t lines = aliased_lines(bank, address, got);
+    bank_evidence[bank].alias_lines |= lines;
+    if (!r->errors) bank_evidence[bank].walk_lines |= lines;
     // Only a walk page's byte can be another bank's signature: a byte read
     // at a walk offset that looks like one is a bad cell's.
     uint8_t alone = off == 0 ? banks_alone(bank, got) : 0;

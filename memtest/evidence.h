@@ -67,8 +67,11 @@ struct BankEvidence {
     uint8_t data_seen;  // a DataSeen
     uint8_t data_high;  // the byte of DATA_CONSTANT
     // Bit n set: chip address line An took part in an alias of the card-wide
-    // check (a byte it wrote read back at another of its walk addresses).
+    // check or of the evidence walk after the test (a byte it wrote read
+    // back at another of its walk addresses); `walk_lines` those of the
+    // walk alone, which every installed bank gets after the test.
     uint32_t alias_lines;
+    uint32_t walk_lines;
     // Bit n set: a wrong byte of the card-wide check was bank n's signature
     // alone (not ANDed or ORed with this bank's own).
     uint8_t alone_banks;

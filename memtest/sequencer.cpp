@@ -34,9 +34,9 @@ static int32_t check_board(void) {
     int32_t errors[BANK_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0};
     evidence_pass = PASS_BOARD_CHECK;
     int32_t total = test_board_check(errors);
+    for (int16_t bank = 0; bank < BANK_COUNT; bank++) evidence_count((uint16_t)bank, errors[bank]);
     evidence_pass = PASS_NONE;
     for (int16_t bank = 0; bank < BANK_COUNT; bank++) {
-        evidence_count((uint16_t)bank, errors[bank]);
         if (errors[bank] == 0) continue;
         bank_errors[bank] += errors[bank];
         chip_state[bank] = CHIP_FAILED;
