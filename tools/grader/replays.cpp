@@ -73,6 +73,10 @@ Words chip_readings(int chip, const std::vector<BenchNamedPart>& parts) {
         // holds the bus.
         if (p.part == "U" + std::to_string(chip) && p.kind == "suspect")
             return both(o, bank, "float", "dead");
+        // Writes that did not reach the chip: one that does not drive or
+        // holds the bus loses them.
+        if (p.part == "U" + std::to_string(chip) && p.kind == "writes-lost")
+            return both(o, bank, "float", "dead");
         if (scan(p.part, "A%d and A%d of U%d", &a, &b, &c) && p.kind == "bridged")
             return both(o, bank + "addr-bridge:" + std::to_string(a) + ":" + std::to_string(b),
                         ":and", ":or");
