@@ -23,7 +23,7 @@ void explain_address_lines(const DataLineFindings& data, const SelectFindings& s
             if (!diagnosis_probed(bank) || bank_evidence[bank].data_seen == DATA_CONSTANT) continue;
             if (pass == 0 && data.chip[bank].kind != LINES_OK) continue;
             if ((cells >> bank) & 1) continue;
-            shared &= bank_evidence[bank].alias_lines;
+            shared &= bank_evidence[bank].walk_lines;
             banks++;
         }
     }
@@ -37,7 +37,7 @@ void explain_address_lines(const DataLineFindings& data, const SelectFindings& s
         // A bank that passed its own tests and failed only the card-wide
         // check met another bank's bytes: its chip's lines are good.
         if (bank_faults[bank].valid && bank_faults[bank].board_check) continue;
-        x.chip_lines[bank] = bank_evidence[bank].alias_lines & ~x.shared_lines;
+        x.chip_lines[bank] = bank_evidence[bank].walk_lines & ~x.shared_lines;
         if (select.choices) x.chip_lines[bank] &= ~select.choice[0].alias[bank];
     }
 }

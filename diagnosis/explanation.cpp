@@ -15,8 +15,9 @@ void explain_evidence(void) {
     x.few_errors = explain_cells();
     x.dip_wrong = card_dip_disagreement();
     explain_data_lines(x.few_errors, &x.data);
+    explain_check_lines(x.data, &x.check);
     x.absent_answers = explain_absent_answers(x.data.bus);
-    explain_selection(x.data, x.few_errors, &x.select);
+    explain_selection(x.data, x.check, x.few_errors, &x.select);
     explain_address_lines(x.data, x.select, x.few_errors, &x.address);
-    explain_windows(x.data, x.select, x.address, x.few_errors, &x.windows);
+    explain_windows(x.data, x.check, x.select, x.address, x.few_errors, &x.windows);
 }

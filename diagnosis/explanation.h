@@ -1,8 +1,8 @@
 // The diagnosis: the evidence of the test explained by the fewest faults,
 // stage by stage, each taking what the earlier ones found: the banks with a
-// bad cell, the shared data lines and each chip's remainder, the bank
-// selection, the address lines, the faults that came and went. The report
-// prints what it found.
+// bad cell, the shared data lines and each chip's remainder, the card-wide
+// check read through a stuck data line, the bank selection, the address
+// lines, the faults that came and went. The report prints what it found.
 #ifndef DIAGNOSIS_EXPLANATION_H
 #define DIAGNOSIS_EXPLANATION_H
 
@@ -18,6 +18,7 @@ struct Explanation {
     uint8_t hidden;      // banks the mask hides
     uint8_t dip_wrong;   // switches that disagree (bit n: DIP n + 1)
     DataLineFindings data;
+    CheckLineFindings check;
     uint8_t absent_answers;  // absent positions that hold the bus or land elsewhere
     SelectFindings select;
     AddressFindings address;

@@ -40,7 +40,8 @@ static void close_groups(uint8_t group[BANK_COUNT]) {
     }
 }
 
-static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t cells) {
+static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t check_lines,
+                        uint8_t cells) {
     s->lands = s->floats = s->alone = 0;
     s->fitted = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
@@ -59,7 +60,7 @@ static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t cel
         // Through bad shared data lines, or from a bad cell, a byte that
         // reads like another bank's signature is no meeting.
         if (!diagnosis_fitted(bank) || data.chip[bank].kind != LINES_OK ||
-            data.bus.kind != LINES_OK || ((cells >> bank) & 1))
+            data.bus.kind != LINES_OK || (((cells | check_lines) >> bank) & 1))
             continue;
         uint8_t met = bank_evidence[bank].alone_banks | bank_evidence[bank].walk_banks;
         if (met & s->fitted) s->alone |= (uint8_t)(1u << bank);
@@ -77,7 +78,7 @@ static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t cel
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         // Through bad shared data lines the walk's aliases are the data lines.
         s->page_alias[bank] =
-            data.bus.kind == LINES_OK ? bank_evidence[bank].alias_lines & PAGE_LINES : 0;
+            data.bus.kind == LINES_OK ? bank_evidence[bank].walk_lines & PAGE_LINES : 0;
         if (!diagnosis_probed(bank) || bank_evidence[bank].data_seen == DATA_CONSTANT) continue;
         shared &= s->page_alias[bank];
         banks++;
@@ -222,7 +223,7 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
                 if (!m || within[bank][k] != within[bank][j]) continue;
                 if (reach[__builtin_ctz(m)][within[bank][k]] != (1u << bank)) continue;
                 uint32_t line = (uint32_t)(BOARD_WALK[k] ^ BOARD_WALK[j]) << CHIP_FIRST_PAGE_LINE;
-                if (!(bank_evidence[bank].alias_lines & line)) return 0;
+                if (!(bank_evidence[bank].walk_lines & line)) return 0;
             }
     }
     return 1;
@@ -271,11 +272,36 @@ static int choice_cost(const SelectChoice& c, const SelectSeen& seen) {
     return cost;
 }
 
-void explain_selection(const DataLineFindings& data, uint8_t cells, SelectFindings* found) {
+// Whether the walk and the probes after the test saw any of what a
+// bank-selection fault does: a bank reading another's signature, a page
+// line aliased, an absent position's byte in a fitted bank, a bank that
+// does not drive.
+static int seen_after_the_test(const SelectSeen& seen) {
+    if (seen.lands || seen.floats) return 1;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (bank_evidence[bank].walk_banks || (bank_evidence[bank].walk_lines & PAGE_LINES))
+            return 1;
+    return 0;
+}
+
+// The first run whose card-wide check went wrong.
+static uint8_t first_check_run(void) {
+    uint8_t run = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        uint8_t r = bank_evidence[bank].pass[PASS_BOARD_CHECK].run;
+        if (r && (!run || r < run)) run = r;
+    }
+    return run;
+}
+
+void explain_selection(const DataLineFindings& data, const CheckLineFindings& check, uint8_t cells,
+                       SelectFindings* found) {
     SelectFindings& x = *found;
     SelectSeen seen;
-    select_seen(&seen, data, cells);
+    select_seen(&seen, data, check.banks, cells);
     x.choices = 0;
+    x.came_and_went = !seen_after_the_test(seen);
+    x.run = first_check_run();
     int anything_met = seen.lands != 0;
     for (int bank = 0; bank < BANK_COUNT; bank++)
         if (seen.group[bank] != (1u << bank)) anything_met = 1;

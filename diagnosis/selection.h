@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "card/card.h"
+#include "diagnosis/check_lines.h"
 #include "diagnosis/data_lines.h"
 #include "diagnosis/select_catalogue.h"
 
@@ -27,10 +28,16 @@ struct SelectChoice {
 struct SelectFindings {
     uint8_t choices;  // bank-selection explanations of equal size
     SelectChoice choice[SELECT_MAX_CHOICES];
+    // Only the card-wide check saw it: the walk and the probes after the
+    // test found every bank where it belongs. The run it came in.
+    uint8_t came_and_went;
+    uint8_t run;
 };
 
 // `data`: what the data-line stage found, through which every byte read;
-// `cells`: the banks with a bad cell.
-void explain_selection(const DataLineFindings& data, uint8_t cells, SelectFindings* found);
+// `check`: the banks whose check bytes read through a stuck data line, no
+// meeting; `cells`: the banks with a bad cell.
+void explain_selection(const DataLineFindings& data, const CheckLineFindings& check, uint8_t cells,
+                       SelectFindings* found);
 
 #endif

@@ -216,28 +216,102 @@ static void classify(WindowFinding* f, const BankEvidence& e, int p) {
     }
 }
 
-void explain_windows(const DataLineFindings& data, const SelectFindings& select,
-                     const AddressFindings& address, uint8_t cells, WindowFindings* found) {
+// The first bank-test byte the card-wide check found where a signature
+// should be: the bank's cell kept what its last pass wrote there, so the
+// check's writes did not reach it.
+static int check_read_stale(const PassEvidence& w, int bank) {
+    uint16_t page = (uint16_t)(bank * BANK_PAGES + w.first_page);
+    return w.first_read == test_addr_data_byte(page, w.first_offset);
+}
+
+// A bank that failed only the card-wide check, with nothing of the card to
+// blame: what the check read while the fault was there. 0 when it is no
+// window of the bank's own.
+static int classify_check(WindowFinding* f, const BankEvidence& e, int bank,
+                          const CheckLineFindings& check) {
+    const PassEvidence& w = e.pass[PASS_BOARD_CHECK];
+    classify(f, e, PASS_BOARD_CHECK);
+    if ((check.banks >> bank) & 1) {
+        f->kind = WINDOW_DATA_LINES;
+        f->lines = check.lines;
+        return 1;
+    }
+    if (f->kind == WINDOW_NOT_DRIVEN || f->kind == WINDOW_HELD_LOW) return 1;
+    // An address line the check's walk aliased and the walk after the test
+    // did not.
+    uint32_t lines = e.alias_lines & ~e.walk_lines;
+    if (lines && diagnosis_bit_count(lines) <= 2) {
+        f->line = (int8_t)lowest_bit(lines);
+        f->kind = diagnosis_bit_count(lines) == 1 ? WINDOW_ADDRESS_LINE : WINDOW_ADDRESS_BRIDGE;
+        if (f->kind == WINDOW_ADDRESS_BRIDGE)
+            f->other = (int8_t)lowest_bit(lines & ~(1u << f->line));
+        if (f->line >= CHIP_FIRST_PAGE_LINE && f->kind == WINDOW_ADDRESS_LINE)
+            f->kind = WINDOW_PAGE_LINE;
+        return 1;
+    }
+    // Its writes did not reach the chip: what the bank test left there,
+    // and 0x00 or 0xFF read while the chip held or did not drive the bus.
+    if (check_read_stale(w, bank)) {
+        f->kind = w.and_read == 0x00 ? WINDOW_HELD_LOW : WINDOW_NOT_DRIVEN;
+        f->lost_writes = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// One data line stuck, or two bridged: as likely the shared line as the
+// chip's pin, which several stuck lines are not.
+static int one_shared_fault(const LineFault& lines) {
+    if (lines.kind == LINES_BRIDGED) return 1;
+    return lines.kind == LINES_STUCK && single_bit((uint8_t)(lines.high | lines.low));
+}
+
+static int same_lines(const LineFault& a, const LineFault& b) {
+    return a.kind == b.kind && a.high == b.high && a.low == b.low && a.a == b.a && a.b == b.b &&
+           a.wired_or == b.wired_or;
+}
+
+// The banks whose windows are one fault of the shared data lines: those of
+// the first bank with one, that name the same lines.
+static uint8_t shared_window(const WindowFindings& found) {
+    uint8_t banks = 0, check_banks = 0;
+    const WindowFinding* first = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        const WindowFinding& f = found.bank[bank];
+        if (!((found.intermittent >> bank) & 1) || f.kind != WINDOW_DATA_LINES) continue;
+        if (!first && !one_shared_fault(f.lines)) continue;
+        if (first && !same_lines(first->lines, f.lines)) continue;
+        if (!first) first = &f;
+        banks |= (uint8_t)(1u << bank);
+        if (f.pass == PASS_BOARD_CHECK) check_banks |= (uint8_t)(1u << bank);
+    }
+    // In the card-wide check every bank is read: one alone is its own chip.
+    if (banks == check_banks && diagnosis_bit_count(banks) < 2) return 0;
+    return banks;
+}
+
+void explain_windows(const DataLineFindings& data, const CheckLineFindings& check,
+                     const SelectFindings& select, const AddressFindings& address, uint8_t cells,
+                     WindowFindings* found) {
     found->intermittent = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         const BankEvidence& e = bank_evidence[bank];
         found->bank[bank] = WindowFinding{};
         if (!bank_faults[bank].valid || !diagnosis_probed(bank)) continue;
         if ((cells >> bank) & 1) continue;
-        // A bank the card-wide check failed while no fault of the card
-        // explains it, whose check bytes read one byte whatever was written,
-        // did not drive (or held the bus) while the check ran.
-        if (bank_faults[bank].board_check) {
-            const PassEvidence& w = e.pass[PASS_BOARD_CHECK];
-            int one_byte =
-                w.count && w.and_read == w.or_read && (w.and_read == 0x00 || w.and_read == 0xFF);
-            if (select.choices || !one_byte) continue;
-        }
         int lines_good = e.data_seen == DATA_RIGHT && !address.chip_lines[bank] &&
                          data.bus.kind == LINES_OK && !address.shared_lines;
         int p = first_wrong_pass(e);
         if (!lines_good || p < 0) continue;
+        // A bank the card-wide check failed while no fault of the card
+        // explains it: what its check bytes read.
+        if (bank_faults[bank].board_check) {
+            if (select.choices && !((check.banks >> bank) & 1)) continue;
+            if (!classify_check(&found->bank[bank], e, bank, check)) continue;
+        } else {
+            classify(&found->bank[bank], e, p);
+        }
         found->intermittent |= (uint8_t)(1u << bank);
-        classify(&found->bank[bank], e, p);
     }
+    found->shared_banks = shared_window(*found);
 }

@@ -13,19 +13,21 @@
 
 #include "card/card.h"
 #include "diagnosis/address_lines.h"
+#include "diagnosis/check_lines.h"
 #include "diagnosis/data_lines.h"
 #include "diagnosis/line_fault.h"
 #include "diagnosis/selection.h"
 
 enum WindowKind {
     WINDOW_NONE = 0,
-    WINDOW_NOT_DRIVEN,    // read 0xFF whatever was written
-    WINDOW_HELD_LOW,      // read 0x00 whatever was written
-    WINDOW_WRITES_LOST,   // read the previous pass's byte in every cell
-    WINDOW_DATA_LINES,    // `lines`: data lines stuck, or two bridged
-    WINDOW_ADDRESS_LINE,  // `line`: an address line A0-A13; `other`: another reading, or -1
-    WINDOW_PAGE_LINE,     // `line`: A14-A18, or the page-register bit behind it
-    WINDOW_BITS,          // only which bits went wrong (`wrong_bits`)
+    WINDOW_NOT_DRIVEN,      // read 0xFF whatever was written
+    WINDOW_HELD_LOW,        // read 0x00 whatever was written
+    WINDOW_WRITES_LOST,     // read the previous pass's byte in every cell
+    WINDOW_DATA_LINES,      // `lines`: data lines stuck, or two bridged
+    WINDOW_ADDRESS_LINE,    // `line`: an address line A0-A13; `other`: another reading, or -1
+    WINDOW_ADDRESS_BRIDGE,  // `line` and `other`: two address lines bridged
+    WINDOW_PAGE_LINE,       // `line`: A14-A18, or the page-register bit behind it
+    WINDOW_BITS,            // only which bits went wrong (`wrong_bits`)
 };
 
 struct WindowFinding {
@@ -43,10 +45,17 @@ struct WindowFinding {
 struct WindowFindings {
     uint8_t intermittent;  // banks whose passes went wrong but whose lines test good
     WindowFinding bank[BANK_COUNT];
+    // The banks whose windows are one fault of the shared data lines: one
+    // line stuck or two bridged, in a pass of the bank tests (where only one
+    // bank is read, and the line as likely as the chip's pin), or the same
+    // in the card-wide check of several banks. 0 for none.
+    uint8_t shared_banks;
 };
 
+// `check`: the banks whose card-wide check read through a stuck data line;
 // `cells`: the banks with a bad cell.
-void explain_windows(const DataLineFindings& data, const SelectFindings& select,
-                     const AddressFindings& address, uint8_t cells, WindowFindings* found);
+void explain_windows(const DataLineFindings& data, const CheckLineFindings& check,
+                     const SelectFindings& select, const AddressFindings& address, uint8_t cells,
+                     WindowFindings* found);
 
 #endif

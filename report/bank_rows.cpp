@@ -45,7 +45,7 @@ static int on_shared_lines(int bank, const BankFault&) {
     const Explanation& x = explanation;
     if (chip_own_fault(bank) || ((x.few_errors >> bank) & 1)) return 0;
     return x.data.bus.kind != LINES_OK ||
-           (x.address.shared_lines && bank_evidence[bank].alias_lines);
+           (x.address.shared_lines && bank_evidence[bank].walk_lines);
 }
 
 static void print_on_shared_lines(int, const BankFault&) {
@@ -93,24 +93,6 @@ static int came_and_went(int bank, const BankFault&) {
     return (explanation.windows.intermittent >> bank) & 1;
 }
 
-static const char* const PASS_NAMES[EVIDENCE_PASSES] = {"0x00", "0xFF",      "0x55",
-                                                        "0xAA", "addr^data", "card-wide check"};
-
-// "page 70", "pages 32-39, 51-63": the runs of pages in a bank's mask.
-static void print_pages(int bank, uint32_t pages) {
-    printf(report_bit_count(pages) == 1 ? "page " : "pages ");
-    const char* sep = "";
-    for (int n = 0; n < BANK_PAGES; n++) {
-        if (!((pages >> n) & 1)) continue;
-        int last = n;
-        while (last + 1 < BANK_PAGES && ((pages >> (last + 1)) & 1)) last++;
-        printf("%s%d", sep, bank * BANK_PAGES + n);
-        if (last > n) printf("-%d", bank * BANK_PAGES + last);
-        sep = ", ";
-        n = last;
-    }
-}
-
 // What the window was, no line end.
 static void print_window_part(int bank, const WindowFinding& f) {
     int u = report_u_of(bank);
@@ -130,6 +112,9 @@ static void print_window_part(int bank, const WindowFinding& f) {
         case WINDOW_DATA_LINES:
             report_line_fault(f.lines);
             printf(" on U%d, or on the shared data bus", u);
+            break;
+        case WINDOW_ADDRESS_BRIDGE:
+            printf("A%d and A%d bridged on U%d", f.line, f.other, u);
             break;
         case WINDOW_ADDRESS_LINE:
             printf("A%d stuck or open on U%d", f.line, u);
@@ -152,12 +137,15 @@ static void print_window_part(int bank, const WindowFinding& f) {
 static void print_came_and_went(int bank, const BankFault&) {
     const WindowFinding& f = explanation.windows.bank[bank];
     int u = report_u_of(bank);
+    if ((explanation.windows.shared_banks >> bank) & 1) {
+        printf("  -> intermittent: the card line above, or U%d's own pin.\n", u);
+        printf("     Check U%d's solder and seating too.\n", u);
+        return;
+    }
     printf("  -> intermittent: ");
     print_window_part(bank, f);
-    printf(";\n     in run %d, %s%s, ", f.run, PASS_NAMES[f.pass],
-           f.pass < PASS_BOARD_CHECK ? " pass" : "");
-    print_pages(bank, bank_evidence[bank].pass[f.pass].pages);
-    if (f.later) printf(" (and %d later pass%s)", f.later, f.later == 1 ? "" : "es");
+    printf(";\n     ");
+    report_window(bank, f);
     printf("; the lines test good after the test.\n");
     printf("     Check U%d's solder and seating, then the lines and CE it shares.\n", u);
 }

@@ -128,6 +128,33 @@ static void print_data_bus(void) {
     printf("      Check it from the edge connector through the CPLD to the chips.\n");
 }
 
+// A shared data line that came and went, seen by the banks read while it
+// lasted.
+static void print_window_bus(void) {
+    const WindowFindings& w = explanation.windows;
+    if (!w.shared_banks) return;
+    int bank = report_lowest_bit(w.shared_banks);
+    int alone = report_bit_count(w.shared_banks) == 1;
+    const WindowFinding& f = w.bank[bank];
+    start_card_line();
+    printf("intermittent: ");
+    report_line_fault(f.lines);
+    printf(" on the shared data bus");
+    if (alone) {
+        printf(", or on U%d only (no other bank was read while it lasted)", report_u_of(bank));
+    } else {
+        printf(" (banks");
+        report_banks(w.shared_banks, 0);
+        printf(" read it)");
+    }
+    printf("; ");
+    report_window(bank, f);
+    printf(".\n");
+    printf("      Check it from the edge connector through the CPLD to the chips");
+    if (alone) printf(", then U%d's pins", report_u_of(bank));
+    printf(".\n");
+}
+
 static void print_shared_lines(void) {
     uint32_t lines = explanation.address.shared_lines;
     if (!lines) return;
@@ -211,6 +238,7 @@ static void print_selection(void) {
     const SelectChoice& best = x.select.choice[0];
     for (int i = 0; i < best.faults; i++) {
         start_card_line();
+        if (x.select.came_and_went) printf("intermittent: ");
         int alone = best.faults == 1;
         for (int k = 1; k < x.select.choices; k++)
             if (!same_parts(x.select.choice[0], x.select.choice[k])) alone = 0;
@@ -228,6 +256,9 @@ static void print_selection(void) {
                     print_select_fault(x.select.choice[k].fault[j], x.select.choice[k], 0);
                 }
             }
+        if (x.select.came_and_went)
+            printf("; in run %d, card-wide check; the walk after the test found it gone",
+                   x.select.run);
         printf(".\n");
         print_select_check(best.fault[i]);
     }
@@ -240,6 +271,7 @@ void report_card_lines(void) {
     print_register_lines();
     print_dip_lines();
     print_data_bus();
+    print_window_bus();
     print_shared_lines();
     print_selection();
     if (card_lines_printed) printf("\n");

@@ -2,6 +2,7 @@
 #include "report/report_words.h"
 
 #include "card/chips.h"
+#include "memtest/evidence.h"
 #include "platform/libc.h"
 
 int report_u_of(int bank) { return BANK_CHIPS[bank].u_number; }
@@ -58,3 +59,27 @@ void report_banks(uint8_t banks, int as_chips) {
 }
 
 void report_count(long errors) { printf(" (%ld error%s)", errors, errors == 1 ? "" : "s"); }
+
+void report_pages(int bank, uint32_t pages) {
+    printf(report_bit_count(pages) == 1 ? "page " : "pages ");
+    const char* sep = "";
+    for (int n = 0; n < BANK_PAGES; n++) {
+        if (!((pages >> n) & 1)) continue;
+        int last = n;
+        while (last + 1 < BANK_PAGES && ((pages >> (last + 1)) & 1)) last++;
+        printf("%s%d", sep, bank * BANK_PAGES + n);
+        if (last > n) printf("-%d", bank * BANK_PAGES + last);
+        sep = ", ";
+        n = last;
+    }
+}
+
+static const char* const PASS_NAMES[EVIDENCE_PASSES] = {"0x00", "0xFF",      "0x55",
+                                                        "0xAA", "addr^data", "card-wide check"};
+
+void report_window(int bank, const WindowFinding& f) {
+    printf("in run %d, %s%s, ", f.run, PASS_NAMES[f.pass],
+           f.pass < PASS_BOARD_CHECK ? " pass" : "");
+    report_pages(bank, bank_evidence[bank].pass[f.pass].pages);
+    if (f.later) printf(" (and %d later pass%s)", f.later, f.later == 1 ? "" : "es");
+}

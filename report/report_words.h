@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "diagnosis/line_fault.h"
+#include "diagnosis/windows.h"
 
 int report_u_of(int bank);
 int report_bit_count(uint32_t v);
@@ -18,5 +19,10 @@ void report_address_lines(uint32_t lines);
 void report_banks(uint8_t banks, int as_chips);
 // " (1 error)".
 void report_count(long errors);
+// "page 70", "pages 32-39, 51-63": the runs of pages in a bank's mask.
+void report_pages(int bank, uint32_t pages);
+// "in run 2, 0x55 pass, pages 32-40 (and 1 later pass)": where a window of
+// `bank` was seen.
+void report_window(int bank, const WindowFinding& f);
 
 #endif

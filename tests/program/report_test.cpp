@@ -273,22 +273,24 @@ void stuck_line_the_table_names_right() {
 
 void page_bit_on_every_bank() {
     four_failed_banks();
-    for (int b = 0; b < 4; b++) bank_evidence[b].alias_lines = 1u << 14;
+    for (int b = 0; b < 4; b++)
+        bank_evidence[b].alias_lines = bank_evidence[b].walk_lines = 1u << 14;
 }
 
 void address_line_of_one_chip() {
     four_failed_banks();
     for (int b : {0, 1, 3}) bank_faults[b].valid = 0;
-    bank_evidence[2].alias_lines = 1u << 8;
+    bank_evidence[2].alias_lines = bank_evidence[2].walk_lines = 1u << 8;
 }
 
 void address_pair_of_one_chip() {
     address_line_of_one_chip();
-    bank_evidence[2].alias_lines = 1u << 0 | 1u << 8;
+    bank_evidence[2].alias_lines = bank_evidence[2].walk_lines = 1u << 0 | 1u << 8;
 }
 
 // Banks failed by the card-wide check only, having read `alone` banks'
-// signatures by themselves and `met` banks' ANDed with their own.
+// signatures by themselves and `met` banks' ANDed with their own; the walk
+// after the test read the same alone, as it does when the fault stays.
 void checked(int bank, uint8_t met, uint8_t alone) {
     BankFault& f = bank_faults[bank];
     f = fault_record_masks((uint16_t)(bank * 32), 0, 0x0F, 0x0E, 0x00, 0x1F, 0x2F);
@@ -296,6 +298,7 @@ void checked(int bank, uint8_t met, uint8_t alone) {
     f.seen_banks = met;
     bank_errors[bank] = 6;
     bank_evidence[bank].alone_banks = alone;
+    bank_evidence[bank].walk_banks = alone;
 }
 
 void ce_always_active() {
