@@ -149,17 +149,56 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
     // The first findings, one for each fault, name the faults.
     size_t wanted = truth.size();
     std::vector<bool> matched(truth.size(), false);
+    size_t first_findings = std::min(wanted, findings.size());
+    std::vector<bool> finding_used(first_findings, false);
     size_t named_right = 0;
-    for (size_t i = 0; i < std::min(wanted, findings.size()); i++) {
+    for (size_t i = 0; i < first_findings; i++) {
         std::vector<BenchNamedPart> parts = primaries(named, findings[i]);
         for (size_t t = 0; t < truth.size(); t++) {
             if (matched[t] || !names_fault(parts, truth[t], windows[t], false)) continue;
             matched[t] = true;
+            finding_used[i] = true;
             named_right++;
             break;
         }
     }
     if (named_right == wanted) return {GRADE_RIGHT, HOW_NAMED, "names the injected parts first"};
+    // Or each fault not named so is replaced by what one of the other first
+    // findings names, the other injected faults kept: the same reads.
+    size_t replaced = 0;
+    std::string instead;
+    for (size_t t = 0; t < truth.size() && wanted > 1; t++) {
+        if (matched[t]) continue;
+        std::vector<std::string> others;
+        for (size_t u = 0; u < truth.size(); u++)
+            if (u != t) others.insert(others.end(), {s.faults[2 * u], s.faults[2 * u + 1]});
+        std::string window = windows[t].came_and_went
+                                 ? "@pages=" + std::to_string(truth[t].at_pages) + "-" +
+                                       std::to_string(truth[t].until_pages)
+                                 : "";
+        for (size_t i = 0; i < first_findings && !matched[t]; i++) {
+            if (finding_used[i]) continue;
+            std::vector<BenchNamedPart> parts;
+            for (const BenchNamedPart& p : named)
+                if (p.finding == findings[i] && !p.alternative &&
+                    (p.run == 0 || window_named(p, truth[t], windows[t])))
+                    parts.push_back(p);
+            if (parts.empty()) continue;
+            for (const auto& set : grader_replays(parts, findings[i] + 1, 8, window)) {
+                std::vector<std::string> faults = others;
+                faults.insert(faults.end(), set.begin(), set.end());
+                GraderRun replay = grader_run(grader_words_with(s, faults), &run);
+                if (!replay.ok || !grader_same_reads(run, replay)) continue;
+                matched[t] = finding_used[i] = true;
+                replaced++;
+                instead += (instead.empty() ? "" : " ") + words_text(set);
+                break;
+            }
+        }
+    }
+    if (named_right + replaced == wanted)
+        return {GRADE_RIGHT, HOW_SAME_READS,
+                "names " + instead + " for an injected fault: the same reads"};
     // Or the parts it names, injected instead, read the same on every cycle:
     // those of the first findings (one for each fault), then of them all. No
     // more faults than were injected, though: two chips "not driven" read

@@ -272,6 +272,12 @@ int check(int jobs) {
          GRADE_RIGHT,
          HOW_SAME_READS,
          "a planted report naming another fault that reads the same on every cycle"},
+        {{scenario({"--fault", "3:stuck-high:0xFF", "--fault", "1:dead"}),
+          planted(1, "reads always 0x00: bus held low / dead bank.") + planted(3, FLOATS)},
+         GRADE_RIGHT,
+         HOW_SAME_READS,
+         "a planted report naming one fault right and, for the other, one that reads the same "
+         "with the first in place"},
         {{scenario({"--fault", "0:stuck-high:0x01"}),
           "Card: D0 stuck high on every bank: the shared data bus, not a chip.\n"},
          GRADE_MISLEADING,
