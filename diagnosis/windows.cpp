@@ -303,6 +303,9 @@ void explain_windows(const DataLineFindings& data, const CheckLineFindings& chec
                          data.bus.kind == LINES_OK && !address.shared_lines;
         int p = first_wrong_pass(e);
         if (!lines_good || p < 0) continue;
+        // What the bank selection sends elsewhere or shares is its doing.
+        if (select.choices && (((select.choice[0].touched | select.choice[0].floats) >> bank) & 1))
+            continue;
         // A bank the card-wide check failed while no fault of the card
         // explains it: what its check bytes read.
         if (bank_faults[bank].board_check) {
