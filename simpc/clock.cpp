@@ -7,9 +7,10 @@
 
 SimClock simclock;
 
-void simclock_reset() { simclock = SimClock{0, 0, 0, nullptr}; }
+void simclock_reset() { simclock = SimClock{0, 0, 0, nullptr, nullptr}; }
 
 uint64_t simclock_now_ns() {
+    if (simclock.source_ns) return simclock.source_ns();
     return (uint64_t)simbus.cycles * SIMCLOCK_CYCLE_NS + simclock.idle_ns;
 }
 

@@ -25,13 +25,18 @@ struct SimClock {
     // Called after each idle call with the nanoseconds it jumped: the bench
     // sleeps them at ISA speed, so that a watched pause takes its time.
     void (*on_idle)(uint64_t ns);
+    // When set, the machine's time in nanoseconds as another PC keeps it
+    // (the card in DOSBox's slot lives on DOSBox's clock): simclock_now_ns
+    // gives it in place of the bus cycles' time and the waits.
+    uint64_t (*source_ns)();
 };
 
 extern SimClock simclock;
 
 // Back to time 0, no hook.
 void simclock_reset();
-// Nanoseconds since the machine started: the bus cycles' time and the waits.
+// Nanoseconds since the machine started: the bus cycles' time and the
+// waits, or the source's.
 uint64_t simclock_now_ns();
 // The BIOS timer tick count at that time, from 0 at start (midnight); a
 // read the program makes, counted.

@@ -30,6 +30,21 @@ TEST_F(Clock, TimeIsTheBusCyclesAtIsaSpeed) {
     EXPECT_EQ(simclock_ticks(), 1u);
 }
 
+uint64_t other_pc_ns;
+
+// Another PC's clock, as the card in DOSBox's slot has it: the bus cycles
+// no longer move the time, the source does, and the ticks follow it.
+TEST_F(Clock, AnotherPcsClockReplacesTheBusTime) {
+    other_pc_ns = 5;
+    simclock.source_ns = [] { return other_pc_ns; };
+    cycles(1000);
+    EXPECT_EQ(simclock_now_ns(), 5u);
+    other_pc_ns = 54925402;
+    EXPECT_EQ(simclock_ticks(), 1u);
+    simclock_reset();
+    EXPECT_EQ(simclock_now_ns(), 1000u * SIMCLOCK_CYCLE_NS);
+}
+
 TEST_F(Clock, AWaitEndsAtTheStartOfTheNextTick) {
     cycles(10);
     simclock_idle();

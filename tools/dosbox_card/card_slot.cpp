@@ -36,7 +36,8 @@ bool card_slot_parse_mistake(const std::string& text, CardSlotMistake& mistake) 
 }
 
 bool card_slot_setup(const std::vector<std::string>& words, CardSlotTypist typist,
-                     const CardSlotMistake& mistake, CardSlotLayout& layout, std::string& error) {
+                     CardSlotClock clock, const CardSlotMistake& mistake, CardSlotLayout& layout,
+                     std::string& error) {
     std::vector<std::string> argv_words = {"dosbox-card"};
     argv_words.insert(argv_words.end(), words.begin(), words.end());
     std::vector<char*> argv;
@@ -45,6 +46,7 @@ bool card_slot_setup(const std::vector<std::string>& words, CardSlotTypist typis
     if (!bench_parse_options((int)argv.size(), argv.data(), options, error)) return false;
     simbus_reset();
     simclock_reset();
+    simclock.source_ns = clock;
     simcard_attach(options.card);
     simcard.on_page_write = on_page_write;
     slot_keys_start(options.keys, options.result_keys, typist);

@@ -27,6 +27,9 @@ struct CardSlotLayout {
 
 // Types scan codes on DOSBox's keyboard, in order.
 typedef void (*CardSlotTypist)(const uint8_t* codes, int count);
+// DOSBox's emulated time in nanoseconds, which the card's chips live on (a
+// leaking cell loses its value after so many of them).
+typedef uint64_t (*CardSlotClock)();
 
 // A deliberate mistake of the adapter, for showing that the check that
 // compares DOSBox with the bench can fail: every read of the card's
@@ -44,7 +47,8 @@ bool card_slot_parse_mistake(const std::string& text, CardSlotMistake& mistake);
 // --card-fault, --ram, --keys, as the bench parses them). False with a
 // message when the words are refused.
 bool card_slot_setup(const std::vector<std::string>& words, CardSlotTypist typist,
-                     const CardSlotMistake& mistake, CardSlotLayout& layout, std::string& error);
+                     CardSlotClock clock, const CardSlotMistake& mistake, CardSlotLayout& layout,
+                     std::string& error);
 
 uint8_t card_slot_port_read(uint16_t port);
 void card_slot_port_write(uint16_t port, uint8_t value);

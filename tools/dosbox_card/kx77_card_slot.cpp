@@ -20,6 +20,7 @@
 #include "inout.h"
 #include "keyboard.h"
 #include "paging.h"
+#include "pic.h"
 #include "regs.h"
 #include "render.h"
 #include "setup.h"
@@ -65,6 +66,13 @@ SlotWindow windows;
 
 void type_scan_codes(const uint8_t* codes, int count) {
     for (int i = 0; i < count; i++) KEYBOARD_AddScanCode(codes[i]);
+}
+
+// The emulated time: whole milliseconds (PIC ticks) and the cycles of the
+// one under way, at the configuration's fixed cycles a millisecond.
+uint64_t emulated_ns() {
+    return (uint64_t)PIC_Ticks * 1000000 +
+           (uint64_t)PIC_TickIndexND() * 1000000 / (uint64_t)CPU_CycleMax;
 }
 
 bool key_in_buffer() {
@@ -175,7 +183,8 @@ void KX77CARD_Init(Section* section) {
         fail("wrong_read=" + mistake_text + ": expected OFFSET:BIT, each 0-7");
     CardSlotLayout layout;
     std::string error;
-    if (!card_slot_setup(read_words(words_path), type_scan_codes, mistake, layout, error))
+    if (!card_slot_setup(read_words(words_path), type_scan_codes, emulated_ns, mistake, layout,
+                         error))
         fail(error);
     if (layout.card) {
         port_reads.Install(layout.base, read_port, IO_MB, 8);
