@@ -46,7 +46,10 @@ const uint8_t THOROUGH_BACKGROUND_BYTES[THOROUGH_BACKGROUNDS] = {0x00, 0x55, 0x3
 
 ThoroughRecord thorough;
 
-enum { PROGRESS_EVERY = 4 };
+// The panel is drawn at an element's first page and then every 2^20 frame
+// accesses or so (some 0.75 s of the card's bus), not every fourth page: a
+// drawing of the panel costs a 386SX as long as four pages of a lone write.
+enum { PANEL_ACCESSES = 1L << 20, PANEL_PAGES_A_OP = PANEL_ACCESSES / PAGE_SIZE };
 
 static uint8_t op_byte(const MarchElement& e, int op) {
     uint8_t background = THOROUGH_BACKGROUND_BYTES[e.background];
@@ -73,12 +76,13 @@ void thorough_element_name(char* out, int element) {
     sprintf(out, ")");
 }
 
-// The panel's line for the element that runs, every fourth page.
+// The panel's line for the element that runs, now and then.
 static int page_done(int16_t* step, int16_t steps, int16_t bank, int element, const char* name,
                      const MarchElement* e) {
     (*step)++;
     steps_done++;
-    if (*step % PROGRESS_EVERY == 0) {
+    int every = e->op_count < PANEL_PAGES_A_OP ? PANEL_PAGES_A_OP / e->op_count : 1;
+    if (*step == 1 || *step % every == 0) {
         char status[72];
         sprintf(status, "Thorough   Chip U%d   Element %d/%d   %s", BANK_CHIPS[bank].u_number,
                 element + 1, MARCH_ELEMENTS, name);
