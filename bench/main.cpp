@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/cli/program_file.h"
 #include "bench/cli/option_text.h"
 #include "bench/cli/options.h"
+#include "bench/cli/program_file.h"
 #include "bench/dos/dos_runner.h"
 #include "bench/modules/load.h"
 #include "bench/output/error_map.h"
@@ -26,6 +26,28 @@ static void print_phase(const char* name, const DosPhaseCounts& p) {
             "whole page step (%llu steps)\n",
             name, (double)p.loop_instructions / p.loop_bytes,
             (double)p.step_instructions / p.step_bytes, (unsigned long long)p.steps);
+    // Besides their frame accesses, the steps that did not draw the panel
+    // and those that did.
+    uint64_t plain = p.steps - p.drawn_steps;
+    uint64_t besides = p.step_instructions - p.loop_instructions;
+    const struct {
+        const char* which;
+        uint64_t steps, instructions, bytes, ports, video, interrupts;
+    } kinds[2] = {{"without drawing", plain, besides - p.drawn_instructions,
+                   p.besides_bytes - p.drawn_bytes, p.port_cycles - p.drawn_port_cycles,
+                   p.video_cycles - p.drawn_video_cycles, p.interrupts - p.drawn_interrupts},
+                  {"drawing", p.drawn_steps, p.drawn_instructions, p.drawn_bytes,
+                   p.drawn_port_cycles, p.drawn_video_cycles, p.drawn_interrupts}};
+    for (const auto& k : kinds) {
+        if (!k.steps) continue;
+        double n = (double)k.steps;
+        fprintf(stderr,
+                "bench: %s phase, a step %s, besides its frame accesses: %.1f instructions "
+                "(%.1f bytes), %.1f port cycles, %.1f video cycles, %.2f software interrupts "
+                "(%llu steps)\n",
+                name, k.which, (double)k.instructions / n, (double)k.bytes / n, (double)k.ports / n,
+                (double)k.video / n, (double)k.interrupts / n, (unsigned long long)k.steps);
+    }
 }
 
 static void print_instruction_counts() {
@@ -33,6 +55,8 @@ static void print_instruction_counts() {
     fprintf(stderr, "bench: %llu instructions\n", (unsigned long long)stats.instructions);
     print_phase("write", stats.write_phase);
     print_phase("verify", stats.verify_phase);
+    // A step of the march: a frame access is a "byte" of its loop here.
+    if (stats.march_phase.steps) print_phase("march", stats.march_phase);
 }
 
 // A closed standard stream would be the first free descriptor, and the next

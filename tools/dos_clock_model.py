@@ -1,21 +1,36 @@
 #!/usr/bin/env python3
-"""The clock model of the bench PC: what BANKTEST.EXE's bank-test loops cost
-on a real 386 or 486 with the card on the 8-bit ISA bus, worked out from the
-DOS build's own machine code (the loops that tools/dos_inner_loops.py finds).
+"""The clock model of the bench PC: what BANKTEST.EXE's tests cost on a real
+386 or 486 with the card on the 8-bit ISA bus, worked out from the DOS
+build's own machine code (the loops that tools/dos_inner_loops.py finds and
+the thorough test's page loops) and, for the work between the loops, from
+an emulated run's counts.
 
 Usage: dos_clock_model.py ELF [--check] [--bus-bound MACHINE]
+                              [--bench BENCH --program EXE]
 With --check it fails when an instruction of a loop has no clock count here
 or a kind of loop is missing; with --bus-bound it also fails when a loop's
-CPU time per frame byte on MACHINE is not below the ISA bus cycle.
+CPU time per frame access on MACHINE is not below the ISA bus cycle (the
+bank tests' loops and the march's). With --bench and --program it runs the
+program on the bench once (--dos, one bank, /R:1 /T:0, every instruction
+counted) for the instructions, port and video cycles and DOS calls of a page
+step besides its loop, and prices the whole default test and the whole
+thorough test; with --check it then also fails when the thorough test over
+eight banks is estimated at more than 1.5 times its frame cycles' bus time
+on the 386DX-33 or 2 times on the 386SX-16.
 
 Assumptions (what the figures rest on):
 - Clock counts are Intel's published ones for real mode with zero wait
   states: the 80386 data sheet's for the 386 machines, the i486 manual's for
   the 486. They include the two clocks of each zero-wait bus cycle (for the
-  486 two bus clocks, four core clocks on a clock-doubled part). Code is
-  assumed to be in the prefetch queue (386) or the cache (486), so code
-  fetches cost nothing; on a 386SX, whose bus is 16 bits wide and has no
-  cache, fetching long loop bodies may in fact cost some more.
+  486 two bus clocks, four core clocks on a clock-doubled part).
+- Code costs nothing to fetch on the 386DX (its 32-bit bus fetches four
+  bytes a cycle into the prefetch queue while the loop runs) and the 486
+  (its cache). The 386SX fetches over its 16-bit bus, two clocks a word,
+  and its queue starts empty after every taken jump: a loop turn fetches
+  all its code bytes every turn. The fetches share the bus with the data
+  cycles and overlap the CPU's own work (the bus unit prefetches whenever
+  the bus is free), so a turn takes at least its ISA cycles and its
+  fetches. A repeated string instruction is fetched once.
 - A taken jump costs 7+m clocks on the 386: m counts the next instruction's
   components (each prefix, opcode and ModR/M or SIB byte one, the whole
   displacement one, the whole immediate one). Prefixes cost no clock on the
@@ -24,20 +39,28 @@ Assumptions (what the figures rest on):
   run of n given by the count loaded into CX before it, else a whole page.
 - Every frame byte is one 8-bit ISA memory cycle of 720 ns (six clocks of an
   8.33 MHz bus clock: the 8-bit device's standard four wait states), on
-  every machine; conventional memory has no wait states.
+  every machine; so is every video memory cycle and every port cycle (the
+  VGA's registers and the card's); conventional memory has no wait states.
 - A frame load stalls the CPU for the whole ISA cycle instead of its own
   zero-wait cycle. A frame store either stalls it the same way (the upper
   figure) or is posted, so that the CPU goes on while the bus is busy and
   the next frame access waits for it (the lower figure): a loop takes at
   least one ISA cycle per frame access either way.
-- The run time counts the loops only: a run is 4 fill passes and one
-  address-XOR-data pass over 8 banks of 32 pages of 16,384 bytes, each pass
-  writing and then verifying every byte; the page selects, key polls and the
-  progress panel between the pages are left out. The default test is 3 runs.
-- The thorough test's march (/T) runs an op loop for each byte: its figures
-  are those of one op, a write or a read, without the loop over the bytes
-  around it, so its estimate is a lower bound. Its accesses come from the
-  build's own MARCH table; the pauses between its elements are left out.
+- Outside the loops (page selects, key polls, the progress panel's drawing)
+  an instruction costs 4.5 clocks on a 386 and 2 on a 486, typical figures
+  for compiled integer code, and the 386SX fetches the instruction bytes the
+  emulated run counted, a clock a byte; a DOS call (the key poll, int 21h
+  AH=0Bh) runs 300 instructions of DOS and the BIOS at the same rate. The
+  emulated run (one bank) gives the instructions, their bytes, the port and
+  video cycles and the calls of a page step that draws the panel and of one
+  that does not; the bank tests draw it every fourth page, the thorough test
+  as memtest/thorough.cpp says; the pauses of the thorough test are left
+  out.
+- The default test is 3 runs of 4 fill passes and one address-XOR-data pass
+  over 8 banks of 32 pages of 16,384 bytes, each pass writing and then
+  verifying every byte; the thorough test is the build's own MARCH table
+  over 8 banks, each element in the loop of its shape as the program picks
+  it (memtest/march_loops.cpp).
 """
 import os
 import re
@@ -53,9 +76,9 @@ PAGES_PER_PASS = 8 * 32
 FILL_PASSES, ADDR_DATA_PASSES, DEFAULT_RUNS = 4, 1, 3
 
 # name, CPU clock (MHz), the clock table, bus clocks of a zero-wait cycle in
-# CPU clocks.
-MACHINES = [("386SX-16", 16.0, "386", 2), ("386DX-33", 33.0, "386", 2),
-            ("486DX2-66", 66.0, "486", 4)]
+# CPU clocks, and whether code is fetched over a 16-bit bus (the 386SX).
+MACHINES = [("386SX-16", 16.0, "386", 2, True), ("386DX-33", 33.0, "386", 2, False),
+            ("486DX2-66", 66.0, "486", 4, False)]
 
 # The loops of a run, by kind: which functions hold them and how many bytes
 # of a run each kind touches.
@@ -65,10 +88,22 @@ KINDS = [
     ("addr^data write", re.compile(r"write_addr_data|plat_far_fill_xor"), ADDR_DATA_PASSES),
     ("addr^data verify", re.compile(r"verify_addr_data|plat_far_scan_xor"), ADDR_DATA_PASSES),
 ]
-# The thorough test's march: each op of an element on one byte is a turn of
-# its innermost loop, a write or a read.
-MARCH_HOME = re.compile(r"march_page")
 BANK_BYTES = 32 * PAGE_BYTES
+BANKS = 8
+# The march's page loops (memtest/march_loops.cpp): a shape's template, with
+# its op count, the ops that write and the ops that take the complement of
+# the first's byte, and its direction; a lone write going up is the fill, a
+# lone read going up the scan (whose loop is plat_far_scan's); any other
+# element runs in the loop of any element.
+SHAPE_LOOP = re.compile(r"^_Z10shape_pageILi(\d+)ELj(\d+)ELj(\d+)ELb([01])EEjth$")
+FILL_PAGE, SCAN_PAGE, ANY_ELEMENT = "_ZL9fill_pageth", "_ZL9scan_pageth", "any_element"
+# Outside the loops: clocks an instruction, and a DOS call's instructions.
+CLOCKS_PER_INSTRUCTION = {"386": 4.5, "486": 2.0}
+DOS_CALL_INSTRUCTIONS = 300
+# The thorough test's panel: drawn every so many pages of an element (the
+# program's PANEL_PAGES_A_OP over the element's op count).
+PANEL_PAGES_A_OP = 64
+MARCH_ELEMENT_BYTES = 26  # background, descending, op count, 11 ops of kind and inversion, pause
 
 # Clock counts by operation and operand form: r register, i immediate, m
 # memory; the destination first (Intel order). Forms not listed are refused.
@@ -301,93 +336,220 @@ def all_paths(body, limit=64):
     return paths
 
 
-def march_accesses(elf):
-    """Writes and reads per byte and background of the build's MARCH table
-    (elements of: descending, op count, three ops of kind and inversion, a
-    pause flag), and the number of backgrounds; None without a march."""
+def turn_time(machine, clocks, loads, stores, code_bytes):
+    """The time of one loop turn on `machine` (lower and upper, ns): its CPU
+    clocks, its frame loads and stores on the ISA bus, and on a 386SX the
+    fetch of its code bytes."""
+    _, mhz, _, bus_clocks, fetches = machine
+    clock_ns = 1000.0 / mhz
+    cpu_ns = clocks * clock_ns
+    stall = ISA_CYCLE_NS - bus_clocks * clock_ns
+    fetch_ns = ((code_bytes + 1) // 2) * 2 * clock_ns if fetches else 0.0
+    bus_ns = (loads + stores) * ISA_CYCLE_NS + fetch_ns
+    lower = max(cpu_ns + loads * stall, bus_ns)
+    upper = max(cpu_ns + (loads + stores) * stall, bus_ns)
+    return lower, upper
+
+
+def priced(path, runs, name):
+    """386 and 486 clocks, frame loads and stores and code bytes of a loop
+    turn; None (with the FAIL printed) for an instruction without a count."""
+    try:
+        figures = {tb: price_loop(tb, path, runs) for tb in ("386", "486")}
+    except Unpriced as e:
+        print(f"FAIL: no clock count for '{e}' in {name}")
+        return None
+    _, loads, stores = figures["386"]
+    code_bytes = sum(len(raw) for addr, _, raw in path if runs.get(addr, 1) == 1)
+    return {"386": figures["386"][0], "486": figures["486"][0], "loads": loads,
+            "stores": stores, "code": code_bytes}
+
+
+def per_access(machine, f):
+    """A loop turn's times per frame access: lower, upper and CPU alone (ns)."""
+    accesses = f["loads"] + f["stores"]
+    lower, upper = turn_time(machine, f[machine[2]], f["loads"], f["stores"], f["code"])
+    return lower / accesses, upper / accesses, f[machine[2]] * 1000.0 / machine[1] / accesses
+
+
+def print_loop(label, f):
+    accesses = f["loads"] + f["stores"]
+    print(f"{label}: {accesses} frame accesses a turn ({f['loads']} loads), {f['code']} code "
+          f"bytes, {f['386'] / accesses:.2f} clocks an access on a 386, "
+          f"{f['486'] / accesses:.2f} on a 486")
+    for machine in MACHINES:
+        lower, upper, cpu = per_access(machine, f)
+        bound = "under" if cpu < ISA_CYCLE_NS else "OVER"
+        print(f"    {machine[0]:10s} CPU {cpu:6.1f} ns an access  with the bus {lower:6.1f}-"
+              f"{upper:6.1f} ns  (CPU {bound} the bus cycle)")
+
+
+def bus_bound_failed(machine_name, label, f):
+    machine = next(m for m in MACHINES if m[0] == machine_name)
+    cpu = per_access(machine, f)[2]
+    if cpu < ISA_CYCLE_NS:
+        return False
+    print(f"FAIL: {label}: {cpu:.1f} ns of CPU time an access on the {machine_name} is not "
+          f"below the ISA cycle of {ISA_CYCLE_NS:.0f} ns")
+    return True
+
+
+def read_data(elf, symbol):
+    """The bytes of a data symbol of the build (at its DS offset)."""
     symbols = subprocess.run(["nm", "-S", elf], check=True, capture_output=True,
                              text=True).stdout
-    found = {}
+    at = size = None
     for line in symbols.splitlines():
         parts = line.split()
-        if len(parts) == 4 and parts[3] in ("MARCH", "THOROUGH_BACKGROUND_BYTES"):
-            found[parts[3]] = (int(parts[0], 16), int(parts[1], 16))
-    if len(found) < 2:
+        if len(parts) == 4 and parts[3] == symbol:
+            at, size = int(parts[0], 16), int(parts[1], 16)
+    if at is None:
         return None
-    dump = subprocess.run(["objdump", "-s", "-j", ".data", elf], check=True,
-                          capture_output=True, text=True).stdout
     memory = {}
-    for line in dump.splitlines():
-        m = re.match(r"^ ([0-9a-f]+) ((?:[0-9a-f]{2,8} ){1,4})", line)
-        if m:
-            data = bytes.fromhex("".join(m.group(2).split()))
-            for k, byte in enumerate(data):
-                memory[int(m.group(1), 16) + k] = byte
-    start, size = found["MARCH"]
-    table = bytes(memory.get(start + k, 0) for k in range(size))
-    writes = reads = 0
-    for e in range(size // 9):
-        element = table[9 * e:9 * e + 9]
-        for op in range(element[1]):
-            if element[2 + 2 * op] == 1:  # MARCH_WRITE
-                writes += 1
-            else:
-                reads += 1
-    return writes, reads, found["THOROUGH_BACKGROUND_BYTES"][1]
+    for section in (".data", ".rodata"):
+        dump = subprocess.run(["objdump", "-s", "-j", section, elf], capture_output=True,
+                              text=True).stdout
+        for line in dump.splitlines():
+            m = re.match(r"^ ([0-9a-f]+) ((?:[0-9a-f]{2,8} ){1,4})", line)
+            if m:
+                data = bytes.fromhex("".join(m.group(2).split()))
+                for k, byte in enumerate(data):
+                    memory.setdefault(int(m.group(1), 16) + k, byte)
+    return bytes(memory.get(at + k, 0) for k in range(size))
 
 
-def print_march(functions, elf):
-    """The march's op loop: each way through it with a frame access. True
-    when an instruction has no clock count."""
-    march = march_accesses(elf)
-    failed = False
+def march_elements(elf):
+    """The build's MARCH table: each element's direction, ops (write?,
+    inverted?) and pause; None without one."""
+    table = read_data(elf, "MARCH")
+    if table is None or len(table) % MARCH_ELEMENT_BYTES:
+        return None
+    elements = []
+    for e in range(len(table) // MARCH_ELEMENT_BYTES):
+        raw = table[e * MARCH_ELEMENT_BYTES:(e + 1) * MARCH_ELEMENT_BYTES]
+        ops = [(raw[3 + 2 * i] == 1, raw[4 + 2 * i] == 1) for i in range(raw[2])]
+        elements.append({"down": raw[1] == 1, "ops": ops})
+    return elements
+
+
+def shape_of(element):
+    ops = element["ops"]
+    writes = sum(1 << i for i, (w, _) in enumerate(ops) if w)
+    flips = sum(1 << i for i, (_, inv) in enumerate(ops) if inv != ops[0][1])
+    return (len(ops), writes, flips, element["down"])
+
+
+def march_loops(functions, check):
+    """Each shape's loop turn, priced: {shape: (function, figures)}, the
+    generic loop's worst op under ANY_ELEMENT. True as the second value when
+    an instruction has no clock count."""
+    loops, failed = {}, False
     for name, code in sorted(functions.items()):
-        if not MARCH_HOME.search(name):
-            continue
+        m = SHAPE_LOOP.match(name)
         plain = [(a, t) for a, t, _ in code]
         raw = {a: r for a, _, r in code}
         runs = dos_inner_loops.string_accesses(plain)
-        per_op = {}
-        for loop in dos_inner_loops.inner_loops(plain):
-            for path in all_paths([(a, t, raw[a]) for a, t in loop]):
-                _, stores, loads = dos_inner_loops.frame_bytes([(a, t) for a, t, _ in path],
-                                                              runs)
-                if stores + loads != 1:
-                    continue
-                op = "write" if stores else "read"
-                try:
-                    figures = {tb: price_loop(tb, path, runs)[0] for tb in ("386", "486")}
-                except Unpriced as e:
-                    print(f"FAIL: no clock count for '{e}' in {name}")
-                    failed = True
-                    continue
-                print(f"thorough march {op} op at {path[0][0]:#06x} in {name}: {len(path)} "
-                      f"instructions, {figures['386']} clocks an access on a 386, "
-                      f"{figures['486']} on a 486 (the loop over the bytes not counted)")
-                for machine, mhz, table, bus_clocks in MACHINES:
-                    cpu_ns = figures[table] * 1000.0 / mhz
-                    stall = ISA_CYCLE_NS - bus_clocks * 1000.0 / mhz
-                    lower = max(cpu_ns + (stall if op == "read" else 0), ISA_CYCLE_NS)
-                    upper = cpu_ns + stall
-                    bound = "under" if cpu_ns < ISA_CYCLE_NS else "OVER"
-                    print(f"    {machine:10s} {figures[table]:6.2f} clocks  CPU {cpu_ns:6.1f} ns "
-                          f"an access  with the bus {lower:6.1f}-{upper:6.1f} ns  (CPU {bound} "
-                          f"the bus cycle)")
-                    slot = per_op.setdefault(op, {}).setdefault(machine, [0.0, 0.0])
-                    slot[0], slot[1] = max(slot[0], lower), max(slot[1], upper)
-        if march and "write" in per_op and "read" in per_op:
-            writes, reads, backgrounds = march
-            card_bytes = 8 * BANK_BYTES * backgrounds
-            print(f"the thorough test's march: {writes} writes and {reads} reads a byte for each "
-                  f"of {backgrounds} backgrounds; the bus alone "
-                  f"{card_bytes * (writes + reads) * ISA_CYCLE_NS * 1e-9:.1f} s for eight banks")
-            for machine, _, _, _ in MACHINES:
-                w, r = per_op["write"][machine], per_op["read"][machine]
-                lower = card_bytes * (writes * w[0] + reads * r[0]) * 1e-9
-                upper = card_bytes * (writes * w[1] + reads * r[1]) * 1e-9
-                print(f"{machine:10s} estimated: the march over eight banks at least "
-                      f"{lower:6.1f}-{upper:6.1f} s, the pauses not counted")
-    return failed
+        if m:
+            shape = (int(m.group(1)), int(m.group(2)), int(m.group(3)), m.group(4) == "1")
+            for loop in dos_inner_loops.inner_loops(plain):
+                straight = dos_inner_loops.straight_path(loop)
+                _, stores, loads = dos_inner_loops.frame_bytes(straight, runs)
+                if stores + loads != shape[0]:
+                    continue  # not the turn of one byte
+                f = priced([(a, t, raw[a]) for a, t in straight], runs, name)
+                failed |= f is None
+                if f:
+                    loops[shape] = (name, f)
+        elif name == FILL_PAGE:
+            for path in dos_inner_loops.page_loops(plain):
+                full = [(a, t, raw[a]) for a, t in path]
+                f = priced(full, runs, name)
+                failed |= f is None
+                if f and f["stores"]:
+                    loops[(1, 1, 0, False)] = (name, f)
+        elif ANY_ELEMENT in name:
+            worst = None
+            for loop in dos_inner_loops.inner_loops(plain):
+                for path in all_paths([(a, t, raw[a]) for a, t in loop]):
+                    _, stores, loads = dos_inner_loops.frame_bytes([(a, t) for a, t, _ in path],
+                                                                  runs)
+                    if stores + loads != 1:
+                        continue
+                    f = priced(path, runs, name)
+                    failed |= f is None
+                    if f and (worst is None or f["386"] > worst["386"]):
+                        worst = f
+            if worst:
+                loops[ANY_ELEMENT] = (name, worst)
+    return loops, failed
+
+
+def scan_loop(loops_by_kind):
+    """The lone read's loop: the bank tests' scan (plat_far_scan)."""
+    for name, body, runs in loops_by_kind["fill verify"]:
+        if "plat_far_scan" in name:
+            return name, body, runs
+    return None
+
+
+def element_loop(element, shape_loops, scan):
+    """The loop the program runs `element` in, and its figures."""
+    shape = shape_of(element)
+    if shape == (1, 0, 0, False) and scan:
+        return scan
+    if shape in shape_loops:
+        return shape_loops[shape]
+    return shape_loops.get(ANY_ELEMENT)
+
+
+def run_counts(bench, program):
+    """The emulated run's figures of a page step besides its loop, by phase
+    and by whether the step drew the panel: (instructions, their bytes, port
+    cycles, video cycles, software interrupts)."""
+    words = [bench, "--headless", "--dos", program, "--count-instructions", "--screenshot",
+             "none", "--card", "banks=0x01", "--", "/R:1", "/T:0"]
+    err = subprocess.run(words, capture_output=True, text=True).stderr
+    phases = {}
+    for m in re.finditer(r"^bench: (\w+) phase, a step (without drawing|drawing), besides its "
+                         r"frame accesses: ([\d.]+) instructions \(([\d.]+) bytes\), ([\d.]+) "
+                         r"port cycles, ([\d.]+) video cycles, ([\d.]+) software interrupts",
+                         err, re.M):
+        phases[(m.group(1), m.group(2) == "drawing")] = tuple(float(m.group(k))
+                                                              for k in range(3, 8))
+    needed = [(phase, drawn) for phase in ("write", "verify", "march") for drawn in (False, True)]
+    return phases if all(k in phases for k in needed) else None
+
+
+def step_time(machine, counts):
+    """One page step's time besides its loop on `machine` (ns)."""
+    _, mhz, table, _, fetches = machine
+    instructions, code_bytes, ports, video, calls = counts
+    executed = instructions + calls * DOS_CALL_INSTRUCTIONS
+    clocks = executed * CLOCKS_PER_INSTRUCTION[table]
+    if fetches:  # a 16-bit word every two clocks; DOS's code as long as the program's
+        clocks += code_bytes * executed / max(instructions, 1)
+    return clocks * 1000.0 / mhz + (ports + video) * ISA_CYCLE_NS
+
+
+def steps_time(machine, counts, phases, steps, draws):
+    """`steps` page steps of `phases`, `draws` of them drawing the panel (ns)."""
+    def mean(drawn):
+        figures = [counts[(p, drawn)] for p in phases]
+        return tuple(sum(f[k] for f in figures) / len(figures) for k in range(5))
+    return (steps - draws) * step_time(machine, mean(False)) + \
+        draws * step_time(machine, mean(True))
+
+
+def march_draws(elements):
+    """How often the thorough test draws its panel over eight banks: at an
+    element's first page and every 2^20 frame accesses' worth of pages (as
+    memtest/thorough.cpp does)."""
+    pages, draws = BANKS * 32, 0
+    for element in elements:
+        ops = len(element["ops"])
+        every = PANEL_PAGES_A_OP // ops if ops < PANEL_PAGES_A_OP else 1
+        draws += sum(1 for step in range(1, pages + 1) if step == 1 or step % every == 0)
+    return draws
 
 
 def main():
@@ -397,12 +559,14 @@ def main():
     elf, check, bus_bound = args[0], "--check" in args, None
     if "--bus-bound" in args:
         bus_bound = args[args.index("--bus-bound") + 1]
+    bench = args[args.index("--bench") + 1] if "--bench" in args else None
+    program = args[args.index("--program") + 1] if "--program" in args else None
     functions = disassemble(elf)
     loops = find_loops(functions)
     failed = False
-    totals = {m: [0.0, 0.0] for m, _, _, _ in MACHINES}
-    print(f"ISA frame cycle {ISA_CYCLE_NS:.0f} ns; clocks per frame byte (zero wait states), "
-          "CPU time per byte, and time per byte with the ISA cycles (stores posted - not posted)")
+    print(f"ISA frame cycle {ISA_CYCLE_NS:.0f} ns; per frame access the CPU time and the time "
+          "with the bus (stores posted - not posted)")
+    default = {m[0]: [0.0, 0.0] for m in MACHINES}
     for kind, _, passes in KINDS:
         if not loops[kind]:
             print(f"FAIL: no {kind} loop found")
@@ -410,50 +574,89 @@ def main():
             continue
         worst = {}
         for name, body, runs in loops[kind]:
-            _, stores, loads = dos_inner_loops.frame_bytes([(a, t) for a, t, _ in body], runs)
-            if stores + loads == 0:
-                continue
-            try:
-                figures = {tb: price_loop(tb, body, runs) for tb in ("386", "486")}
-            except Unpriced as e:
-                print(f"FAIL: no clock count for '{e}' in {name}")
+            f = priced(body, runs, name)
+            if f is None:
                 failed = True
                 continue
-            c386, loads, stores = figures["386"]
-            nbytes = loads + stores
-            if nbytes == 0:
+            if f["loads"] + f["stores"] == 0:
                 continue
-            print(f"{kind} loop at {body[0][0]:#06x} in {name}: {len(body)} instructions, "
-                  f"{nbytes} frame bytes a turn, {c386 / nbytes:.2f} clocks a byte on a 386, "
-                  f"{figures['486'][0] / nbytes:.2f} on a 486")
-            for machine, mhz, table, bus_clocks in MACHINES:
-                clocks = figures[table][0] / nbytes
-                cpu_ns = clocks * 1000.0 / mhz
-                own = bus_clocks * 1000.0 / mhz  # the zero-wait cycle the ISA one replaces
-                stall = ISA_CYCLE_NS - own
-                load_ns = cpu_ns + (loads / nbytes) * stall
-                upper = cpu_ns + stall
-                lower = max(load_ns, ISA_CYCLE_NS)
-                bound = "under" if cpu_ns < ISA_CYCLE_NS else "OVER"
-                print(f"    {machine:10s} {clocks:6.2f} clocks  CPU {cpu_ns:6.1f} ns a byte  "
-                      f"with the bus {lower:6.1f}-{upper:6.1f} ns  (CPU {bound} the bus cycle)")
-                w = worst.setdefault(machine, [0.0, 0.0])
+            print_loop(f"{kind} loop at {body[0][0]:#06x} in {name}", f)
+            if bus_bound:
+                failed |= bus_bound_failed(bus_bound, f"{kind} loop in {name}", f)
+            for machine in MACHINES:
+                lower, upper, _ = per_access(machine, f)
+                w = worst.setdefault(machine[0], [0.0, 0.0])
                 w[0], w[1] = max(w[0], lower), max(w[1], upper)
-                if bus_bound == machine and cpu_ns >= ISA_CYCLE_NS:
-                    print(f"FAIL: {cpu_ns:.1f} ns of CPU time a byte on the {machine} is not "
-                          f"below the ISA cycle of {ISA_CYCLE_NS:.0f} ns")
-                    failed = True
-        run_bytes = passes * PAGES_PER_PASS * PAGE_BYTES
+        run_bytes = passes * BANKS * BANK_BYTES
         for machine, (lower, upper) in worst.items():
-            totals[machine][0] += run_bytes * lower * 1e-9
-            totals[machine][1] += run_bytes * upper * 1e-9
-    floor = (FILL_PASSES + ADDR_DATA_PASSES) * 2 * PAGES_PER_PASS * PAGE_BYTES * ISA_CYCLE_NS * 1e-9
-    print(f"the bus alone: {floor:.1f} s an eight-bank run, {floor * DEFAULT_RUNS:.1f} s the "
-          f"default test ({DEFAULT_RUNS} runs)")
-    for machine, (lower, upper) in totals.items():
-        print(f"{machine:10s} estimated: one eight-bank run {lower:6.1f}-{upper:6.1f} s, "
-              f"the default test {lower * DEFAULT_RUNS:6.1f}-{upper * DEFAULT_RUNS:6.1f} s")
-    failed |= print_march(functions, elf)
+            default[machine][0] += run_bytes * lower * 1e-9 * DEFAULT_RUNS
+            default[machine][1] += run_bytes * upper * 1e-9 * DEFAULT_RUNS
+
+    elements = march_elements(elf)
+    shape_loops, march_failed = march_loops(functions, check)
+    failed |= march_failed
+    scan = scan_loop(loops)
+    scan_figures = None
+    if scan:
+        scan_figures = (scan[0], priced(scan[1], scan[2], scan[0]))
+    march = {m[0]: [0.0, 0.0] for m in MACHINES}
+    march_accesses = 0
+    if elements is None:
+        print("FAIL: no MARCH table of the thorough test found")
+        failed = True
+        elements = []
+    for i, element in enumerate(elements):
+        found = element_loop(element, shape_loops, scan_figures)
+        ops = len(element["ops"])
+        march_accesses += ops
+        if found is None or found[1] is None:
+            print(f"FAIL: no loop found for march element {i + 1} {shape_of(element)}")
+            failed = True
+            continue
+        name, f = found
+        print_loop(f"march element {i + 1} ({ops} ops{', down' if element['down'] else ''}) in "
+                   f"{name}", f)
+        if bus_bound:
+            failed |= bus_bound_failed(bus_bound, f"march element {i + 1} in {name}", f)
+        for machine in MACHINES:
+            lower, upper, _ = per_access(machine, f)
+            march[machine[0]][0] += BANKS * BANK_BYTES * ops * lower * 1e-9
+            march[machine[0]][1] += BANKS * BANK_BYTES * ops * upper * 1e-9
+
+    counts = run_counts(bench, program) if bench and program else None
+    if bench and program and counts is None:
+        print("FAIL: the bench's run gave no counts of the page steps")
+        failed = True
+    default_steps = DEFAULT_RUNS * (FILL_PASSES + ADDR_DATA_PASSES) * 2 * BANKS * 32
+    march_steps = len(elements) * BANKS * 32
+    default_floor = DEFAULT_RUNS * (FILL_PASSES + ADDR_DATA_PASSES) * 2 * BANKS * BANK_BYTES * \
+        ISA_CYCLE_NS * 1e-9
+    march_floor = march_accesses * BANKS * BANK_BYTES * ISA_CYCLE_NS * 1e-9
+    print(f"the bus alone: the default test {default_floor:.1f} s ({DEFAULT_RUNS} eight-bank "
+          f"runs), the thorough test {march_floor:.1f} s ({march_accesses} frame accesses a byte "
+          f"over eight banks, pauses aside)")
+    for machine in MACHINES:
+        name = machine[0]
+        d_steps = m_steps = 0.0
+        if counts:
+            # The bank tests draw the panel every fourth page.
+            d_steps = steps_time(machine, counts, ("write", "verify"), default_steps,
+                                 default_steps // 4) * 1e-9
+            m_steps = steps_time(machine, counts, ("march",), march_steps,
+                                 march_draws(elements)) * 1e-9
+        d = [x + d_steps for x in default[name]]
+        m = [x + m_steps for x in march[name]]
+        steps = (f" (page steps {d_steps:.1f} s and {m_steps:.1f} s)" if counts
+                 else " (the loops alone)")
+        print(f"{name:10s} estimated: the default test {d[0]:6.1f}-{d[1]:6.1f} s "
+              f"({d[1] / default_floor:.2f}x its bus time), the thorough test "
+              f"{m[0]:6.1f}-{m[1]:6.1f} s ({m[1] / march_floor:.2f}x){steps}")
+        if check and counts:
+            bound = {"386DX-33": 1.5, "386SX-16": 2.0}.get(name)
+            if bound and m[1] > bound * march_floor:
+                print(f"FAIL: the thorough test on the {name} is estimated at more than "
+                      f"{bound}x its bus time")
+                failed = True
     if check and failed:
         sys.exit(1)
 

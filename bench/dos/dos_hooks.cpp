@@ -122,6 +122,7 @@ void dos_interrupt(uc_engine* uc, uint32_t vector, void*) {
         dos_fail(text);
         return;
     }
+    dos_runner->step_interrupts++;
     SimRegs r = read_regs(uc);
     dos_guarded(at, [&] {
         if (vector == 0x10)

@@ -40,7 +40,8 @@ struct DosRunner {
     uint64_t executed;    // instructions of the blocks entered so far
     DosBlockSize block_sizes[DOS_BLOCK_CACHE];
     bool counting;
-    uint64_t instructions;   // every instruction, when counting
+    uint64_t instructions;       // every instruction, when counting
+    uint64_t instruction_bytes;  // and their bytes
     bool guess_frame_reads;  // map a healthy page's read-back as plain memory (not --exact-cycles)
     bool frame_reads_uncounted;  // the frame was plain memory for a while
     bool count_plain_reads;      // a plain frame's loads are bus cycles through a read hook
@@ -51,9 +52,11 @@ struct DosRunner {
     uint64_t frame_reads, frame_writes;  // accesses in this page step, as seen
     DosStepKind last_whole_step;         // the last page step over all 16 KB of the frame
     // The page step in progress, for the instruction counts.
-    uint64_t step_start;
+    uint64_t step_start, step_start_bytes;
     uint64_t step_first_access, step_last_access;
+    uint64_t step_first_access_bytes, step_last_access_bytes;
     uint64_t step_reads, step_writes;
+    uint64_t step_port_start, step_video_start, step_interrupts;
     bool step_open;
 };
 

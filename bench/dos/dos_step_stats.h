@@ -14,7 +14,8 @@ void dos_count_instruction(uc_engine* uc, uint64_t address, uint32_t size, void*
 // A page select: the step before it ends and a new one starts.
 void dos_open_step();
 // Ends the step in progress; a healthy one (all 16 KB of the page touched
-// once, in one direction) adds to the phase it belongs to.
+// once, in one direction, or each byte read and written a number of times)
+// adds to the phase it belongs to.
 void dos_close_step();
 
 // An upper-memory access at `linear`, counted when it is in the frame.
