@@ -26,6 +26,7 @@ enum PhraseTarget : unsigned char {
     NAMES_CHIP,           // the bank block's chip itself
     NAMES_SHARED,         // a part of the card whatever the line: CE, page register, switches
     NAMES_CELL,           // one cell of the bank block's chip: its page and offset
+    NAMES_CELL_OF,        // one cell of the chip it names: its page and offset
     NAMES_GIVEN,          // the chip its pattern gives
     NAMES_REGISTER_BITS,  // the bits of an identification register that changed
 };
@@ -68,6 +69,8 @@ struct Phrase {
 // Earlier rows win where two match at one place: the longer phrases first.
 const Phrase PHRASES[] = {
     {"one bad cell: page {n} off 0x{x}", IN_BANK, NAMES_CELL, "", nullptr, "cell", true, false},
+    {"one bad cell of U{n}: page {n} off 0x{x}", IN_BANK, NAMES_CELL_OF, "U{0}", nullptr, "cell",
+     true, false},
     {"reads always 0xFF", IN_BANK, NAMES_CHIP, "", nullptr, "not-driven", true, false},
     {"reads always 0x00", IN_BANK, NAMES_CHIP, "", nullptr, "holds-bus", true, false},
     {"mismatches vary", IN_BANK, NAMES_CHIP, "", nullptr, "vague", true, false},
@@ -253,6 +256,12 @@ void add_part(std::vector<BenchNamedPart>& parts, const Phrase& ph, const std::s
                 p.cell_page = (int)numbers[0];
                 p.cell_offset = (int)numbers[1];
             }
+            break;
+        case NAMES_CELL_OF:
+            p.chip = (int)numbers[0];
+            p.part = name;
+            p.cell_page = (int)numbers[1];
+            p.cell_offset = (int)numbers[2];
             break;
         case NAMES_SHARED:
             p.card = true;
