@@ -19,5 +19,6 @@ void explain_evidence(void) {
     x.absent_answers = explain_absent_answers(x.data.bus);
     explain_selection(x.data, x.check, x.few_errors, &x.select);
     explain_address_lines(x.data, x.select, x.few_errors, &x.address);
+    explain_cells_behind(x.data, x.select, x.address, x.few_errors, &x.cells_behind);
     explain_windows(x.data, x.check, x.select, x.address, x.few_errors, &x.windows);
 }

@@ -2,13 +2,15 @@
 // stage by stage, each taking what the earlier ones found: the banks with a
 // bad cell, the shared data lines and each chip's remainder, the card-wide
 // check read through a stuck data line, the bank selection, the address
-// lines, the faults that came and went. The report prints what it found.
+// lines, the bad cells behind the shared faults, the faults that came and
+// went. The report prints what it found.
 #ifndef DIAGNOSIS_EXPLANATION_H
 #define DIAGNOSIS_EXPLANATION_H
 
 #include <stdint.h>
 
 #include "diagnosis/address_lines.h"
+#include "diagnosis/cells_behind.h"
 #include "diagnosis/data_lines.h"
 #include "diagnosis/selection.h"
 #include "diagnosis/windows.h"
@@ -22,6 +24,7 @@ struct Explanation {
     uint8_t absent_answers;  // absent positions that hold the bus or land elsewhere
     SelectFindings select;
     AddressFindings address;
+    CellsBehindFindings cells_behind;
     WindowFindings windows;
 };
 

@@ -26,6 +26,29 @@ static int chip_own_fault(int bank) {
 
 // ---- The card line above -------------------------------------------------
 
+// A bad cell behind what the card line above blames: the bank's own, or
+// the cell of the chip whose enable is always active, read through it.
+static int cell_behind(int bank, const BankFault&) {
+    return (explanation.cells_behind.banks >> bank) & 1;
+}
+
+static void print_cell_behind(int bank, const BankFault&) {
+    const CellBehind& c = explanation.cells_behind.cell[bank];
+    int u = report_u_of(c.chip);
+    printf("  -> one bad cell");
+    if (c.chip != bank) printf(" of U%d", u);
+    printf(": page %d  off 0x%04X  bit(s)", c.page, c.offset);
+    for (int bit = 7; bit >= 0; bit--)
+        if ((c.bits >> bit) & 1) printf(" D%d", bit);
+    if (c.chip != bank) {
+        printf(", read through this bank:\n     U%d's CE is always active (the card line above).",
+               u);
+        printf(" Replace U%d.\n", u);
+        return;
+    }
+    printf(", behind the card line above.\n     Replace U%d once the card line is mended.\n", u);
+}
+
 // Bits the shared data fault cannot make wrong went wrong as well: the
 // bank's own cells.
 static int beyond_shared_lines(int bank, const BankFault&) {
@@ -300,6 +323,7 @@ static int any_bank(int, const BankFault&) { return 1; }
 static void print_stuck_bits(int, const BankFault& f) { print_stuck(f.and_acc, f.or_acc); }
 
 static const BankRow BANK_ROWS[] = {
+    {cell_behind, print_cell_behind},
     {hidden_behind_selection, print_hidden_behind_selection},
     {by_selection, print_by_selection},
     {beyond_shared_lines, print_beyond_shared_lines},
