@@ -163,11 +163,27 @@ GraderGrade grader_grade(const GraderScenario& s, const GraderRun& run) {
         }
     }
     if (named_right == wanted) return {GRADE_RIGHT, HOW_NAMED, "names the injected parts first"};
+    // A fault whose removal leaves every read as it was never reached the
+    // bus: nothing can name it, and a report needs no finding for it.
+    size_t unseen = 0;
+    for (size_t t = 0; t < truth.size() && truth.size() > 1; t++) {
+        if (matched[t]) continue;
+        std::vector<std::string> others;
+        for (size_t u = 0; u < truth.size(); u++)
+            if (u != t) others.insert(others.end(), {s.faults[2 * u], s.faults[2 * u + 1]});
+        GraderRun without = grader_run(grader_words_with(s, others), &run);
+        if (!without.ok || !grader_same_reads(run, without)) continue;
+        matched[t] = true;
+        unseen++;
+    }
+    wanted -= unseen;
+    if (unseen && named_right >= wanted)
+        return {GRADE_RIGHT, HOW_NAMED, "names the injected parts first (the others never showed)"};
     // Or each fault not named so is replaced by what one of the other first
     // findings names, the other injected faults kept: the same reads.
     size_t replaced = 0;
     std::string instead;
-    for (size_t t = 0; t < truth.size() && wanted > 1; t++) {
+    for (size_t t = 0; t < truth.size() && truth.size() > 1; t++) {
         if (matched[t]) continue;
         std::vector<std::string> others;
         for (size_t u = 0; u < truth.size(); u++)

@@ -278,6 +278,11 @@ int check(int jobs) {
          HOW_SAME_READS,
          "a planted report naming one fault right and, for the other, one that reads the same "
          "with the first in place"},
+        {{scenario({"--fault", "2:float", "--fault", "1:retention:0x100:600000"}),
+          planted(2, FLOATS)},
+         GRADE_RIGHT,
+         HOW_NAMED,
+         "a planted report naming one of two faults where the other never reached the bus"},
         {{scenario({"--fault", "0:stuck-high:0x01"}),
           "Card: D0 stuck high on every bank: the shared data bus, not a chip.\n"},
          GRADE_MISLEADING,
