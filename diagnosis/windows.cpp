@@ -42,17 +42,6 @@ static uint16_t constant_offset_bits(const PassEvidence& w) {
     return (uint16_t)((w.offsets_and | ~w.offsets_or) & FAULT_OFFSET_BITS);
 }
 
-// The within-bank page bits every wrong page shared.
-static uint8_t constant_page_bits(uint32_t pages) {
-    uint8_t set = 0x1F, clear = 0x1F;
-    for (int n = 0; n < BANK_PAGES; n++)
-        if ((pages >> n) & 1) {
-            set &= (uint8_t)n;
-            clear &= (uint8_t)~n;
-        }
-    return (uint8_t)(set | clear);
-}
-
 static int single_bit(uint32_t v) { return v && !(v & (v - 1)); }
 
 static int lowest_bit(uint32_t v) {
@@ -70,10 +59,48 @@ static int pages_in_a_row(uint32_t pages) {
     return ((pages + low) & pages) == 0;
 }
 
+// The pages a page line (bit `a` of the page within the bank) stuck makes
+// keep what was there, or, with `b`, two page lines bridged: of the pages
+// from the first wrong one to the last, exactly those with bit `a` at
+// `level`, or with bits `a` and `b` unlike.
+static int page_lines_explain(uint32_t pages, int a, int b, int level) {
+    int first = lowest_bit(pages), last = 31;
+    while (!((pages >> last) & 1)) last--;
+    for (int q = first; q <= last; q++) {
+        int x = (q >> a) & 1;
+        int want = b < 0 ? x == level : x != ((q >> b) & 1);
+        if (want != (int)((pages >> q) & 1)) return 0;
+    }
+    return 1;
+}
+
+// Whole pages of the pass kept the previous pass's byte: the writes of a
+// window did not reach them, every page it wrote or only those of one page
+// line (or of two bridged).
+static int lost_pages(WindowFinding* f, const PassEvidence& w) {
+    if (pages_in_a_row(w.pages)) return 0;
+    for (int a = 0; a < PAGE_REG_FIRST_BANK_BIT; a++) {
+        for (int level = 0; level < 2; level++)
+            if (page_lines_explain(w.pages, a, -1, level)) {
+                f->kind = WINDOW_PAGE_LINE;
+                f->line = (int8_t)(CHIP_FIRST_PAGE_LINE + a);
+                return 1;
+            }
+        for (int b = a + 1; b < PAGE_REG_FIRST_BANK_BIT; b++)
+            if (page_lines_explain(w.pages, a, b, 0)) {
+                f->kind = WINDOW_ADDRESS_BRIDGE;
+                f->line = (int8_t)(CHIP_FIRST_PAGE_LINE + a);
+                f->other = (int8_t)(CHIP_FIRST_PAGE_LINE + b);
+                return 1;
+            }
+    }
+    return 0;
+}
+
 // The pass read one byte in every wrong byte: a chip that did not drive or
 // held the bus while it was read, writes that did not reach the chip, data
-// lines stuck, or half of each page kept the previous pass's byte (an
-// address line while the pass wrote).
+// lines stuck, or part of each page kept the previous pass's byte (an
+// address line, or two bridged, while the pass wrote).
 static void one_byte(WindowFinding* f, const PassEvidence& w, int p) {
     uint8_t c = w.and_read;
     int previous = previous_byte(p);
@@ -82,6 +109,7 @@ static void one_byte(WindowFinding* f, const PassEvidence& w, int p) {
         return;
     }
     if (whole_pages_read(w, p, c)) {
+        if (c == previous && lost_pages(f, w)) return;
         if (c == 0xFF) {
             f->kind = WINDOW_NOT_DRIVEN;
             return;
@@ -91,13 +119,6 @@ static void one_byte(WindowFinding* f, const PassEvidence& w, int p) {
             return;
         }
         if (c == previous) {
-            // Every page the window wrote, or only those of one page line.
-            uint8_t page_bits = constant_page_bits(w.pages);
-            if (!pages_in_a_row(w.pages) && single_bit(page_bits)) {
-                f->kind = WINDOW_PAGE_LINE;
-                f->line = (int8_t)(CHIP_FIRST_PAGE_LINE + lowest_bit(page_bits));
-                return;
-            }
             f->kind = WINDOW_WRITES_LOST;
             f->previous = c;
             return;
@@ -109,10 +130,18 @@ static void one_byte(WindowFinding* f, const PassEvidence& w, int p) {
             return;
         }
     }
+    if (c != previous || w.most_in_page >= PAGE_SIZE) return;
+    // Part of each page kept the previous pass's byte: the cells the
+    // window's writes did not reach. One line shows in the offset bit they
+    // share; two bridged share none, and the first of them is the lowest
+    // line of the two.
     uint16_t constant = constant_offset_bits(w);
-    if (c == previous && every_page(w, HALF_PAGE) && single_bit(constant)) {
+    if (single_bit(constant)) {
         f->kind = WINDOW_ADDRESS_LINE;
         f->line = (int8_t)lowest_bit(constant);
+    } else if (!constant && single_bit(w.first_offset)) {
+        f->kind = WINDOW_ADDRESS_BRIDGE;
+        f->line = (int8_t)lowest_bit(w.first_offset);
     }
 }
 
@@ -173,6 +202,24 @@ static void address_data(WindowFinding* f, const PassEvidence& w) {
                              0,
                              0,
                              0};
+        return;
+    }
+    // Pages read with the line wrong and pages written so (whose other half
+    // kept the 0xAA pass's byte) together: the first wrong byte read the
+    // address-XOR-data byte of the cell the line sent it to, one bit off,
+    // at an offset of its own bit set (a line open or stuck low) or at 0.
+    uint8_t first = (uint8_t)(w.first_wrote ^ w.first_read);
+    if (!single_bit(first)) return;
+    int k = lowest_bit(first);
+    int high = k + 8 < CHIP_FIRST_PAGE_LINE ? k + 8 : -1;
+    f->kind = WINDOW_ADDRESS_LINE;
+    f->line = (int8_t)k;
+    f->other = (int8_t)high;
+    if (high >= 0 && w.first_offset == (1u << high)) {
+        f->line = (int8_t)high;
+        f->other = -1;
+    } else if (w.first_offset == (1u << k)) {
+        f->other = -1;
     }
 }
 

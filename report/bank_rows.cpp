@@ -137,7 +137,10 @@ static void print_window_part(int bank, const WindowFinding& f) {
             printf(" on U%d, or on the shared data bus", u);
             break;
         case WINDOW_ADDRESS_BRIDGE:
-            printf("A%d and A%d bridged on U%d", f.line, f.other, u);
+            if (f.other < 0)
+                printf("A%d bridged to another address line on U%d", f.line, u);
+            else
+                printf("A%d and A%d bridged on U%d", f.line, f.other, u);
             break;
         case WINDOW_ADDRESS_LINE:
             printf("A%d stuck or open on U%d", f.line, u);
