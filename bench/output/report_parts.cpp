@@ -74,7 +74,7 @@ const Phrase PHRASES[] = {
     {"reads always 0xFF", IN_BANK, NAMES_CHIP, "", nullptr, "not-driven", true, false},
     {"reads always 0x00", IN_BANK, NAMES_CHIP, "", nullptr, "holds-bus", true, false},
     {"mismatches vary", IN_BANK, NAMES_CHIP, "", nullptr, "vague", true, false},
-    {"card-wide check", IN_BANK, NAMES_CHIP, "", nullptr, "card-wide-check", true, false},
+    {"card-wide check:", IN_BANK, NAMES_CHIP, "", nullptr, "card-wide-check", true, false},
     {"the shared lines of the card line above", IN_BANK, NAMES_NOTHING, "", nullptr, "", true,
      false},
     {"the card line above", IN_BANK, NAMES_NOTHING, "", nullptr, "", true, false},
