@@ -223,6 +223,30 @@ static void address_data(WindowFinding* f, const PassEvidence& w) {
     }
 }
 
+// One line stuck in the first pass, another the same way in a later one:
+// two lines bridged, each wrong where the pattern gave it the other value
+// than its partner (read 0 through an AND, 1 through an OR).
+static void bridged_across_passes(WindowFinding* f, const BankEvidence& e, int p) {
+    if (f->kind != WINDOW_DATA_LINES || f->lines.kind != LINES_STUCK) return;
+    uint8_t first = (uint8_t)(f->lines.high | f->lines.low);
+    if (!single_bit(first)) return;
+    for (int q = p + 1; q < PASS_BOARD_CHECK; q++) {
+        const PassEvidence& w = e.pass[q];
+        if (!w.count || w.and_xor != w.or_xor || !single_bit(w.or_xor) || w.or_xor == first)
+            continue;
+        int high = (w.and_read & w.or_xor) != 0, first_high = f->lines.high != 0;
+        if (((w.or_read & w.or_xor) != 0) != high || high != first_high) continue;
+        int a = lowest_bit(first), b = lowest_bit(w.or_xor);
+        if (a > b) {
+            int t = a;
+            a = b;
+            b = t;
+        }
+        f->lines = LineFault{LINES_BRIDGED, 0, 0, (uint8_t)a, (uint8_t)b, (uint8_t)high};
+        return;
+    }
+}
+
 static void classify(WindowFinding* f, const BankEvidence& e, int p) {
     const PassEvidence& w = e.pass[p];
     *f = WindowFinding{};
@@ -261,6 +285,7 @@ static void classify(WindowFinding* f, const BankEvidence& e, int p) {
             f->lines = LineFault{LINES_STUCK, high, low, 0, 0, 0};
         }
     }
+    bridged_across_passes(f, e, p);
 }
 
 // The first bank-test byte the card-wide check found where a signature
