@@ -362,6 +362,28 @@ static uint8_t shared_window(const WindowFindings& found) {
     return banks;
 }
 
+static int address_window(const WindowFinding& f) {
+    return f.kind == WINDOW_ADDRESS_LINE || f.kind == WINDOW_ADDRESS_BRIDGE ||
+           f.kind == WINDOW_PAGE_LINE;
+}
+
+// The banks whose card-wide check saw the same address lines come and go,
+// when they are two or more: the lines every chip shares.
+static uint8_t shared_address_window(const WindowFindings& found) {
+    uint8_t banks = 0;
+    const WindowFinding* first = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        const WindowFinding& f = found.bank[bank];
+        if (!((found.intermittent >> bank) & 1) || f.pass != PASS_BOARD_CHECK) continue;
+        if (!address_window(f)) continue;
+        if (first && (f.kind != first->kind || f.line != first->line || f.other != first->other))
+            continue;
+        if (!first) first = &f;
+        banks |= (uint8_t)(1u << bank);
+    }
+    return diagnosis_bit_count(banks) >= 2 ? banks : 0;
+}
+
 void explain_windows(const DataLineFindings& data, const CheckLineFindings& check,
                      const SelectFindings& select, const AddressFindings& address, uint8_t cells,
                      WindowFindings* found) {
@@ -389,4 +411,5 @@ void explain_windows(const DataLineFindings& data, const CheckLineFindings& chec
         found->intermittent |= (uint8_t)(1u << bank);
     }
     found->shared_banks = shared_window(*found);
+    found->shared_address_banks = shared_address_window(*found);
 }

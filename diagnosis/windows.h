@@ -50,6 +50,9 @@ struct WindowFindings {
     // bank is read, and the line as likely as the chip's pin), or the same
     // in the card-wide check of several banks. 0 for none.
     uint8_t shared_banks;
+    // The banks whose windows in the card-wide check are the same address
+    // lines: those the chips share, when two banks or more read them.
+    uint8_t shared_address_banks;
 };
 
 // `check`: the banks whose card-wide check read through a stuck data line;

@@ -163,6 +163,10 @@ static void print_window_part(int bank, const WindowFinding& f) {
 static void print_came_and_went(int bank, const BankFault&) {
     const WindowFinding& f = explanation.windows.bank[bank];
     int u = report_u_of(bank);
+    if ((explanation.windows.shared_address_banks >> bank) & 1) {
+        printf("  -> intermittent: the shared lines of the card line above.\n");
+        return;
+    }
     if ((explanation.windows.shared_banks >> bank) & 1) {
         printf("  -> intermittent: the card line above, or U%d's own pin.\n", u);
         printf("     Check U%d's solder and seating too.\n", u);

@@ -155,6 +155,31 @@ static void print_window_bus(void) {
     printf(".\n");
 }
 
+// Address lines every chip shares that came and went while the card-wide
+// check ran, seen by the banks read meanwhile.
+static void print_window_address(void) {
+    const WindowFindings& w = explanation.windows;
+    if (!w.shared_address_banks) return;
+    int bank = report_lowest_bit(w.shared_address_banks);
+    const WindowFinding& f = w.bank[bank];
+    start_card_line();
+    printf("intermittent: ");
+    if (f.kind == WINDOW_PAGE_LINE)
+        printf("page-register bit %d stuck (A%d of every chip)", f.line - CHIP_FIRST_PAGE_LINE,
+               f.line);
+    else if (f.kind == WINDOW_ADDRESS_LINE)
+        printf("A%d stuck or open on every bank read while it lasted", f.line);
+    else if (f.other < 0)
+        printf("A%d bridged to another address line on every bank read while it lasted", f.line);
+    else
+        printf("A%d and A%d bridged on every bank read while it lasted", f.line, f.other);
+    printf(" (banks");
+    report_banks(w.shared_address_banks, 0);
+    printf("): the shared address lines; ");
+    report_window(bank, f);
+    printf(".\n      Check them from the edge connector to the chips.\n");
+}
+
 static void print_shared_lines(void) {
     uint32_t lines = explanation.address.shared_lines;
     if (!lines) return;
@@ -272,6 +297,7 @@ void report_card_lines(void) {
     print_dip_lines();
     print_data_bus();
     print_window_bus();
+    print_window_address();
     print_shared_lines();
     print_selection();
     if (card_lines_printed) printf("\n");
