@@ -158,6 +158,13 @@ static void set_chips(int failed_only) {
     }
 }
 
+// After ESC: every bank the runs passed is drawn passed again, or failed
+// when the march had read it wrong already.
+static int32_t aborted(void) {
+    set_chips(1);
+    return -1;
+}
+
 int32_t test_thorough(int16_t pause_seconds) {
     memset(&thorough, 0, sizeof thorough);
     thorough.pause_seconds = pause_seconds;
@@ -177,15 +184,16 @@ int32_t test_thorough(int16_t pause_seconds) {
     uint8_t after_pause = 0;
     for (int element = 0; element < MARCH_ELEMENTS; element++) {
         int32_t r = run_element(element, after_pause);
-        if (r < 0) return -1;
+        if (r < 0) return aborted();
         total += r;
         after_pause = 0;
         const MarchElement& e = MARCH[element];
         if (!e.pause_after || pause_seconds <= 0) continue;
-        if (thorough_pause(pause_seconds, ++pauses, op_byte(e, e.op_count - 1)) < 0) return -1;
+        if (thorough_pause(pause_seconds, ++pauses, op_byte(e, e.op_count - 1)) < 0)
+            return aborted();
         after_pause = 1;
     }
-    if (total > 0 && thorough_check_findings() < 0) return -1;
+    if (total > 0 && thorough_check_findings() < 0) return aborted();
     thorough.finished = 1;
     set_chips(1);
     view_clear_progress();

@@ -98,7 +98,8 @@ void thorough_element_name(char* out, int element);
 // `pause_seconds` (0: none): a bank that failed the runs is tested too, so
 // that what the test finds stands on its own, and keeps its failed chip;
 // every other bank's chip is testing while it runs and passed or failed
-// after. The wrong reads in all, or -1 on ESC.
+// after (also after ESC, as far as the march had come). The wrong reads in
+// all, or -1 on ESC.
 int32_t test_thorough(int16_t pause_seconds);
 
 #endif

@@ -153,6 +153,32 @@ BenchThoroughReport bench_read_thorough(const std::string& output) {
     return report;
 }
 
+namespace {
+
+// The decimal number at the start of `text`, clamped to 1..99 on its full value.
+int runs_of(const char* text) {
+    bool negative = *text == '-';
+    if (*text == '+' || *text == '-') text++;
+    int value = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (value <= 99) value = value * 10 + (*text - '0');
+    if (negative || value < 1) return 1;
+    return value > 99 ? 99 : value;
+}
+
+}  // namespace
+
+int bench_runs_requested(const std::vector<std::string>& program_words) {
+    int runs = 3;
+    for (const std::string& w : program_words) {
+        if (strncasecmp(w.c_str(), "/R:", 3) == 0)
+            runs = runs_of(w.c_str() + 3);
+        else if (!w.empty() && w[0] >= '0' && w[0] <= '9')
+            runs = runs_of(w.c_str());
+    }
+    return runs;
+}
+
 bool bench_thorough_requested(const std::vector<std::string>& program_words) {
     for (const std::string& w : program_words)
         if (strncasecmp(w.c_str(), "/T:", 3) == 0 || strcasecmp(w.c_str(), "/T") == 0) return true;

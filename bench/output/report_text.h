@@ -66,4 +66,9 @@ BenchThoroughReport bench_read_thorough(const std::string& output);
 // either case, as the program reads them.
 bool bench_thorough_requested(const std::vector<std::string>& program_words);
 
+// The number of test runs the program's words ask for, as the program reads
+// them: "/R:n" in either case or a bare number n, 1 to 99 (below 1 or with a
+// sign, 1; above, 99), the last one given; 3 without one.
+int bench_runs_requested(const std::vector<std::string>& program_words);
+
 #endif

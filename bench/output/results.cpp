@@ -88,11 +88,17 @@ std::string card_json(const SimCardConfig& c) {
 // report's blocks and how the program ended; after an abort, which prints
 // no report, from the frame's cycles, as the board picture shows it.
 const char* bank_state(int bank, bool installed, const BenchBankReport* reported,
-                       const BenchOutcome& o) {
+                       const BenchOptions& options, const BenchOutcome& o) {
     if (!installed) return "empty";
     if (reported) return "failed";
     if (o.outcome == "PASS" || o.outcome == "errors found") return "passed";
     if (o.outcome == "aborted" && aborted_wrong(bank) > 0) return "failed";
+    // The thorough test starts once every run is done: stopped there, the
+    // program shows a bank its runs passed as passed.
+    const BenchErrorMap& map = bench_frame_watch_map();
+    if (o.outcome == "aborted" && map.watched && bench_thorough_requested(options.program_args) &&
+        bench_frame_watch_runs_passed(map.banks[bank], bench_runs_requested(options.program_args)))
+        return "passed";
     if (o.outcome == "aborted") return "aborted";
     if (o.program_status >= 0) return "untested";
     return "unknown";
@@ -126,10 +132,11 @@ int64_t thorough_errors(int bank, const BenchOutcome& o) {
     return 0;
 }
 
-std::string bank_json(int bank, const SimCardConfig& card, const BenchBankReport* r,
+std::string bank_json(int bank, const BenchOptions& options, const BenchBankReport* r,
                       const BenchOutcome& o) {
+    const SimCardConfig& card = options.card;
     bool installed = card.present && (card.bank_mask >> bank & 1);
-    const char* state = bank_state(bank, installed, r, o);
+    const char* state = bank_state(bank, installed, r, options, o);
     // A bank that only the thorough test found at fault failed too.
     int64_t thorough = r ? 0 : thorough_errors(bank, o);
     if (thorough) state = "failed";
@@ -258,7 +265,7 @@ std::string bench_results_json(const BenchOptions& options, const BenchOutcome& 
             if (b.bank == bank) r = &b;
         std::string entry = !r && hidden[bank].chip
                                 ? hidden_bank_json(bank, options.card, hidden[bank])
-                                : bank_json(bank, options.card, r, o);
+                                : bank_json(bank, options, r, o);
         j += "    " + entry + (bank + 1 < SIMCARD_BANKS ? ",\n" : "\n");
     }
     j += "  ],\n";

@@ -251,7 +251,21 @@ const BenchErrorMap& bench_frame_watch_map() { return map; }
 uint64_t bench_frame_watch_counted(const BenchMapBank& bank) {
     uint64_t wrong = bank.check_wrong;
     for (const BenchMapPass& pass : bank.passes)
-        if (pass.run > 0 && pass.run <= bank.runs_left_behind)
+        if ((pass.run > 0 && pass.run <= bank.runs_left_behind) || pass.marched)
             for (uint32_t w : pass.wrong) wrong += w;
     return wrong;
+}
+
+bool bench_frame_watch_runs_passed(const BenchMapBank& bank, int runs) {
+    for (int run = 1; run <= runs; run++) {
+        int verified = 0;
+        for (const BenchMapPass& pass : bank.passes) {
+            if (pass.run != run) continue;
+            for (uint32_t w : pass.wrong)
+                if (w) return false;
+            verified += pass.verified;
+        }
+        if (verified != BENCH_PASSES_PER_RUN) return false;
+    }
+    return true;
 }

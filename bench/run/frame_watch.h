@@ -81,9 +81,15 @@ const BenchErrorMap& bench_frame_watch_map();
 enum { BENCH_PASSES_PER_RUN = 5 };
 
 // The wrong bytes the program had counted for `bank` when it stopped: those
-// of the runs of its tests it went past, and those of the card-wide check.
-// A bank with any is failed on the board picture (the program marks a chip
-// failed once a run of its tests, or a card-wide check, ends with errors).
+// of the runs of its tests it went past, those of the card-wide check and
+// those of the thorough test's march. A bank with any is failed on the
+// board picture (the program marks a chip failed once a run of its tests, or
+// a card-wide check, ends with errors, and the thorough test once it ends,
+// or is stopped, with wrong reads of the bank).
 uint64_t bench_frame_watch_counted(const BenchMapBank& bank);
+
+// Whether each of the first `runs` runs of the bank tests read `bank` back
+// whole without a wrong byte.
+bool bench_frame_watch_runs_passed(const BenchMapBank& bank, int runs);
 
 #endif

@@ -158,5 +158,22 @@ banks = json.load(open(sys.argv[1]))["banks"]
 print("|".join("%s %s" % (b["state"], b["errors"]) for b in banks[:3]))' "$tmp/abort.json")
     [ "$got" = "$want0|$want1|$want2" ] || fail "ESC at page write $pages: banks $got"
 done
+# ESC in the thorough test, which starts once every run is done: banks the
+# run passed stay passed, but bank 1 once the march has read its coupled
+# cell wrong (in its second element, from page write 800 on).
+thorough_abort_cases=(
+    "760|passed 0|passed 0"
+    "800|passed 0|failed 1"
+)
+for entry in "${thorough_abort_cases[@]}"; do
+    IFS='|' read -r pages want0 want1 <<<"$entry"
+    "$bench" --screenshot none --results "$tmp/abort.json" --card banks=3 \
+        --fault 1:cf-invert:0x0234:0:0x4234:0:up --keys "esc@pages=$pages" -- /R:1 /T:0 \
+        >/dev/null 2>&1
+    got=$(python3 -c 'import json,sys
+banks = json.load(open(sys.argv[1]))["banks"]
+print("|".join("%s %s" % (b["state"], b["errors"]) for b in banks[:2]))' "$tmp/abort.json")
+    [ "$got" = "$want0|$want1" ] || fail "ESC at page write $pages in /T: banks $got"
+done
 
 finish "bench in CI"

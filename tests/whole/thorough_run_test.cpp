@@ -131,7 +131,8 @@ TEST(ThoroughRun, APauseIsNoWaitForAKey) {
 }
 
 // ESC during the first pause ends the test at the next poll: the abort's
-// exit code, no report, no element after the pause.
+// exit code, no report, no element after the pause; the bank its run passed
+// is shown passed again.
 TEST(ThoroughRun, EscDuringAPauseAborts) {
     BenchOptions options = setup_bench({"--card", "banks=0x01", "--", "/R:1", "/T:5"});
     simclock.on_idle = [](uint64_t) {
@@ -142,7 +143,7 @@ TEST(ThoroughRun, EscDuringAPauseAborts) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(simclock.idles, 3u);
     EXPECT_FALSE(thorough.finished);
-    EXPECT_EQ(chip_state[0], CHIP_TESTING);
+    EXPECT_EQ(chip_state[0], CHIP_PASSED);
 }
 
 }  // namespace
