@@ -110,7 +110,10 @@ static int32_t run_element(int element, uint8_t after_pause) {
             uint16_t page =
                 (uint16_t)(bank * BANK_PAGES + (e->descending ? BANK_PAGES - 1 - p : p));
             card_select_page((uint8_t)page);
+            ThoroughFinding& f = thorough.found[bank];
+            uint8_t had = f.valid;
             wrong += march_page(seg, e, op_byte(*e, 0), &at, (uint16_t)bank, page);
+            if (f.valid && !had) f.found_ticks = plat_ticks();
             if (page_done(&step, steps, bank, element, name, e)) return -1;
         }
     }
@@ -122,16 +125,20 @@ static uint32_t ticks_for(int16_t seconds) {
     return (uint32_t)(((uint32_t)seconds * 1193182u + 65535u) / 65536u);
 }
 
-static uint32_t ticks_since(uint32_t start) {
-    uint32_t now = plat_ticks();
-    return now >= start ? now - start : now + PLAT_TICKS_PER_DAY - start;
+uint32_t thorough_ticks_between(uint32_t from, uint32_t to) {
+    return to >= from ? to - from : to + PLAT_TICKS_PER_DAY - from;
 }
 
-int thorough_pause(int16_t seconds, int pause_no, uint8_t holding) {
-    uint32_t need = ticks_for(seconds), start = plat_ticks();
+int16_t thorough_seconds_of(uint32_t ticks) {
+    return (int16_t)((ticks * 65536u + 1193181u) / 1193182u);
+}
+
+// Waits `need` ticks while the panel counts down `seconds` of them.
+static int pause_for(uint32_t need, int16_t seconds, int pause_no, uint8_t holding) {
+    uint32_t start = plat_ticks();
     int16_t shown = -1;
     for (;;) {
-        uint32_t done = ticks_since(start);
+        uint32_t done = thorough_ticks_between(start, plat_ticks());
         if (done >= need) return 0;
         int16_t left = (int16_t)(seconds - (int32_t)done * 65536 / 1193182);
         if (left != shown) {
@@ -145,6 +152,14 @@ int thorough_pause(int16_t seconds, int pause_no, uint8_t holding) {
         if (key_check_abort()) return -1;
         plat_idle();
     }
+}
+
+int thorough_pause(int16_t seconds, int pause_no, uint8_t holding) {
+    return pause_for(ticks_for(seconds), seconds, pause_no, holding);
+}
+
+int thorough_hold(uint32_t ticks, uint8_t holding) {
+    return pause_for(ticks, thorough_seconds_of(ticks), 0, holding);
 }
 
 static void set_chips(int failed_only) {
@@ -183,6 +198,7 @@ int32_t test_thorough(int16_t pause_seconds) {
     int pauses = 0;
     uint8_t after_pause = 0;
     for (int element = 0; element < MARCH_ELEMENTS; element++) {
+        thorough.element_ticks[element] = plat_ticks();
         int32_t r = run_element(element, after_pause);
         if (r < 0) return aborted();
         total += r;

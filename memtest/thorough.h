@@ -42,13 +42,15 @@ extern const uint8_t THOROUGH_BACKGROUND_BYTES[THOROUGH_BACKGROUNDS];
 // What the check of a bank's first wrong byte made of it.
 enum ThoroughKind : uint8_t {
     THOROUGH_NONE = 0,
-    THOROUGH_BAD_CELL,     // written and read back alone, the byte reads wrong
-    THOROUGH_STUCK_OPEN,   // it gives back whatever the chip read before it
-    THOROUGH_RETENTION,    // right when read at once, wrong after a pause
-    THOROUGH_COUPLING,     // another cell (aggr_*) changes it
-    THOROUGH_SHARED_CELL,  // another address (aggr_*) reaches the same cell
-    THOROUGH_DISTURBED,    // right alone, wrong amid the test; no other cell found
-    THOROUGH_NOT_CHECKED   // the check was cut short (ESC)
+    THOROUGH_BAD_CELL,       // written and read back alone, the byte reads wrong
+    THOROUGH_STUCK_OPEN,     // it gives back whatever the chip read before it
+    THOROUGH_RETENTION,      // right when read at once, wrong after a pause
+    THOROUGH_COUPLING,       // another cell (aggr_*) changes it
+    THOROUGH_SHARED_CELL,    // another address (aggr_*) reaches the same cell
+    THOROUGH_DISTURBED,      // right alone, wrong amid the test; no other cell found
+    THOROUGH_NOT_CHECKED,    // the check was cut short (ESC)
+    THOROUGH_WRITE_DISTURB,  // a write of the value it holds turns it
+    THOROUGH_READ_DISTURB    // a read turns it: the read is right, the next wrong
 };
 
 // How the other cell of a coupling acts on the wrong bits.
@@ -73,8 +75,12 @@ struct ThoroughFinding {
     uint8_t bits;         // the bits of the first wrong byte that the check saw wrong
     uint16_t aggr_page;   // coupling and shared cell: the other cell
     uint16_t aggr_offset;
-    uint8_t aggr_bit;  // the other cell's bit (coupling)
-    uint8_t trigger;   // a ThoroughTrigger
+    uint8_t aggr_bit;      // the other cell's bit (coupling)
+    uint8_t trigger;       // a ThoroughTrigger
+    uint8_t inverts;       // coupling: the trigger inverts the bits, whatever they hold
+    uint8_t forced;        // else the value it gives them (in `bits`)
+    uint32_t found_ticks;  // the timer's count after the page of the first wrong read
+    uint32_t held_ticks;   // retention: how long it was held alone and lost its value
 };
 
 struct ThoroughRecord {
@@ -82,6 +88,7 @@ struct ThoroughRecord {
     uint8_t banks;          // bit n set: bank n took part
     uint8_t failed_before;  // bit n set: bank n had failed the runs
     int16_t pause_seconds;
+    uint32_t element_ticks[MARCH_ELEMENTS];  // the timer's count as each element began
     ThoroughFinding found[BANK_COUNT];
 };
 

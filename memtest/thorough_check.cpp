@@ -124,6 +124,7 @@ static int search_own_byte(const Victim* v, ThoroughFinding* f) {
                 f->aggr_offset = v->offset;
                 f->aggr_bit = (uint8_t)bit;
                 f->trigger = (base >> bit) & 1 ? TRIGGER_HOLDS_1 : TRIGGER_HOLDS_0;
+                f->forced = (uint8_t)(~base & bad);  // they read the other value
                 write_at(v->page, v->offset, v->value);
                 return 1;
             }
@@ -145,6 +146,14 @@ static int search_own_byte(const Victim* v, ThoroughFinding* f) {
             f->aggr_offset = v->offset;
             f->aggr_bit = (uint8_t)bit;
             f->trigger = trigger_of(&t, (uint8_t)((base >> bit) & 1));
+            // The same change of the other bit with the wrong bits the other
+            // way round: they change again when it inverts them, not when it
+            // sets them to the value they went to.
+            uint8_t from = t.on_change ? base : to, into = t.on_change ? to : base;
+            uint8_t went = (uint8_t)((into ^ f->bits) & f->bits);
+            alone(v, (uint8_t)(from ^ f->bits));
+            f->inverts = (alone(v, (uint8_t)(into ^ f->bits)) & f->bits) != 0;
+            if (!f->inverts) f->forced = went;
             write_at(v->page, v->offset, v->value);
             return 1;
         }
@@ -203,6 +212,17 @@ static int search_bank(const Victim* v, ThoroughFinding* f) {
         f->bits = bits;
         f->aggr_bit = (uint8_t)bit;
         f->trigger = trigger_of(&t, (uint8_t)((v->background >> bit) & 1));
+        // Held, or changed by the other bit's change: to the other value;
+        // the same trial with the victim's bits the other way round changes
+        // them again where the change inverts them.
+        f->forced = (uint8_t)(~v->value & bits);
+        if (f->trigger == TRIGGER_RISES || f->trigger == TRIGGER_FALLS) {
+            Victim w = *v;
+            w.value ^= bits;
+            Trial again = try_range(&w, page, lo, lo + 1, (uint8_t)(1u << bit));
+            f->inverts = (uint8_t)((again.on_change | again.on_restore) & bits) != 0;
+            write_at(v->page, v->offset, v->value);
+        }
         return 1;
     }
     f->kind = THOROUGH_DISTURBED;
@@ -218,10 +238,70 @@ static void show_check(uint16_t bank, const ThoroughFinding* f) {
 }
 
 // 0 when the check ran to its end, -1 on ESC.
+// A write of the value a cell holds: written the other value, then the
+// value (read right), then the value again; the bits then read wrong.
+static uint8_t rewritten(const Victim* v, uint8_t value) {
+    write_at(v->page, v->offset, (uint8_t)~value);
+    if (alone(v, value)) return 0;
+    return alone(v, value);
+}
+
+// A second read: written, read right, read again; the bits then read wrong.
+static uint8_t read_again(const Victim* v, uint8_t value) {
+    if (alone(v, value)) return 0;
+    return (uint8_t)(read_at(v->page, v->offset) ^ value);
+}
+
+// The cell alone, right when written the other value and then its own and
+// read once, tried with a write of the value it holds and a second read.
+static int one_cell_disturbed(const Victim* v, ThoroughFinding* f) {
+    uint8_t kind = THOROUGH_WRITE_DISTURB;
+    uint8_t turned = (uint8_t)(rewritten(v, v->value) | rewritten(v, (uint8_t)~v->value));
+    if (!turned) {
+        kind = THOROUGH_READ_DISTURB;
+        turned = (uint8_t)(read_again(v, v->value) | read_again(v, (uint8_t)~v->value));
+    }
+    write_at(v->page, v->offset, v->value);
+    if (!turned) return 0;
+    f->kind = kind;
+    f->bits = turned;
+    return 1;
+}
+
+// A second of the timer, and the longest hold (half an hour: the pause's
+// count of seconds stays exact in 32 bits).
+enum { TICKS_A_SECOND = 18, LONGEST_HOLD_TICKS = 32767 };
+
+// A cell right alone that lost its value while the march held it: held
+// alone as long as from the start of the element before the wrong read's
+// (its write was there) to that read. 1 when it loses it so, 0 when not,
+// -1 on ESC.
+static int lost_when_held(const Victim* v, uint16_t bank, ThoroughFinding* f) {
+    uint32_t since =
+        f->element ? thorough_ticks_between(thorough.element_ticks[f->element - 1], f->found_ticks)
+                   : 0;
+    if (!since || (!f->after_pause && since < TICKS_A_SECOND)) return 0;
+    if (since > LONGEST_HOLD_TICKS) since = LONGEST_HOLD_TICKS;
+    write_at(v->page, v->offset, v->value);
+    if (read_at(v->page, v->offset) != v->value) return 0;
+    if (thorough_hold(since, v->value) < 0) return -1;
+    uint8_t lost = (uint8_t)(read_at(v->page, v->offset) ^ v->value);
+    write_at(v->page, v->offset, v->value);
+    show_check(bank, f);
+    if (!lost) return 0;
+    f->kind = THOROUGH_RETENTION;
+    f->bits = lost;
+    f->held_ticks = since;
+    return 1;
+}
+
 static int check_bank(uint16_t bank, ThoroughFinding* f) {
     Victim v = {bank, f->page, f->offset, f->expected, thorough_left_byte()};
     f->kind = THOROUGH_NOT_CHECKED;
     show_check(bank, f);
+    // Each write a change of the cell, so that one of the value it holds
+    // does not turn it here.
+    write_at(v.page, v.offset, (uint8_t)~v.value);
     uint8_t wrong =
         (uint8_t)(alone(&v, v.value) | alone(&v, (uint8_t)~v.value) | alone(&v, v.value));
     if (wrong) {
@@ -236,20 +316,9 @@ static int check_bank(uint16_t bank, ThoroughFinding* f) {
         write_at(v.page, v.offset, v.value);
         return 0;
     }
-    if (f->after_pause && thorough.pause_seconds > 0) {
-        write_at(v.page, v.offset, v.value);
-        if (read_at(v.page, v.offset) == v.value) {
-            if (thorough_pause(thorough.pause_seconds, 0, v.value) < 0) return -1;
-            uint8_t lost = (uint8_t)(read_at(v.page, v.offset) ^ v.value);
-            if (lost) {
-                f->kind = THOROUGH_RETENTION;
-                f->bits = lost;
-                write_at(v.page, v.offset, v.value);
-                return 0;
-            }
-        }
-        show_check(bank, f);
-    }
+    if (one_cell_disturbed(&v, f)) return 0;
+    int held = lost_when_held(&v, bank, f);
+    if (held) return held < 0 ? -1 : 0;
     int r = search_bank(&v, f);
     if (r < 0) return -1;
     if (r > 0 || search_own_byte(&v, f)) return 0;

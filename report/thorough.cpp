@@ -5,6 +5,7 @@
 
 #include "card/chips.h"
 #include "memtest/thorough.h"
+#include "memtest/thorough_check.h"
 #include "platform/libc.h"
 
 static void print_bits(uint8_t bits) {
@@ -20,16 +21,79 @@ static void print_cell(uint16_t page, uint16_t off, uint8_t bits) {
 
 static const char* const TRIGGER_WORDS[4] = {"rises", "falls", "is 0", "is 1"};
 
+// " to 1", " to 0", or " to 0x.." where the bits take different values.
+static void print_value(uint8_t bits, uint8_t value) {
+    if (value == bits)
+        printf(" 1");
+    else if (value == 0)
+        printf(" 0");
+    else
+        printf(" 0x%02X", value);
+}
+
 static void print_coupling(const ThoroughFinding& f) {
     printf("  -> coupling: ");
     print_cell(f.page, f.offset, f.bits);
     int held = f.trigger == TRIGGER_HOLDS_0 || f.trigger == TRIGGER_HOLDS_1;
-    printf(" %s ", held ? "is held while" : "change(s) when");
+    if (held) {
+        printf(" held at");
+        print_value(f.bits, f.forced);
+        printf(" while ");
+    } else if (f.inverts) {
+        printf(" invert(s) when ");
+    } else {
+        printf(" turn(s) to");
+        print_value(f.bits, f.forced);
+        printf(" when ");
+    }
     if (f.aggr_page == f.page && f.aggr_offset == f.offset)
         printf("bit D%d of the same byte %s.\n", f.aggr_bit, TRIGGER_WORDS[f.trigger]);
     else
         printf("page %u  off 0x%04X  bit D%d %s.\n", f.aggr_page, f.aggr_offset, f.aggr_bit,
                TRIGGER_WORDS[f.trigger]);
+}
+
+// What the check found, on the lines after "-> ".
+static void print_kind(const ThoroughFinding& f) {
+    switch (f.kind) {
+        case THOROUGH_COUPLING:
+            print_coupling(f);
+            return;
+        case THOROUGH_STUCK_OPEN:
+            printf(
+                "  -> page %u  off 0x%04X cannot be reached: it reads as the byte read before "
+                "it.\n",
+                f.page, f.offset);
+            return;
+        case THOROUGH_SHARED_CELL:
+            printf(
+                "  -> page %u  off 0x%04X and page %u  off 0x%04X are one cell: an address "
+                "fault.\n",
+                f.page, f.offset, f.aggr_page, f.aggr_offset);
+            return;
+        default:
+            break;
+    }
+    printf("  -> %s", f.kind == THOROUGH_BAD_CELL ? "one bad cell: " : "");
+    print_cell(f.page, f.offset, f.bits);
+    switch (f.kind) {
+        case THOROUGH_BAD_CELL:
+            printf(" wrong when written and read alone.\n");
+            break;
+        case THOROUGH_RETENTION:
+            printf(" lose(s) the value held alone for %d s; right when read at once.\n",
+                   thorough_seconds_of(f.held_ticks));
+            break;
+        case THOROUGH_WRITE_DISTURB:
+            printf(" turn(s) when written the value they hold; right after a change.\n");
+            break;
+        case THOROUGH_READ_DISTURB:
+            printf(" turn(s) when read: read right once, then wrong.\n");
+            break;
+        default:
+            printf(" change(s) while other cells are written; alone the cell holds.\n");
+            break;
+    }
 }
 
 static void print_finding(int bank, const ThoroughFinding& f) {
@@ -41,27 +105,9 @@ static void print_finding(int bank, const ThoroughFinding& f) {
     printf("  first: page %u  off 0x%04X  expected 0x%02X  read 0x%02X   in %s%s  (bad=0x%02X)\n",
            f.page, f.offset, f.expected, f.read, element, f.after_pause ? " after a pause" : "",
            f.bad_bits);
-    if (f.kind == THOROUGH_COUPLING) {
-        print_coupling(f);
-    } else if (f.kind == THOROUGH_STUCK_OPEN || f.kind == THOROUGH_SHARED_CELL) {
-        printf("  -> page %u  off 0x%04X ", f.page, f.offset);
-        if (f.kind == THOROUGH_STUCK_OPEN)
-            printf("cannot be reached: it reads as the byte read before it.\n");
-        else
-            printf("and page %u  off 0x%04X are one cell: an address fault.\n", f.aggr_page,
-                   f.aggr_offset);
-    } else {
-        printf("  -> %s", f.kind == THOROUGH_BAD_CELL ? "one bad cell: " : "");
-        print_cell(f.page, f.offset, f.bits);
-        if (f.kind == THOROUGH_BAD_CELL)
-            printf(" wrong when written and read alone.\n");
-        else if (f.kind == THOROUGH_RETENTION)
-            printf(" lose(s) the value over a pause of %d s; right when read at once.\n",
-                   thorough.pause_seconds);
-        else
-            printf(" change(s) while other cells are written; alone the cell holds.\n");
-    }
-    if ((thorough.failed_before >> bank) & 1)
+    int failed_before = (thorough.failed_before >> bank) & 1;
+    print_kind(f);
+    if (failed_before)
         printf("     U%d failed the runs too: see its block above.\n", chip.u_number);
     else
         printf("     The lines passed the runs: the fault is inside U%d, replace it.\n",

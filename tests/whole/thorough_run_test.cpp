@@ -94,7 +94,7 @@ TEST(ThoroughRun, FindsACouplingFromBelowThatTheRunsPass) {
     EXPECT_NE(out.find("Thorough  Bank 1  U3  1.0M : 3 errors\n"
                        "  first: page 33  off 0x0200  expected 0x00  read 0x01   in "
                        "up(r00,w,r,wFF) after a pause  (bad=0x01)\n"
-                       "  -> coupling: page 33  off 0x0200  bit(s) D0 change(s) when page 32  "
+                       "  -> coupling: page 33  off 0x0200  bit(s) D0 invert(s) when page 32  "
                        "off 0x0200  bit D0 rises.\n"
                        "     The lines passed the runs: the fault is inside U3, replace it.\n"),
               std::string::npos)
