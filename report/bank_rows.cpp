@@ -16,6 +16,9 @@
 struct BankRow {
     int (*matches)(int bank, const BankFault& f);
     void (*print)(int bank, const BankFault& f);
+    // It names a chip, a line or a pin of the card or the chip (not one
+    // cell, nor a fault it cannot place).
+    int names_part;
 };
 
 static const LineFault& chip_data(int bank) { return explanation.data.chip[bank]; }
@@ -330,29 +333,38 @@ static int any_bank(int, const BankFault&) { return 1; }
 static void print_stuck_bits(int, const BankFault& f) { print_stuck(f.and_acc, f.or_acc); }
 
 static const BankRow BANK_ROWS[] = {
-    {cell_behind, print_cell_behind},
-    {hidden_behind_selection, print_hidden_behind_selection},
-    {by_selection, print_by_selection},
-    {beyond_shared_lines, print_beyond_shared_lines},
-    {on_shared_lines, print_on_shared_lines},
-    {came_and_went, print_came_and_went},
-    {board_check_only, print_board_check_only},
-    {bad_cell, print_bad_cell},
-    {drives_one_byte, print_drives_one_byte},
-    {own_data_pins, print_own_data_pins},
-    {own_address_lines, print_own_address_lines},
-    {floats_high, print_floats_high},
-    {held_low, print_held_low},
-    {no_stuck_bit, print_no_stuck_bit},
-    {wrong_lines_only, print_wrong_lines_only},
-    {any_bank, print_stuck_bits},
+    {cell_behind, print_cell_behind, 1},
+    {hidden_behind_selection, print_hidden_behind_selection, 1},
+    {by_selection, print_by_selection, 1},
+    {beyond_shared_lines, print_beyond_shared_lines, 1},
+    {on_shared_lines, print_on_shared_lines, 1},
+    {came_and_went, print_came_and_went, 1},
+    {board_check_only, print_board_check_only, 0},
+    {bad_cell, print_bad_cell, 0},
+    {drives_one_byte, print_drives_one_byte, 1},
+    {own_data_pins, print_own_data_pins, 1},
+    {own_address_lines, print_own_address_lines, 1},
+    {floats_high, print_floats_high, 1},
+    {held_low, print_held_low, 1},
+    {no_stuck_bit, print_no_stuck_bit, 0},
+    {wrong_lines_only, print_wrong_lines_only, 1},
+    {any_bank, print_stuck_bits, 1},
 };
 
-void report_bank_diagnosis(int bank) {
+static const BankRow* row_of(int bank) {
     const BankFault& f = bank_faults[bank];
     for (const BankRow& row : BANK_ROWS)
-        if (row.matches(bank, f)) {
-            row.print(bank, f);
-            return;
-        }
+        if (row.matches(bank, f)) return &row;
+    return nullptr;
+}
+
+void report_bank_diagnosis(int bank) {
+    const BankRow* row = row_of(bank);
+    if (row) row->print(bank, bank_faults[bank]);
+}
+
+int report_bank_names_part(int bank) {
+    if (!bank_faults[bank].valid) return 0;
+    const BankRow* row = row_of(bank);
+    return row && row->names_part;
 }

@@ -7,6 +7,7 @@
 #include "memtest/thorough.h"
 #include "memtest/thorough_check.h"
 #include "platform/libc.h"
+#include "report/bank_rows.h"
 
 static void print_bits(uint8_t bits) {
     for (int bit = 7; bit >= 0; bit--)
@@ -106,6 +107,12 @@ static void print_finding(int bank, const ThoroughFinding& f) {
            f.page, f.offset, f.expected, f.read, element, f.after_pause ? " after a pause" : "",
            f.bad_bits);
     int failed_before = (thorough.failed_before >> bank) & 1;
+    if (failed_before && report_bank_names_part(bank)) {
+        // A chip, a line or a pin the runs named reads wrong here too: what
+        // one cell does here says nothing more.
+        printf("  -> the fault the runs found: see U%d's block above.\n\n", chip.u_number);
+        return;
+    }
     print_kind(f);
     if (failed_before)
         printf("     U%d failed the runs too: see its block above.\n", chip.u_number);

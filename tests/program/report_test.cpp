@@ -11,6 +11,7 @@
 #include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
+#include "memtest/thorough.h"
 #include "tests/fault_records.h"
 
 namespace {
@@ -41,6 +42,7 @@ class Report : public ::testing::Test {
         evidence_reset();
         std::memset(bank_faults, 0, sizeof bank_faults);
         std::memset(bank_errors, 0, sizeof bank_errors);
+        std::memset(&thorough, 0, sizeof thorough);
     }
     // A record of wrong bytes at more than one address.
     static void record(int bank, uint16_t page, uint16_t off, uint8_t wrote, uint8_t read,
@@ -59,6 +61,55 @@ class Report : public ::testing::Test {
         return testing::internal::GetCapturedStdout();
     }
 };
+
+// The thorough test's block of a bank the runs failed: where the runs'
+// block names a chip, a line or a pin, the march's first wrong byte says
+// nothing more of it and the block points there; where it names one bad
+// cell, the block gives what the check found.
+TEST_F(Report, AThoroughBlockDefersToTheRunsBlockThatNamedAPart) {
+    const struct {
+        const char* name;
+        uint8_t and_acc, or_acc;
+        int32_t errors;
+        const char* row;
+    } cases[] = {
+        {"a chip that holds the bus", 0x00, 0x00, 2095104,
+         "  -> the fault the runs found: see U3's block above.\n"},
+        {"one bad cell", 0x00, 0xFF, 2,
+         "  -> one bad cell: page 32  off 0x1234  bit(s) D3 wrong when written and read alone.\n"
+         "     U3 failed the runs too: see its block above.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        record(1, 32, 0x1234, 0x00, 0x08, c.and_acc, c.or_acc, 0x08, c.errors);
+        chip_state[0] = CHIP_PASSED;
+        chip_state[1] = CHIP_FAILED;
+        thorough.finished = 1;
+        thorough.banks = 0x03;
+        thorough.failed_before = 0x02;
+        thorough.pause_seconds = 1;
+        ThoroughFinding& f = thorough.found[1];
+        f.valid = 1;
+        f.errors = 10;
+        f.page = 32;
+        f.offset = 0x1234;
+        f.expected = 0x00;
+        f.read = 0x08;
+        f.bad_bits = 0x08;
+        f.element = 1;
+        f.kind = THOROUGH_BAD_CELL;
+        f.bits = 0x08;
+        std::string out = print();
+        std::string block = std::string(
+                                "Thorough  Bank 1  U3  1.0M : 10 errors\n"
+                                "  first: page 32  off 0x1234  expected 0x00  read 0x08   in "
+                                "up(r00,w,r,wFF)  (bad=0x08)\n") +
+                            c.row + "\n";
+        EXPECT_NE(out.find(block), std::string::npos) << out;
+    }
+    std::memset(chip_state, 0, sizeof chip_state);  // as the other cases find it
+}
 
 TEST_F(Report, WithoutARecordOnlyHeadingAndIdentity) {
     bank_errors[3] = 12;  // a total without a record is not reported
