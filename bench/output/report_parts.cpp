@@ -13,9 +13,10 @@ namespace {
 
 // Where a phrase may stand.
 enum PhrasePlace : unsigned {
-    IN_CARD = 1,   // a "Card: ..." line
-    IN_BANK = 2,   // a bank block's "-> ..." line
-    IN_FRAME = 4,  // the frame test's line
+    IN_CARD = 1,      // a "Card: ..." line
+    IN_BANK = 2,      // a bank block's "-> ..." line
+    IN_FRAME = 4,     // the frame test's line
+    IN_THOROUGH = 8,  // a thorough test block's "-> ..." line
     ANYWHERE = IN_CARD | IN_BANK | IN_FRAME,
 };
 
@@ -68,9 +69,17 @@ struct Phrase {
 
 // Earlier rows win where two match at one place: the longer phrases first.
 const Phrase PHRASES[] = {
-    {"one bad cell: page {n} off 0x{x}", IN_BANK, NAMES_CELL, "", nullptr, "cell", true, false},
+    {"one bad cell: page {n} off 0x{x}", IN_BANK | IN_THOROUGH, NAMES_CELL, "", nullptr, "cell",
+     true, false},
     {"one bad cell of U{n}: page {n} off 0x{x}", IN_BANK, NAMES_CELL_OF, "U{0}", nullptr, "cell",
      true, false},
+    // The thorough test's findings of one cell (a coupling names its victim
+    // first), two addresses of one cell, and the runs' finding standing.
+    {"coupling: page {n} off 0x{x}", IN_THOROUGH, NAMES_CELL, "", nullptr, "cell", true, false},
+    {"page {n} off 0x{x} and page {n} off 0x{x} are one cell", IN_THOROUGH, NAMES_CHIP, "", nullptr,
+     "aliased", true, false},
+    {"page {n} off 0x{x}", IN_THOROUGH, NAMES_CELL, "", nullptr, "cell", true, false},
+    {"the fault the runs found", IN_THOROUGH, NAMES_NOTHING, "", nullptr, "", true, false},
     {"reads always 0xFF", IN_BANK, NAMES_CHIP, "", nullptr, "not-driven", true, false},
     {"reads always 0x00", IN_BANK, NAMES_CHIP, "", nullptr, "holds-bus", true, false},
     {"mismatches vary", IN_BANK, NAMES_CHIP, "", nullptr, "vague", true, false},
@@ -238,7 +247,7 @@ void add_part(std::vector<BenchNamedPart>& parts, const Phrase& ph, const std::s
     p.alternative = alternative || ph.alternative;
     p.cell_page = p.cell_offset = -1;
     p.first_page = p.last_page = -1;
-    bool in_bank = chip > 0;
+    bool in_bank = chip > 0;  // a bank block's or a thorough test block's
     switch (ph.target) {
         case NAMES_NOTHING:
             return;
@@ -319,8 +328,10 @@ void read_reading(const std::string& text, unsigned place, int chip, int finding
 
 }  // namespace
 
-std::vector<BenchNamedPart> bench_finding_parts(const std::string& text, int chip, int finding) {
-    unsigned place = chip > 0 ? IN_BANK : chip == 0 ? IN_CARD : IN_FRAME;
+namespace {
+
+std::vector<BenchNamedPart> finding_parts(const std::string& text, unsigned place, int chip,
+                                          int finding) {
     std::string whole = squeezed(text);
     // The frame test's line names its parts after what each segment showed.
     std::string said = place == IN_FRAME ? whole : first_sentence(whole);
@@ -352,13 +363,37 @@ std::vector<BenchNamedPart> bench_finding_parts(const std::string& text, int chi
     return parts;
 }
 
+}  // namespace
+
+std::vector<BenchNamedPart> bench_finding_parts(const std::string& text, int chip, int finding) {
+    return finding_parts(text, chip > 0 ? IN_BANK : chip == 0 ? IN_CARD : IN_FRAME, chip, finding);
+}
+
+std::vector<BenchNamedPart> bench_thorough_finding_parts(const std::string& text, int chip,
+                                                         int finding) {
+    return finding_parts(text, IN_THOROUGH, chip, finding);
+}
+
 std::vector<BenchNamedPart> bench_read_named_parts(const std::string& output) {
     std::vector<BenchNamedPart> parts;
     int finding = 0;
-    auto take = [&](const std::string& text, int chip) {
-        std::vector<BenchNamedPart> named = bench_finding_parts(text, chip, finding);
+    auto add = [&](const std::vector<BenchNamedPart>& named) {
         parts.insert(parts.end(), named.begin(), named.end());
         if (!named.empty()) finding++;
+    };
+    auto take = [&](const std::string& text, int chip) {
+        add(bench_finding_parts(text, chip, finding));
+    };
+    // A block's findings: each "-> " line with the lines under it, joined.
+    auto findings_of = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines) {
+            if (line.rfind("-> ", 0) == 0)
+                found.push_back(line.substr(3));
+            else if (!found.empty())
+                found.back() += " " + line;
+        }
+        return found;
     };
     // A finding is its first line and the lines under it, joined.
     std::string text;
@@ -371,18 +406,11 @@ std::vector<BenchNamedPart> bench_read_named_parts(const std::string& output) {
         }
     }
     if (!text.empty()) take(text, 0);
-    for (const BenchBankReport& bank : bench_read_report(output)) {
-        text.clear();
-        for (const std::string& line : bank.diagnosis) {
-            if (line.rfind("-> ", 0) == 0) {
-                if (!text.empty()) take(text, bank.chip);
-                text = line.substr(3);
-            } else if (!text.empty()) {
-                text += " " + line;
-            }
-        }
-        if (!text.empty()) take(text, bank.chip);
-    }
+    for (const BenchBankReport& bank : bench_read_report(output))
+        for (const std::string& found : findings_of(bank.diagnosis)) take(found, bank.chip);
+    for (const BenchThoroughBank& bank : bench_read_thorough(output).banks)
+        for (const std::string& found : findings_of(bank.diagnosis))
+            add(bench_thorough_finding_parts(found, bank.chip, finding));
     std::string frame = bench_read_frame_line(output);
     if (!frame.empty()) take(frame.substr(12), -1);
     return parts;

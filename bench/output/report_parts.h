@@ -24,7 +24,8 @@ struct BenchNamedPart {
 };
 
 // The named parts of the report in `output`, in the order printed: the
-// card-level lines, the bank blocks, the frame test's line.
+// card-level lines, the bank blocks, the thorough test's blocks, the frame
+// test's line.
 std::vector<BenchNamedPart> bench_read_named_parts(const std::string& output);
 
 // The parts one finding names. `text` is the finding with its first
@@ -32,6 +33,10 @@ std::vector<BenchNamedPart> bench_read_named_parts(const std::string& output);
 // `chip` is the bank block's chip (0 for a card line, -1 for the frame
 // test's line); `finding` is copied into every part.
 std::vector<BenchNamedPart> bench_finding_parts(const std::string& text, int chip, int finding);
+
+// The parts a thorough test block's finding names (`chip` its chip).
+std::vector<BenchNamedPart> bench_thorough_finding_parts(const std::string& text, int chip,
+                                                         int finding);
 
 // The "named" list of the results file: a JSON array.
 std::string bench_named_parts_json(const std::vector<BenchNamedPart>& parts);

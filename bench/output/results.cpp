@@ -125,11 +125,11 @@ std::string thorough_json(const std::vector<std::string>& program_words, const s
     return json + "]}";
 }
 
-// The errors the thorough test found in `bank`, 0 when none.
-int64_t thorough_errors(int bank, const BenchOutcome& o) {
-    for (const BenchThoroughBank& b : bench_read_thorough(o.output).banks)
-        if (b.bank == bank) return b.errors;
-    return 0;
+// The thorough test's block of `bank`, null when it has none.
+const BenchThoroughBank* thorough_block(int bank, const BenchThoroughReport& thorough) {
+    for (const BenchThoroughBank& b : thorough.banks)
+        if (b.bank == bank) return &b;
+    return nullptr;
 }
 
 std::string bank_json(int bank, const BenchOptions& options, const BenchBankReport* r,
@@ -137,8 +137,11 @@ std::string bank_json(int bank, const BenchOptions& options, const BenchBankRepo
     const SimCardConfig& card = options.card;
     bool installed = card.present && (card.bank_mask >> bank & 1);
     const char* state = bank_state(bank, installed, r, options, o);
-    // A bank that only the thorough test found at fault failed too.
-    int64_t thorough = r ? 0 : thorough_errors(bank, o);
+    // A bank that only the thorough test found at fault failed too: its
+    // chip and diagnosis are that block's.
+    BenchThoroughReport report = bench_read_thorough(o.output);
+    const BenchThoroughBank* t = r ? nullptr : thorough_block(bank, report);
+    int64_t thorough = t ? t->errors : 0;
     if (thorough) state = "failed";
     std::string errors = r                                ? std::to_string(r->errors)
                          : thorough                       ? std::to_string(thorough)
@@ -157,6 +160,9 @@ std::string bank_json(int bank, const BenchOptions& options, const BenchBankRepo
                     ", \"read\": " + number(r->read) + ", \"and\": " + number(r->and_mask) +
                     ", \"or\": " + number(r->or_mask) + ", \"bad\": " + number(r->bad) + "}";
         json += ", \"diagnosis\": " + strings(r->diagnosis);
+    } else if (t) {
+        json += ", \"chip\": " + quoted("U" + std::to_string(t->chip)) +
+                ", \"diagnosis\": " + strings(t->diagnosis);
     }
     return json + "}";
 }

@@ -158,6 +158,65 @@ TEST(ReportParts, AWholeReportInOrderCardLinesFirst) {
               "\"window\": null, \"alternative\": false}]");
 }
 
+// The thorough test's findings name the cell of their block's chip (a
+// coupling its victim), two addresses of one cell the chip, and a block
+// that points to the runs' block nothing.
+TEST(ReportParts, EachThoroughFindingNamesItsCell) {
+    const struct {
+        const char* text;
+        const char* parts;
+    } cases[] = {
+        {"one bad cell: page 32  off 0x1234  bit(s) D3 wrong when written and read alone. The "
+         "lines passed the runs: the fault is inside U3, replace it.",
+         "U3|cell|chip|cell 32:4660"},
+        {"coupling: page 33  off 0x0234  bit(s) D0 invert(s) when page 32  off 0x0234  bit D0 "
+         "rises.",
+         "U3|cell|chip|cell 33:564"},
+        {"page 32  off 0x1234 cannot be reached: it reads as the byte read before it.",
+         "U3|cell|chip|cell 32:4660"},
+        {"page 32  off 0x0008 and page 32  off 0x0000 are one cell: an address fault.",
+         "U3|aliased|chip"},
+        {"page 32  off 0x0100  bit(s) D4 lose(s) the value held alone for 6 s; right when read at "
+         "once.",
+         "U3|cell|chip|cell 32:256"},
+        {"the fault the runs found: see U3's block above.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(summary(bench_thorough_finding_parts(c.text, 3, 0)), c.parts);
+    }
+}
+
+// A whole report: the thorough test's findings after the bank blocks'.
+TEST(ReportParts, ThoroughBlocksAfterTheBankBlocks) {
+    const char* report =
+        "BANKTEST - detailed fault report\r\n"
+        "Card 0x268   HW v1.1   FW v0.8\r\n"
+        "\r\n"
+        "Bank 0  U2  0.5M : 2095104 errors\r\n"
+        "  first: page 0  off 0x0000  wrote 0x00  read 0xFF   (AND=0xFF OR=0xFF bad=0xFF)\r\n"
+        "  -> reads always 0xFF: bank not driven, bus floats high.\r\n"
+        "\r\n"
+        "Thorough test: banks 0 1, 9 march elements, pauses of 1 s: 99 errors.\r\n"
+        "\r\n"
+        "Thorough  Bank 0  U2  0.5M : 95 errors\r\n"
+        "  first: page 0  off 0x0000  expected 0x00  read 0xFF   in up(r00,w,r,wFF)  (bad=0xFF)\r\n"
+        "  -> the fault the runs found: see U2's block above.\r\n"
+        "\r\n"
+        "Thorough  Bank 1  U3  1.0M : 4 errors\r\n"
+        "  first: page 33  off 0x0234  expected 0x00  read 0x01   in up(r00,w,r,wFF)  "
+        "(bad=0x01)\r\n"
+        "  -> coupling: page 33  off 0x0234  bit(s) D0 turn(s) to 1 when page 32  off 0x0234  bit "
+        "D0 rises.\r\n"
+        "     The lines passed the runs: the fault is inside U3, replace it.\r\n"
+        "\r\n";
+    std::vector<BenchNamedPart> parts = bench_read_named_parts(report);
+    EXPECT_EQ(summary(parts), "U2|not-driven|chip; U3|cell|chip|cell 33:564");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].finding, 1);
+    EXPECT_EQ(parts[1].chip, 3);
+}
+
 TEST(ReportParts, WindowsAndCellsInTheJson) {
     std::vector<BenchNamedPart> parts = bench_finding_parts(
         "one bad cell: page 64  off 0x1234  bit(s) D3, intermittent: run 2, "

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The results file of --results against the text report of the same run:
 every bank block of the report is a failed bank in the file with the same
-totals, first fault, masks and diagnosis; a card-level line that names a
+totals, first fault, masks and diagnosis; a bank that only the thorough
+test's part of the report names is a failed bank with that block's errors,
+chip and diagnosis; a card-level line that names a
 fitted chip the bank mask hides is a failed bank with that line's errors;
 the true total of the banks and of the card-level lines' counts is in the
 file and the summary line; every other installed bank has passed; the
@@ -19,6 +21,7 @@ import tempfile
 COUNT = re.compile(r" \((\d+) errors?\)\.$")
 HIDDEN = re.compile(r"^Card: bank-mask bit (\d) reads 0, but U(\d) is fitted")
 BANK = re.compile(r"^Bank (\d)  U(\d)  (\S+) : (-?\d+) errors$")
+THOROUGH = re.compile(r"^Thorough  Bank (\d)  U(\d)  (\S+) : (\d+) errors$")
 FIRST = re.compile(r"^  first: page (\d+)  off 0x([0-9A-F]{4})  wrote 0x([0-9A-F]{2})  "
                    r"read 0x([0-9A-F]{2})   \(AND=0x([0-9A-F]{2}) OR=0x([0-9A-F]{2}) "
                    r"bad=0x([0-9A-F]{2})\)$")
@@ -39,6 +42,13 @@ RUNS = [
     (["--card", "frame=none"], 0x0F),
     (["--card", "banks=3", "--keys", "esc@pages=20", "--", "/R:1"], 0x03),
     (["--no-card"], 0x00),
+    # The thorough test: a coupling only it finds, and a chip fault the runs
+    # named, whose thorough block points to the runs' block.
+    (["--card", "banks=3", "--fault", "1:cf-idem:0x0234:0:0x4234:0:up:1", "--", "/R:1", "/T:1"],
+     0x03),
+    (["--dos", "--card", "banks=1", "--fault", "0:cf-invert:0x0200:0:0x4200:0:up@pages=389-390",
+      "--", "/R:1", "/T:1"], 0x01),
+    (["--card", "banks=3", "--fault", "1:stuck-low:0x08", "--", "/R:1", "/T:0"], 0x03),
 ]
 
 
@@ -66,6 +76,25 @@ def report_blocks(text):
                             "bad": int(f.group(7), 16)},
             "diagnosis": diagnosis,
         }
+    return blocks
+
+
+def thorough_blocks(text):
+    """The thorough test's blocks: chip, errors and the lines after the
+    first-wrong-byte line."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    blocks = {}
+    for i, line in enumerate(lines):
+        m = THOROUGH.match(line)
+        if not m:
+            continue
+        diagnosis = []
+        for rest in lines[i + 2:]:
+            if not rest:
+                break
+            diagnosis.append(rest.strip())
+        blocks[int(m.group(1))] = {"chip": "U" + m.group(2), "errors": int(m.group(4)),
+                                   "diagnosis": diagnosis}
     return blocks
 
 
@@ -100,11 +129,12 @@ def hidden_banks(card):
 NAMED_KEYS = {"finding", "part", "kind", "scope", "window", "alternative"}
 
 
-def check_named(named, blocks, card, frame):
+def check_named(named, blocks, thorough, card, frame):
     """The named parts: in the report's order, one finding for each card
-    line (card scope) and for each bank block that does not point to the
-    card line above (chip scope, on that block's chip), then what the frame
-test's line names."""
+    line (card scope), for each bank block that does not point to the card
+    line above (chip scope, on that block's chip) and for each thorough
+    test block that does not point to the runs' block, then what the frame
+    test's line names."""
     problems = []
     findings = [n["finding"] for n in named]
     if findings != sorted(findings) or (findings and findings[0] != 0):
@@ -117,6 +147,10 @@ test's line names."""
         first = blocks[bank]["diagnosis"][0] if blocks[bank]["diagnosis"] else ""
         if "the card line above" not in first:
             wanted.append(blocks[bank]["chip"])
+    for bank in sorted(thorough):
+        first = thorough[bank]["diagnosis"][0] if thorough[bank]["diagnosis"] else ""
+        if "the fault the runs found" not in first:
+            wanted.append(thorough[bank]["chip"])
     got = []
     for f in sorted(set(findings)):
         part = [n for n in named if n["finding"] == f][0]
@@ -136,6 +170,7 @@ def check(bench, words, banks, folder):
         results = json.load(f)
     os.remove(path)
     blocks = report_blocks(run.stdout)
+    thorough = thorough_blocks(run.stdout)
     given = words[words.index("--") + 1:] if "--" in words else []
     expect = {
         "format": "banktest-bench-results", "version": 1, "exit_code": run.returncode,
@@ -168,12 +203,13 @@ def check(bench, words, banks, folder):
     # The true total of the report, past the FAIL box's cap of 32000 too,
     # with the errors the card-level lines count.
     counts = [int(m.group(1)) for m in map(COUNT.search, card_lines(run.stdout)) if m]
-    total = sum(b["errors"] for b in blocks.values()) + sum(counts) if blocks or counts else None
+    total = (sum(b["errors"] for b in blocks.values()) + sum(counts) +
+             sum(b["errors"] for b in thorough.values())) if blocks or counts or thorough else None
     if results["total_errors"] != total:
         problems.append("total_errors %r, the report's total %r" % (results["total_errors"], total))
     if total is not None and "%d %s in all" % (total, "error" if total == 1 else "errors") not in summary:
         problems.append("the summary %r lacks the total %d" % (summary, total))
-    problems += check_named(results["named"], blocks, card_lines(run.stdout), frame)
+    problems += check_named(results["named"], blocks, thorough, card_lines(run.stdout), frame)
     completed = results["outcome"] in ("PASS", "errors found")
     hidden = hidden_banks(card_lines(run.stdout))
     if "mask-bit:" in " ".join(words) and not hidden:
@@ -187,6 +223,11 @@ def check(bench, words, banks, folder):
             got = {k: entry.get(k) for k in blocks[bank]}
             if entry["state"] != "failed" or got != blocks[bank]:
                 problems.append("bank %d: %r, the report says %r" % (bank, entry, blocks[bank]))
+        elif bank in thorough:
+            got = {k: entry.get(k) for k in thorough[bank]}
+            if entry["state"] != "failed" or got != thorough[bank]:
+                problems.append("bank %d: %r, the thorough test says %r" %
+                                (bank, entry, thorough[bank]))
         elif bank in hidden:
             got = {k: entry.get(k) for k in hidden[bank]}
             if entry["state"] != "failed" or got != hidden[bank]:
