@@ -17,3 +17,51 @@ finish() {
     fi
     echo "all $1 checks passed"
 }
+
+# run_sections [NAME]: runs the check function section_NAME, or every
+# section_* function of the script, in name order, when no
+# name is given. CTest runs each section as a test of its own (see
+# banktest_script_sections in tests/CMakeLists.txt), so that a script's
+# checks spread over the processors.
+run_sections() {
+    local name
+    if [ $# -gt 0 ] && [ -n "$1" ]; then
+        if ! declare -F "section_$1" >/dev/null; then
+            echo "no such section: $1"
+            exit 2
+        fi
+        "section_$1"
+        return
+    fi
+    for name in $(declare -F | sed -n 's/^declare -f section_//p'); do
+        "section_$name"
+    done
+}
+
+# wait_for_signal_handlers PID: waits until process PID catches SIGHUP,
+# SIGINT and SIGTERM (the bench installs its handlers right before the
+# run), or has ended; false when it ended first or took 30 s.
+wait_for_signal_handlers() {
+    local pid=$1 mask tries
+    for ((tries = 0; tries < 3000; tries++)); do
+        mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null) || return 1
+        [ -n "$mask" ] || return 1
+        # Bits 0, 1 and 14: SIGHUP, SIGINT, SIGTERM.
+        (((0x$mask & 0x4003) == 0x4003)) && return 0
+        sleep 0.01
+    done
+    return 1
+}
+
+# signal_when_ready SIGNAL COMMAND...: runs COMMAND (the bench) and sends it
+# SIGNAL as soon as it has its signal handlers; its exit status.
+signal_when_ready() {
+    local sig=$1 pid status
+    shift
+    "$@" &
+    pid=$!
+    wait_for_signal_handlers $pid && kill -s "$sig" $pid
+    wait $pid
+    status=$?
+    return $status
+}

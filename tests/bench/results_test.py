@@ -10,7 +10,8 @@ file and the summary line; every other installed bank has passed; the
 inputs are the words given; the exit code is the bench's; the bus counts
 say whether they are every cycle; the named parts follow the report's
 findings.
-Arguments: the bench executable."""
+Arguments: the bench executable, and the name of one run (all of them
+when none is given)."""
 import json
 import os
 import re
@@ -26,29 +27,35 @@ FIRST = re.compile(r"^  first: page (\d+)  off 0x([0-9A-F]{4})  wrote 0x([0-9A-F
                    r"read 0x([0-9A-F]{2})   \(AND=0x([0-9A-F]{2}) OR=0x([0-9A-F]{2}) "
                    r"bad=0x([0-9A-F]{2})\)$")
 
-# (bench words, the banks the card has) for each run.
+# (name, bench words, the banks the card has) for each run; each is a test
+# of its own (tests/CMakeLists.txt reads the names from the lines below).
 RUNS = [
-    (["--card", "banks=0xFF", "--fault", "2:float", "--fault", "5:stuck-low:0x08",
-      "--fault", "7:addr:9", "--keys", "enter@result", "--", "/R:1"], 0xFF),
-    (["--dos", "--card", "banks=0x0B", "--fault", "1:flip:0x4123:0x01", "--fault", "3:dead",
-      "--", "/R:2"], 0x0B),
-    (["--card", "banks=3", "--", "/R:1"], 0x03),
-    (["--dos", "--uncounted-frame-reads", "--card", "banks=1", "--", "/R:1"], 0x01),
-    (["--card", "banks=3", "--card-fault", "data-bit:3:low", "--", "/R:1"], 0x03),
-    (["--card", "banks=0x0F", "--card-fault", "ce-active:2", "--", "/R:1"], 0x0F),
-    (["--dos", "--card", "banks=0x0F", "--card-fault", "mask-bit:1", "--", "/R:1"], 0x0F),
-    (["--card", "banks=0x0F,dip=0x02", "--card-fault", "mask-bit:2", "--card-fault", "mask-bit:3",
-      "--", "/R:1"], 0x0F),
-    (["--card", "frame=none"], 0x0F),
-    (["--card", "banks=3", "--keys", "esc@pages=20", "--", "/R:1"], 0x03),
-    (["--no-card"], 0x00),
+    ("three_faulty_banks_of_eight", ["--card", "banks=0xFF", "--fault", "2:float", "--fault",
+      "5:stuck-low:0x08", "--fault", "7:addr:9", "--keys", "enter@result", "--", "/R:1"], 0xFF),
+    ("dos_two_faulty_banks_two_runs", ["--dos", "--card", "banks=0x0B", "--fault",
+      "1:flip:0x4123:0x01", "--fault", "3:dead", "--", "/R:2"], 0x0B),
+    ("healthy", ["--card", "banks=3", "--", "/R:1"], 0x03),
+    ("dos_uncounted_frame_reads", ["--dos", "--uncounted-frame-reads", "--card", "banks=1", "--",
+      "/R:1"], 0x01),
+    ("data_line_stuck", ["--card", "banks=3", "--card-fault", "data-bit:3:low", "--", "/R:1"],
+     0x03),
+    ("ce_always_active", ["--card", "banks=0x0F", "--card-fault", "ce-active:2", "--", "/R:1"],
+     0x0F),
+    ("dos_mask_hides_a_chip", ["--dos", "--card", "banks=0x0F", "--card-fault", "mask-bit:1", "--",
+      "/R:1"], 0x0F),
+    ("mask_hides_two_chips", ["--card", "banks=0x0F,dip=0x02", "--card-fault", "mask-bit:2",
+      "--card-fault", "mask-bit:3", "--", "/R:1"], 0x0F),
+    ("no_frame", ["--card", "frame=none"], 0x0F),
+    ("aborted", ["--card", "banks=3", "--keys", "esc@pages=20", "--", "/R:1"], 0x03),
+    ("no_card", ["--no-card"], 0x00),
     # The thorough test: a coupling only it finds, and a chip fault the runs
     # named, whose thorough block points to the runs' block.
-    (["--card", "banks=3", "--fault", "1:cf-idem:0x0234:0:0x4234:0:up:1", "--", "/R:1", "/T:1"],
-     0x03),
-    (["--dos", "--card", "banks=1", "--fault", "0:cf-invert:0x0200:0:0x4200:0:up@pages=389-390",
-      "--", "/R:1", "/T:1"], 0x01),
-    (["--card", "banks=3", "--fault", "1:stuck-low:0x08", "--", "/R:1", "/T:0"], 0x03),
+    ("thorough_coupling", ["--card", "banks=3", "--fault", "1:cf-idem:0x0234:0:0x4234:0:up:1",
+      "--", "/R:1", "/T:1"], 0x03),
+    ("dos_thorough_coupling", ["--dos", "--card", "banks=1", "--fault",
+      "0:cf-invert:0x0200:0:0x4200:0:up@pages=389-390", "--", "/R:1", "/T:1"], 0x01),
+    ("thorough_after_the_runs_block", ["--card", "banks=3", "--fault", "1:stuck-low:0x08", "--",
+      "/R:1", "/T:0"], 0x03),
 ]
 
 
@@ -258,15 +265,20 @@ def check(bench, words, banks, folder):
 
 def main():
     bench = sys.argv[1]
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    runs = [r for r in RUNS if only in (None, r[0])]
+    if not runs:
+        print("no run named %s" % only)
+        sys.exit(2)
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        for words, banks in RUNS:
+        for name, words, banks in runs:
             for problem in check(bench, words, banks, folder):
-                print("FAIL: %s: %s" % (" ".join(words), problem))
+                print("FAIL: %s (%s): %s" % (name, " ".join(words), problem))
                 failures += 1
     if failures:
         sys.exit(1)
-    print("the results files agree with the reports of %d runs" % len(RUNS))
+    print("the results files agree with the reports of %d run%s" % (len(runs), "s"[len(runs) == 1:]))
 
 
 main()
