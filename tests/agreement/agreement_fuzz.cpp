@@ -5,7 +5,7 @@
 // must be the same; for a refused bench option (64) the message too. Every case follows from its
 // seed, so a failure prints that seed and the ./run command of both sides.
 //
-//   banktest_agreement_fuzz [--seed N] [--cases N | --seconds S] [--jobs J]
+//   banktest_agreement_fuzz [--seed N] [--first N] [--cases N | --seconds S] [--jobs J]
 //   banktest_agreement_fuzz --case-seed X     (one case again)
 //   --show prints every case's command line with the native exit status.
 #include <unistd.h>
@@ -216,8 +216,8 @@ int main(int argc, char** argv) {
         auto worker = [&](unsigned id) {
             for (;;) {
                 if (s.seconds > 0 && elapsed() >= s.seconds) return;
-                uint64_t index = next++;
-                if (s.cases && index >= s.cases) return;
+                uint64_t index = s.first + next++;
+                if (s.cases && index >= s.first + s.cases) return;
                 run_case(s, index, case_seed(s.seed, index), id, tally);
             }
         };

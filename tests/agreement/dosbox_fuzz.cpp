@@ -169,15 +169,16 @@ int main(int argc, char** argv) {
     if (!parse_settings(argc, argv, s)) return 64;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     auto elapsed = [start] { return fuzz_seconds_since(start); };
-    uint64_t done = 0, failures = 0, next = 0;
+    uint64_t done = 0, failures = 0, next = s.first;
     for (;;) {
         std::vector<Case> batch;
         if (s.one_case) {
             batch.push_back(make_case(0, s.the_case_seed));
         } else {
-            if (s.cases && next >= s.cases) break;
+            uint64_t end = s.first + s.cases;
+            if (s.cases && next >= end) break;
             if (s.seconds > 0 && elapsed() >= s.seconds) break;
-            for (unsigned i = 0; i < s.batch && (!s.cases || next < s.cases); i++, next++)
+            for (unsigned i = 0; i < s.batch && (!s.cases || next < end); i++, next++)
                 batch.push_back(make_case(next, case_seed(s.seed, next)));
         }
         int f = run_batch(s, batch);

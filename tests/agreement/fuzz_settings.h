@@ -1,5 +1,7 @@
-// The command line both agreement fuzzers share: a seed and how many cases
-// or how long, or one case again by its own seed, and --show.
+// The command line both agreement fuzzers share: a seed, the first case
+// and how many cases or how long, or one case again by its own seed, and
+// --show. Case N of a seed is the same case whatever the first, so that a
+// seed's cases can be run in parts side by side.
 #ifndef TESTS_AGREEMENT_FUZZ_SETTINGS_H
 #define TESTS_AGREEMENT_FUZZ_SETTINGS_H
 
@@ -12,6 +14,7 @@
 
 struct FuzzSettings {
     uint64_t seed = 1;
+    uint64_t first = 0;  // the index of the first case
     uint64_t cases = 0;  // 0: as many as fit in `seconds`
     double seconds = 0;
     bool one_case = false;
@@ -36,7 +39,7 @@ inline bool fuzz_parse_settings(int argc, char** argv, FuzzSettings& s,
                                 uint64_t default_cases, const char* own_usage) {
     auto usage = [&] {
         fprintf(stderr,
-                "usage: %s [--seed N] [--cases N | --seconds S] %s [--show]\n"
+                "usage: %s [--seed N] [--first N] [--cases N | --seconds S] %s [--show]\n"
                 "       %s --case-seed X\n",
                 argv[0], own_usage, argv[0]);
         return false;
@@ -50,8 +53,8 @@ inline bool fuzz_parse_settings(int argc, char** argv, FuzzSettings& s,
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         uint64_t n = 0;
-        bool shared =
-            name == "--seed" || name == "--cases" || name == "--seconds" || name == "--case-seed";
+        bool shared = name == "--seed" || name == "--first" || name == "--cases" ||
+                      name == "--seconds" || name == "--case-seed";
         if (!shared) {
             if (!own(name, value)) return usage();
             continue;
@@ -59,6 +62,8 @@ inline bool fuzz_parse_settings(int argc, char** argv, FuzzSettings& s,
         if (!fuzz_whole_number(value, n)) return usage();
         if (name == "--seed")
             s.seed = n;
+        else if (name == "--first")
+            s.first = n;
         else if (name == "--cases")
             s.cases = n;
         else if (name == "--seconds")
