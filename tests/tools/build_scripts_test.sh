@@ -162,4 +162,10 @@ done
 [ "$(cat "$work/keep/notes.txt")" = precious ] || fail "time-fresh-test changed a file of a folder it refused"
 grep -qF "tests passed" "$work/fresh.out" || fail "time-fresh-test did not time the fresh clone: $(cat "$work/fresh.out")"
 
+# --- Every script of tools/ and the top of the tree runs as a command ---
+for script in "$source_dir"/tools/* "$source_dir"/run "$source_dir"/test "$source_dir"/run-benchmark; do
+    [ -f "$script" ] && [ "$(head -c 2 "$script")" = "#!" ] || continue
+    [ -x "$script" ] || fail "${script#"$source_dir"/} starts with #! but has no run bit"
+done
+
 finish "build script"
