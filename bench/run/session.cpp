@@ -161,6 +161,15 @@ bool outputs_writable(const std::vector<BenchShot>& shots, const BenchOptions& o
                         bench_printable(paths[i]).c_str(), bench_printable(paths[j]).c_str());
                 return false;
             }
+    // An output written over the DOS program would lose the program.
+    for (const std::string& path : paths)
+        if (options.dos && bench_output_same_file(path, options.dos_file)) {
+            fprintf(stderr,
+                    "bench: '%s' and '%s': one file named twice (an output is not the DOS "
+                    "program)\n",
+                    bench_printable(options.dos_file).c_str(), bench_printable(path).c_str());
+            return false;
+        }
     for (const std::string& path : paths) {
         std::string error;
         if (!bench_output_check(path, error)) {
@@ -332,6 +341,8 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
             if (!options.error_map_path.empty() &&
                 bench_output_same_file(path, options.error_map_path))
                 error = "it is the error map";
+            if (options.dos && bench_output_same_file(path, options.dos_file))
+                error = "it is the DOS program";
             if (error.empty() && bench_output_check(path, error))
                 shots.push_back(BenchShot{path, false, 0});
             else

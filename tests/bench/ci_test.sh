@@ -196,5 +196,28 @@ print("|".join("%s %s" % (b["state"], b["errors"]) for b in banks[:2]))' "$tmp/a
     done
 }
 
+section_the_program_is_no_output() {
+    # The DOS program named as an output too is refused before anything is
+    # written; the picture nobody named that would be the program (beside
+    # the results file) is left out with a warning. The program is kept.
+    mkdir -p "$tmp/prog"
+    cp "$banktest_exe" "$tmp/prog/run1.png"
+    for output in --screenshot --error-map; do
+        "$bench" --headless --dos="$tmp/prog/run1.png" $output "$tmp/prog/run1.png" --card banks=1 \
+            -- /R:1 >/dev/null 2>"$tmp/prog.err"
+        status=$?
+        [ "$status" -eq 64 ] && grep -qF "one file named twice (an output is not the DOS program)" \
+            "$tmp/prog.err" && cmp -s "$banktest_exe" "$tmp/prog/run1.png" ||
+            fail "--dos X $output X: status $status, $(tail -2 "$tmp/prog.err")"
+    done
+    (cd "$tmp/prog" && "$bench" --headless --dos run1.png --results run1.json --card banks=1 -- /R:1 \
+        >/dev/null 2>"$tmp/prog.err")
+    status=$?
+    [ "$status" -eq 0 ] && cmp -s "$banktest_exe" "$tmp/prog/run1.png" &&
+        grep -qF "'run1.png' cannot be written (it is the DOS program)" "$tmp/prog.err" &&
+        [ -s "$tmp/prog/run1.json" ] ||
+        fail "--dos run1.png --results run1.json: status $status, $(tail -2 "$tmp/prog.err")"
+}
+
 run_sections "${4:-}"
 finish "bench in CI"
