@@ -137,8 +137,11 @@ int run_once(const BenchOptions& options, bool exact_ip) {
                  options.dos_max_seconds, dos_cs_ip(uc, ip).c_str());
         throw DosLimit(text);
     }
-    if (dos_ram_byte(dos_reg16(uc, UC_X86_REG_CS), (uint16_t)(ip - 1)) == HLT_OPCODE)
-        snprintf(text, sizeof text, "the program halted (HLT) at %s", dos_cs_ip(uc, ip).c_str());
+    // The CPU stops past a HLT: the address is the instruction's own.
+    uint16_t hlt_ip = (uint16_t)(ip - 1);
+    if (dos_ram_byte(dos_reg16(uc, UC_X86_REG_CS), hlt_ip) == HLT_OPCODE)
+        snprintf(text, sizeof text, "the program halted (HLT) at %s",
+                 dos_cs_ip(uc, hlt_ip).c_str());
     else
         snprintf(text, sizeof text, "the program stopped without an exit at %s",
                  dos_cs_ip(uc, ip).c_str());

@@ -298,7 +298,7 @@ TEST(DosRunner, EndsEveryMisbehaviourWithABenchErrorAtItsAddress) {
          {"--max-instructions", "100000"},
          "the program ran past the limit of 100000 instructions at 1000:0250"},
         {"l", {"--max-seconds", "1"}, "the program ran past the time limit of 1 s at 1000:0250"},
-        {"h", {}, "the program halted (HLT) at 1000:0261"},
+        {"h", {}, "the program halted (HLT) at 1000:0260"},  // the HLT's own address
         // Inside a translated block, at the instruction itself.
         {"r", {}, "CPU fault: read of 1 byte(s) at 210000h, outside memory, at 1000:0288"},
         {"w", {}, "CPU fault: write of 2 byte(s) at 310000h, outside memory, at 1000:0299"},

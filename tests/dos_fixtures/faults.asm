@@ -56,7 +56,7 @@ unknown_video: mov ax, 7700h    ; the int below is at 0243h
         times 0250h - 100h - ($ - $$) nop
 endless: jmp endless
         times 0260h - 100h - ($ - $$) nop
-halt:   hlt                     ; IP stays past it, at 0261h
+halt:   hlt                     ; the CPU stops past it, at 0261h
         times 0280h - 100h - ($ - $$) nop
 read_past: mov ebx, 200000h     ; 0280h: the load below is at 0288h
         inc cx
