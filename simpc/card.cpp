@@ -197,6 +197,63 @@ static uint8_t through_data_lines(uint8_t v) { return compiled.data[v]; }
 // Where the decoded page starts inside every bank.
 static uint32_t page_start() { return (uint32_t)(simcard.decoded_page & 31) * SIMCARD_PAGE_SIZE; }
 
+// Whether a chip fault can change a cycle of the chip's page that starts
+// at `start` inside the bank. A fault of one or two cells changes only the
+// cycles of its cells (and a cell of another page only through them), and
+// it keeps no state that the chip's other cycles move; a fault of the whole
+// chip, and one that counts or remembers its every cycle (retention, the
+// output latch of a cell that cannot be reached), touches every page.
+static bool fault_touches_page(const SimFault& f, uint32_t start) {
+    auto in_page = [start](uint32_t addr) { return addr - start < SIMCARD_PAGE_SIZE; };
+    switch (f.kind) {
+        case SIM_FAULT_NONE:
+            return false;
+        case SIM_FAULT_FLOAT:
+        case SIM_FAULT_DEAD:
+        case SIM_FAULT_STUCK_HIGH:
+        case SIM_FAULT_STUCK_LOW:
+        case SIM_FAULT_ADDR:
+        case SIM_FAULT_ADDR_HIGH:
+        case SIM_FAULT_ADDR_AND:
+        case SIM_FAULT_ADDR_OR:
+        case SIM_FAULT_RETENTION:
+        case SIM_FAULT_STUCK_OPEN:
+        case SIM_FAULT_KINDS:
+            return true;
+        case SIM_FAULT_FLIP:
+        case SIM_FAULT_CELL_HIGH:
+        case SIM_FAULT_CELL_LOW:
+        case SIM_FAULT_NO_RISE:
+        case SIM_FAULT_NO_FALL:
+        case SIM_FAULT_LEAK:
+        case SIM_FAULT_WRITE_DISTURB:
+        case SIM_FAULT_READ_DESTRUCTIVE:
+        case SIM_FAULT_DECEPTIVE_READ:
+        case SIM_FAULT_INCORRECT_READ:
+            return in_page(f.addr);
+        case SIM_FAULT_COUPLE:
+        case SIM_FAULT_CF_INVERT:
+        case SIM_FAULT_CF_IDEMPOTENT:
+        case SIM_FAULT_CF_STATE:
+        case SIM_FAULT_CF_TRANSITION:
+        case SIM_FAULT_CF_WRITE_DISTURB:
+        case SIM_FAULT_CF_READ_DESTRUCTIVE:
+        case SIM_FAULT_CF_DECEPTIVE_READ:
+        case SIM_FAULT_CF_INCORRECT_READ:
+        case SIM_FAULT_CF_DISTURB:
+            return in_page(f.addr) || in_page(f.victim);
+    }
+    return true;
+}
+
+// Whether the chip of `bank` has a fault on that can change a cycle of the
+// selected page. Exact: bank_fault at the last page write, and the page
+// decoded there.
+static bool faulty_for_page(int bank) {
+    const SimFault* f = compiled.bank[bank];
+    return f && fault_touches_page(*f, page_start());
+}
+
 // The storage of the selected page when every frame cycle is a plain read
 // or write of it, whatever hook watches the cycles.
 static uint8_t* fault_free_page() {
@@ -204,7 +261,7 @@ static uint8_t* fault_free_page() {
     if (ce == 0 || (ce & (ce - 1)) != 0 || simcard.data_faulty || simcard.offset_faulty)
         return nullptr;
     int bank = __builtin_ctz(ce);
-    if (compiled.bank[bank]) return nullptr;  // exact: bank_fault at the last page write
+    if (faulty_for_page(bank)) return nullptr;
     return &simcard.mem[bank][page_start()];
 }
 
@@ -234,7 +291,7 @@ static void compile_chip_pages() {
     for (uint8_t ce = simcard.enabled; ce && compiled.fault_free_chips >= 0;
          ce &= (uint8_t)(ce - 1)) {
         int bank = __builtin_ctz(ce);
-        if (compiled.bank[bank])
+        if (faulty_for_page(bank))
             compiled.fault_free_chips = -1;
         else
             compiled.chip_pages[compiled.fault_free_chips++] = &simcard.mem[bank][page_start()];
