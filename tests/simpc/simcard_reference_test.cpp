@@ -23,6 +23,7 @@
 #include "simpc/bus.h"
 #include "simpc/card.h"
 #include "simpc/clock.h"
+#include "tests/param_names.h"
 
 namespace {
 
@@ -748,57 +749,85 @@ std::string ref_window(unsigned which, std::mt19937_64& rng) {
 
 constexpr unsigned REF_CASES_PER_KIND = 9;
 
-// Each kind of `group`'s table, each choice of its last word: cases with
-// the fault alone and beside a fault of the other group.
-void ref_check_group(BenchFaultGroup group) {
+// One kind of a fault table: its group and row, and a name for the case.
+struct RefKind {
+    BenchFaultGroup group;
+    size_t row;
+    std::string name;
+};
+
+// Every kind of both tables, a case each, so that a kind added to a table
+// is a case at once.
+std::vector<RefKind> ref_kinds() {
+    std::vector<RefKind> kinds;
+    for (BenchFaultGroup group : {BENCH_CHIP_FAULTS, BENCH_BOARD_FAULTS}) {
+        std::vector<BenchFaultForm> forms = bench_fault_forms(group);
+        for (size_t row = 0; row < forms.size(); row++)
+            kinds.push_back(RefKind{
+                group, row,
+                test_case_name(((group == BENCH_CHIP_FAULTS ? "chip_" : "board_") + forms[row].name)
+                                   .c_str())});
+    }
+    return kinds;
+}
+
+// Each choice of the kind's last word: cases with the fault alone and
+// beside a fault of the other group. The seeds go on from the rows before
+// in the table, so that every row has cases of its own.
+void ref_check_kind(BenchFaultGroup group, size_t row) {
     std::vector<BenchFaultForm> kinds = bench_fault_forms(group);
     std::vector<BenchFaultForm> chip_kinds = bench_fault_forms(BENCH_CHIP_FAULTS);
     std::vector<BenchFaultForm> board_kinds = bench_fault_forms(BENCH_BOARD_FAULTS);
-    ASSERT_FALSE(kinds.empty());
+    ASSERT_LT(row, kinds.size());
     uint64_t seed = group * 100000;
-    for (size_t row = 0; row < kinds.size(); row++) {
-        size_t variants = std::max<size_t>(1, kinds[row].variants.size());
-        for (size_t variant = 0; variant < variants; variant++) {
-            for (unsigned n = 0; n < REF_CASES_PER_KIND; n++) {
-                std::mt19937_64 rng(++seed);
-                RefScenario s;
-                unsigned bank = (unsigned)(rng() % SIMCARD_BANKS);
-                s.bank_mask = (uint8_t)((rng() % 4 ? rng() : 0xFF) | (1u << bank));
-                s.logged = n % 4 == 1;
-                s.frame_hook = n % 4 == 2;
-                s.watched = n % 4 == 3;
-                std::string word = ref_word(group, row, variant, rng) + ref_window(n, rng);
-                bool beside = n >= REF_CASES_PER_KIND / 2;
-                if (group == BENCH_CHIP_FAULTS) {
-                    s.chip_words.push_back(std::to_string(bank) + ":" + word);
-                    size_t other = rng() % board_kinds.size();
-                    if (beside)
-                        s.board_words.push_back(ref_word(
-                            BENCH_BOARD_FAULTS, other,
-                            rng() % std::max<size_t>(1, board_kinds[other].variants.size()), rng));
-                } else {
-                    s.board_words.push_back(word);
-                    size_t other = rng() % chip_kinds.size();
-                    if (beside)
-                        s.chip_words.push_back(
-                            std::to_string(bank) + ":" +
-                            ref_word(BENCH_CHIP_FAULTS, other,
-                                     rng() % std::max<size_t>(1, chip_kinds[other].variants.size()),
-                                     rng));
-                }
-                if (!ref_run(s, seed)) return;
+    for (size_t r = 0; r < row; r++)
+        seed += std::max<size_t>(1, kinds[r].variants.size()) * REF_CASES_PER_KIND;
+    size_t variants = std::max<size_t>(1, kinds[row].variants.size());
+    for (size_t variant = 0; variant < variants; variant++) {
+        for (unsigned n = 0; n < REF_CASES_PER_KIND; n++) {
+            std::mt19937_64 rng(++seed);
+            RefScenario s;
+            unsigned bank = (unsigned)(rng() % SIMCARD_BANKS);
+            s.bank_mask = (uint8_t)((rng() % 4 ? rng() : 0xFF) | (1u << bank));
+            s.logged = n % 4 == 1;
+            s.frame_hook = n % 4 == 2;
+            s.watched = n % 4 == 3;
+            std::string word = ref_word(group, row, variant, rng) + ref_window(n, rng);
+            bool beside = n >= REF_CASES_PER_KIND / 2;
+            if (group == BENCH_CHIP_FAULTS) {
+                s.chip_words.push_back(std::to_string(bank) + ":" + word);
+                size_t other = rng() % board_kinds.size();
+                if (beside)
+                    s.board_words.push_back(ref_word(
+                        BENCH_BOARD_FAULTS, other,
+                        rng() % std::max<size_t>(1, board_kinds[other].variants.size()), rng));
+            } else {
+                s.board_words.push_back(word);
+                size_t other = rng() % chip_kinds.size();
+                if (beside)
+                    s.chip_words.push_back(
+                        std::to_string(bank) + ":" +
+                        ref_word(BENCH_CHIP_FAULTS, other,
+                                 rng() % std::max<size_t>(1, chip_kinds[other].variants.size()),
+                                 rng));
             }
+            if (!ref_run(s, seed)) return;
         }
     }
 }
 
-TEST(SimcardReference, EveryChipFaultKindAgreesWithThePlainModel) {
-    ref_check_group(BENCH_CHIP_FAULTS);
+void PrintTo(const RefKind& kind, std::ostream* os) { *os << kind.name; }
+
+class SimcardReferenceKind : public testing::TestWithParam<RefKind> {};
+
+TEST_P(SimcardReferenceKind, AgreesWithThePlainModel) {
+    ref_check_kind(GetParam().group, GetParam().row);
 }
 
-TEST(SimcardReference, EveryBoardFaultKindAgreesWithThePlainModel) {
-    ref_check_group(BENCH_BOARD_FAULTS);
-}
+INSTANTIATE_TEST_SUITE_P(Kinds, SimcardReferenceKind, testing::ValuesIn(ref_kinds()),
+                         [](const testing::TestParamInfo<RefKind>& info) {
+                             return info.param.name;
+                         });
 
 TEST(SimcardReference, AHealthyCardAgreesWithThePlainModel) {
     for (uint64_t seed = 1; seed <= 4; seed++) {
