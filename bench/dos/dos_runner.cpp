@@ -18,6 +18,7 @@
 #include "bench/dos/dos_program.h"
 #include "bench/dos/dos_run_state.h"
 #include "bench/dos/dos_step_stats.h"
+#include "bench/dos/dos_string_runs.h"
 #include "bench/dos/dos_upper_memory.h"
 #include "bench/dos/dos_watchdog.h"
 #include "bench/run/signals.h"
@@ -100,6 +101,7 @@ int run_once(const BenchOptions& options, bool exact_ip) {
     r.count_plain_reads = !options.dos_uncounted_frame_reads;
     dos_map_upper_memory(image_end, simcard.cfg.present ? simcard.cfg.frame_seg : 0);
     add_hooks(r, exact_ip);
+    dos_hook_string_runs(uc, 0, load.image_end);
 
     dos_set_reg16(uc, UC_X86_REG_CS, load.cs);
     dos_set_reg16(uc, UC_X86_REG_IP, load.ip);

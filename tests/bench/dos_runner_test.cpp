@@ -226,6 +226,52 @@ TEST(DosRunner, FrameCyclesAreLoggedInProgramOrder) {
     EXPECT_EQ(simbus.log, expected);
 }
 
+// The runner does a string run into upper memory whole; with the
+// instructions limited it leaves every run to the emulator, step by step.
+// Both ways make the same bus cycles in the same order and leave the same
+// registers, for runs of every shape (rep_runs.asm).
+TEST(DosRunner, StringRunsDoneWholeAreTheCyclesOfTheirSteps) {
+    struct Seen {
+        std::vector<SimCycle> log;
+        std::string output;
+        int code;
+    };
+    auto run_logged = [](const char* limit) {
+        BenchOptions options;
+        std::string error;
+        std::string file = "--dos=" DOS_FIXTURE_DIR "/rep_runs.COM";
+        std::vector<char*> argv = {(char*)"bench", &file[0]};
+        std::string max = "--max-instructions", count = limit ? limit : "";
+        if (limit) argv.insert(argv.end(), {&max[0], &count[0]});
+        EXPECT_TRUE(bench_parse_options((int)argv.size(), argv.data(), options, error)) << error;
+        bench_machine_setup(options);
+        simbus_log_start(1000);
+        Seen seen;
+        seen.code = bench_run_dos(options);
+        seen.log = simbus.log;
+        seen.output = simcon.output;
+        simbus_log_stop();
+        return seen;
+    };
+    Seen whole = run_logged(nullptr), stepped = run_logged("100000000");
+    EXPECT_EQ(whole.code, 0);
+    EXPECT_EQ(whole.output, stepped.output);
+    EXPECT_EQ(whole.log, stepped.log);
+    // The fill and the copy from the program's bytes, in the frame's page 33.
+    std::vector<SimCycle> first = {{SIM_PORT_WRITE, 0x268, 33}};
+    for (uint32_t i = 0; i < 5; i++) first.push_back({SIM_MEM_WRITE, 0xD0010 + i, 0x5A});
+    for (uint32_t i = 0; i < 4; i++)
+        first.push_back({SIM_MEM_WRITE, 0xD0100 + i, (uint8_t)(0xC1 + i)});
+    ASSERT_GE(whole.log.size(), first.size());
+    EXPECT_EQ(std::vector<SimCycle>(whole.log.begin(), whole.log.begin() + 10), first);
+    // DI, SI and CX after the fill and after the copy: DI past the run, CX 0.
+    ASSERT_GE(whole.output.size(), 12u);
+    EXPECT_EQ(bytes({whole.output[0], whole.output[1], whole.output[4], whole.output[5]}),
+              bytes({0x15, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bytes({whole.output[6], whole.output[7], whole.output[10], whole.output[11]}),
+              bytes({0x04, 0x01, 0x00, 0x00}));
+}
+
 TEST(DosRunner, FrameCyclesAreAllCountedUnlessUncountedReadsAreAsked) {
     // Whole pages 1-5 are written, written, read, read, written; page 32
     // (a bank's first) is read, page 33 gets one dword at offset 1, page 4
@@ -475,7 +521,8 @@ TEST(DosRunner, RefusesAMissingOrOversizedProgram) {
         bench_run_dos(options);
         ADD_FAILURE() << "an oversized program ran";
     } catch (const SimError& e) {
-        EXPECT_NE(std::string(e.what()).find("more than the 65280 a .COM can have"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("more than the 65280 a .COM can have"),
+                  std::string::npos)
             << e.what();
     }
     remove(path.c_str());
