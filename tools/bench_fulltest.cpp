@@ -3,9 +3,12 @@
 // whole bench process (start-up, the run, the result screen's screenshot)
 // and inside this process from building the machine to the exit code, and
 // in this process the floor of this machine for that work: the same byte
-// stores and loads through volatile pointers on a plain 4 MB buffer. Prints
-// the times, then one line per measure (name, figure, goal): the ratios and
-// the peak resident memory of the run inside this process.
+// stores and loads through volatile pointers on a plain 4 MB buffer. Then
+// the same for one run and the thorough test without pauses (/R:1 /T:0),
+// whose floor adds the march's stores and loads, element by element as the
+// program's table says them. Prints the times, then one line per measure
+// (name, figure, goal): the ratios and the peak resident memory of the run
+// inside this process.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -24,6 +27,7 @@ extern char** environ;
 
 #include "bench/cli/options.h"
 #include "bench/run/machine.h"
+#include "memtest/thorough.h"
 
 namespace {
 
@@ -53,13 +57,18 @@ double time_bench_run(int* exit_code) {
 }
 
 // The CPU time (user and system) of one bench process running the full
-// test headless, its screenshot into a file of its own.
-double time_bench_process(int* exit_code) {
+// test headless (with the thorough test, one run and /T:0), its screenshot
+// into a file of its own.
+double time_bench_process(int* exit_code, bool thorough = false) {
     std::string shot = "/tmp/banktest-benchmark-" + std::to_string(getpid()) + ".png";
     std::string screenshot = "--screenshot=" + shot;
     const char* words[] = {BANKTEST_BENCH, "--headless", screenshot.c_str(),
                            "--card",       "banks=0xFF", "--",
-                           "/R:3",         nullptr};
+                           "/R:3",         nullptr,      nullptr};
+    if (thorough) {
+        words[6] = "/R:1";
+        words[7] = "/T:0";
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -93,12 +102,12 @@ uint8_t floor_buffer[BANKS * BANK_BYTES];
 // The bank tests' byte work without the bench: per run and bank, four fill
 // patterns and the address-XOR-data pattern, each stored to the bank's
 // 512 KB and loaded back and compared.
-double time_floor(long* mismatches) {
+double time_floor(long* mismatches, int runs = RUNS) {
     static const uint8_t FILLS[4] = {0x00, 0xFF, 0x55, 0xAA};
     volatile uint8_t* mem = floor_buffer;
     long wrong = 0;
     double start = cpu_seconds();
-    for (int run = 0; run < RUNS; run++) {
+    for (int run = 0; run < runs; run++) {
         for (int bank = 0; bank < BANKS; bank++) {
             volatile uint8_t* b = mem + (size_t)bank * BANK_BYTES;
             for (int t = 0; t < TESTS; t++) {
@@ -121,6 +130,68 @@ double time_floor(long* mismatches) {
     }
     *mismatches = wrong;
     return cpu_seconds() - start;
+}
+
+// One element of the march over the 4 MB without the bench, its `N` ops
+// unrolled for each byte in its direction: each op a volatile store, or a
+// load and compare.
+template <int N>
+long floor_element(const MarchElement& e) {
+    volatile uint8_t* mem = floor_buffer;
+    uint8_t d = THOROUGH_BACKGROUND_BYTES[e.background], values[N];
+    bool writes[N];
+    for (int i = 0; i < N; i++) {
+        values[i] = e.ops[i].inverted ? (uint8_t)~d : d;
+        writes[i] = e.ops[i].kind == MARCH_WRITE;
+    }
+    long wrong = 0;
+    const uint32_t bytes = (uint32_t)BANKS * BANK_BYTES;
+    for (uint32_t n = 0; n < bytes; n++) {
+        uint32_t at = e.descending ? bytes - 1 - n : n;
+#pragma GCC unroll 16
+        for (int i = 0; i < N; i++) {
+            if (writes[i])
+                mem[at] = values[i];
+            else if (mem[at] != values[i])
+                wrong++;
+        }
+    }
+    return wrong;
+}
+
+// The march's byte work without the bench, element by element as the
+// program's table says them; after one run's bank tests.
+double time_thorough_floor(long* mismatches, uint64_t* accesses) {
+    double bank_tests = time_floor(mismatches, 1);
+    long wrong = 0;
+    uint64_t done = 0;
+    double start = cpu_seconds();
+    for (const MarchElement& e : MARCH) {
+        switch (e.op_count) {
+            case 1:
+                wrong += floor_element<1>(e);
+                break;
+            case 4:
+                wrong += floor_element<4>(e);
+                break;
+            case 5:
+                wrong += floor_element<5>(e);
+                break;
+            case 6:
+                wrong += floor_element<6>(e);
+                break;
+            case 11:
+                wrong += floor_element<11>(e);
+                break;
+            default:
+                fprintf(stderr, "benchmark: no floor loop of %d ops\n", e.op_count);
+                exit(1);
+        }
+        done += (uint64_t)BANKS * BANK_BYTES * e.op_count;
+    }
+    *mismatches += wrong;
+    *accesses = done;
+    return bank_tests + cpu_seconds() - start;
 }
 
 // One measure: its name, this run's figure, its goal and whether the figure
@@ -198,5 +269,35 @@ int main() {
     double peak_mb = peak_kb / 1024.0;
     snprintf(figure, sizeof figure, "%.1f MB", peak_mb);
     measure("peak memory of the native full test", figure, "under 16 MB", peak_mb < GOAL_PEAK_MB);
+
+    // One run and the thorough test, a bench process and the floor in turn.
+    double thorough_ratios[PAIRS], thorough_process = 1e9, thorough_floor = 1e9;
+    uint64_t march_accesses = 0;
+    for (int i = 0; i < PAIRS; i++) {
+        int exit_code = 0;
+        double p = time_bench_process(&exit_code, true);
+        if (exit_code != 0) {
+            fprintf(stderr, "benchmark: the thorough test ended with exit code %d, not 0\n",
+                    exit_code);
+            return 1;
+        }
+        double f = time_thorough_floor(&mismatches, &march_accesses);
+        thorough_ratios[i] = p / f;
+        thorough_process = std::min(thorough_process, p);
+        thorough_floor = std::min(thorough_floor, f);
+    }
+    printf(
+        "one run and /T:0, 8 banks, bench process:  %8.3f s CPU, best of %d  (the march: %llu "
+        "byte stores and loads)\n",
+        thorough_process, PAIRS, (unsigned long long)march_accesses);
+    printf(
+        "floor, the same on a 4 MB buffer:           %8.3f s CPU, best of %d  (%ld mismatches)\n",
+        thorough_floor, PAIRS, mismatches);
+    double thorough_ratio = median(thorough_ratios, PAIRS);
+    printf("each pair's bench process / floor:          %8.2fx to %.2fx\n", thorough_ratios[0],
+           thorough_ratios[PAIRS - 1]);
+    snprintf(figure, sizeof figure, "%.2fx", thorough_ratio);
+    measure("native thorough test (process) against the floor", figure, "1.5x or less",
+            thorough_ratio <= GOAL_RATIO_TENTHS / 10.0);
     return 0;
 }
