@@ -6,6 +6,8 @@
 #include "memtest/evidence.h"
 #include "memtest/fault.h"
 
+static const uint32_t OFFSET_LINES = (1u << CHIP_FIRST_PAGE_LINE) - 1;
+
 void explain_address_lines(const DataLineFindings& data, const SelectFindings& select,
                            uint8_t cells, AddressFindings* found) {
     AddressFindings& x = *found;
@@ -35,9 +37,13 @@ void explain_address_lines(const DataLineFindings& data, const SelectFindings& s
         if (!diagnosis_probed(bank) || ((cells >> bank) & 1) || data.chip[bank].kind != LINES_OK)
             continue;
         // A bank that passed its own tests and failed only the card-wide
-        // check met another bank's bytes: its chip's lines are good.
-        if (bank_faults[bank].valid && bank_faults[bank].board_check) continue;
-        x.chip_lines[bank] = bank_evidence[bank].walk_lines & ~x.shared_lines;
+        // check met another bank's bytes, unless no fault of the bank
+        // selection explains that and the walk after the test found its
+        // offset lines aliased: a fault of its own that came after its tests.
+        uint32_t lines = bank_evidence[bank].walk_lines & ~x.shared_lines;
+        if (bank_faults[bank].valid && bank_faults[bank].board_check)
+            lines = !select.choices && (lines & OFFSET_LINES) ? lines : 0;
+        x.chip_lines[bank] = lines;
         if (select.choices) x.chip_lines[bank] &= ~select.choice[0].alias[bank];
     }
 }
