@@ -49,6 +49,10 @@ Words board_readings(const BenchNamedPart& p) {
         return {o, "ce-short:" + s(a - 2) + ":" + s(b - 2)};
     if (scan(p.part, "CE of U%d", &a) && k == "always-active") return {o, "ce-active:" + s(a - 2)};
     if (scan(p.part, "bank-mask bit %d", &a) && k == "reads-0") return {o, "mask-bit:" + s(a)};
+    // An empty position the mask calls fitted reads as a chip there that
+    // does not drive the bus.
+    if (scan(p.part, "bank-mask bit %d", &a) && k == "reads-1")
+        return {o, "reg-bit:mask:" + s(a) + ":high", "--fault", s(a) + ":float"};
     if (scan(p.part, "DIP %d", &a) && (k == "on" || k == "off")) {
         std::string level = k == "on" ? ":high" : ":low";
         if (a >= 1 && a <= 4) return {o, "reg-bit:dip:" + s(a - 1) + level};
@@ -66,7 +70,8 @@ Words chip_readings(int chip, const std::vector<BenchNamedPart>& parts) {
     if (parts.size() == 1) {
         const BenchNamedPart& p = parts[0];
         if (p.part == "U" + std::to_string(chip) && p.kind == "not-driven")
-            return {o, bank + "float"};
+            return {o, bank + "float", "--card-fault",
+                    "reg-bit:mask:" + std::to_string(chip - 2) + ":high"};
         if (p.part == "U" + std::to_string(chip) && p.kind == "holds-bus")
             return {o, bank + "dead"};
         // The frame test's suspect: a chip that does not drive, or one that
