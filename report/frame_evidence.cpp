@@ -27,6 +27,20 @@ static void print_probes(const FrameProbe probes[FRAME_SEGMENT_COUNT], const cha
     }
 }
 
+// A segment read 0x00 whatever was written under page 0 and under every
+// other bank's first page: whichever chip the page register selects, one
+// holds the bus low.
+static int held_low_everywhere(void) {
+    if (!card_frame_other_alike) return 0;
+    for (int i = 0; i < FRAME_SEGMENT_COUNT; i++) {
+        const FrameProbe &p = card_frame_probes[i], &q = card_frame_other_probes[i];
+        if (p.seen == FRAME_CONSTANT && p.byte == 0x00 && q.seen == FRAME_CONSTANT &&
+            q.byte == 0x00)
+            return 1;
+    }
+    return 0;
+}
+
 // What the segments showed under another bank's first page too: nothing
 // there either points away from bank 0's chip, to the switches or the
 // frame's decoding.
@@ -65,6 +79,10 @@ void report_frame_evidence(void) {
     // No installed bank's first page answers: what they share chooses it.
     if (card_info.dip_high == 0)
         printf(". DIP5 and DIP6 are both off: the card has no frame.\n");
+    else if (held_low_everywhere())
+        printf(
+            ". A chip holds the bus low under every bank's first page: every chip dead, a "
+            "shared OE/WE or their power, or one chip whose CE is always active.\n");
     else
         printf(
             ". No bank answers: the page register's bank bits or the CE decoder, then "
