@@ -4,16 +4,20 @@
 // README's table of exit codes, from the bench's table of them. Prints
 // both, writes them into a file between their markers (--write FILE), or
 // fails while a file's lists differ (--check FILE); --names prints the
-// kinds' names alone.
+// kinds' names alone; --unused-phrases reads reports from standard input
+// (each ended by a form feed on a line of its own) and prints the report
+// phrases the results file reads that none of them printed.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/cli/fault_options.h"
 #include "bench/output/exit_codes.h"
+#include "bench/output/report_parts.h"
 
 namespace {
 
@@ -114,6 +118,24 @@ int main(int argc, char** argv) {
         print_names();
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--unused-phrases") == 0) {
+        std::stringstream all;
+        all << std::cin.rdbuf();
+        std::vector<std::string> reports;
+        std::string report, line;
+        while (std::getline(all, line)) {
+            if (line == "\f") {
+                reports.push_back(report);
+                report.clear();
+            } else {
+                report += line + "\n";
+            }
+        }
+        if (!report.empty()) reports.push_back(report);
+        for (const std::string& phrase : bench_phrases_unused(reports))
+            std::printf("%s\n", phrase.c_str());
+        return 0;
+    }
     if (argc == 1) {
         for (const Section& sec : SECTIONS)
             std::fputs((sec.begin + sec.make() + sec.end).c_str(), stdout);
@@ -122,7 +144,9 @@ int main(int argc, char** argv) {
     bool write = argc == 3 && std::strcmp(argv[1], "--write") == 0;
     bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
     if (!write && !check) {
-        std::fprintf(stderr, "usage: %s [--write FILE | --check FILE | --names]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--write FILE | --check FILE | --names | --unused-phrases]\n",
+                     argv[0]);
         return 64;
     }
     std::string text;

@@ -22,32 +22,13 @@ enum PhrasePlace : unsigned {
 
 // What a phrase names.
 enum PhraseTarget : unsigned char {
-    NAMES_NOTHING,        // points elsewhere (the card line above)
-    NAMES_LINE,           // a line: the bank block's chip's own, or the card's on a card line
-    NAMES_CHIP,           // the bank block's chip itself
-    NAMES_SHARED,         // a part of the card whatever the line: CE, page register, switches
-    NAMES_CELL,           // one cell of the bank block's chip: its page and offset
-    NAMES_CELL_OF,        // one cell of the chip it names: its page and offset
-    NAMES_GIVEN,          // the chip its pattern gives
-    NAMES_REGISTER_BITS,  // the bits of an identification register that changed
-};
-
-// A register's bits as parts: `part` and the number of its bit 0, and the
-// kind by what the bit read after the change.
-struct RegisterBits {
-    const char* name;
-    const char* part;
-    int first;
-    const char* kind_set;
-    const char* kind_clear;
-};
-
-const RegisterBits REGISTER_BITS[] = {
-    {"bank-mask", "bank-mask bit ", 0, "reads-1", "reads-0"},
-    {"DIP 1-4", "DIP ", 1, "on", "off"},
-    {"DIP 5-6", "DIP ", 5, "on", "off"},
-    {"BUILD_ID", "build bit ", 0, "changed", "changed"},
-    {"hardware version", "hw-version bit ", 0, "changed", "changed"},
+    NAMES_NOTHING,  // points elsewhere (the card line above)
+    NAMES_LINE,     // a line: the bank block's chip's own, or the card's on a card line
+    NAMES_CHIP,     // the bank block's chip itself
+    NAMES_SHARED,   // a part of the card whatever the line: CE, page register, switches
+    NAMES_CELL,     // one cell of the bank block's chip: its page and offset
+    NAMES_CELL_OF,  // one cell of the chip it names: its page and offset
+    NAMES_GIVEN,    // the chip its pattern gives
 };
 
 // A phrase: `pattern` is text with {n} (a decimal number), {x} (hex
@@ -90,18 +71,6 @@ const Phrase PHRASES[] = {
     {"a few bad cells", IN_BANK, NAMES_CHIP, "", nullptr, "cell", true, false},
     {"does not drive the bus", IN_BANK, NAMES_CHIP, "", nullptr, "not-driven", true, false},
     {"holds the bus", IN_BANK, NAMES_CHIP, "", nullptr, "holds-bus", true, false},
-    // "the bank-mask register read 0x3F at the start and 0x3D after the
-    // test": each bit that changed, by what it read after.
-    {"the bank-mask register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
-     "bank-mask", nullptr, "", true, false},
-    {"the DIP 1-4 register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
-     "DIP 1-4", nullptr, "", true, false},
-    {"the DIP 5-6 register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
-     "DIP 5-6", nullptr, "", true, false},
-    {"the BUILD_ID register read 0x{x} at the start and 0x{x} after", IN_CARD, NAMES_REGISTER_BITS,
-     "BUILD_ID", nullptr, "", true, false},
-    {"the hardware version register read 0x{x} at the start and 0x{x} after", IN_CARD,
-     NAMES_REGISTER_BITS, "hardware version", nullptr, "", true, false},
     {"bank-mask bit {n} reads 1", ANYWHERE, NAMES_SHARED, "bank-mask bit {0}", nullptr, "reads-1",
      true, false},
     {"BUILD_ID bit {n} reads", IN_CARD, NAMES_SHARED, "build bit {0}", nullptr, "changed", true,
@@ -119,9 +88,6 @@ const Phrase PHRASES[] = {
     {"A{n} and A{n} bridged", IN_CARD | IN_BANK, NAMES_LINE, "A{0} and A{1}", nullptr, "bridged",
      false, false},
     {"A{n} stuck or open", IN_CARD | IN_BANK, NAMES_LINE, "A{0}", nullptr, "stuck", false, false},
-    // "read another address's bytes (read XOR written 0x01: A0 or A8":
-    // the first line, or the second.
-    {"A{n} or A{n}", IN_CARD | IN_BANK, NAMES_LINE, "A{0}", "A{1}", "aliased", false, false, true},
     {"writes did not reach U{n}", IN_BANK, NAMES_CHIP, "", nullptr, "writes-lost", true, false},
     {"page-register bits {n} and {n} bridged", ANYWHERE, NAMES_SHARED,
      "page-register bits {0} and {1}", nullptr, "bridged", true, false},
@@ -142,6 +108,9 @@ const Phrase PHRASES[] = {
      "page-register bits 5-7", nullptr, "suspect", false, false},
     {"DIP{n} and DIP{n} are both off", IN_FRAME, NAMES_SHARED, "DIP {0}", "DIP {1}", "off", true,
      false},
+    // Whichever chip is selected, one holds the bus: no part it can name.
+    {"chip holds the bus low under every bank's first page", IN_FRAME, NAMES_NOTHING, "", nullptr,
+     "", true, false},
     // A part named in words no row above knows: named, of no known kind.
     {"CE of U{n}", ANYWHERE, NAMES_SHARED, "CE of U{0}", nullptr, "named", false, false},
     {"DIP {n}", ANYWHERE, NAMES_SHARED, "DIP {0}", nullptr, "named", false, false},
@@ -282,22 +251,12 @@ void add_part(std::vector<BenchNamedPart>& parts, const Phrase& ph, const std::s
             p.chip = (int)numbers[0];
             p.part = name;
             break;
-        case NAMES_REGISTER_BITS:
-            p.card = true;
-            for (const RegisterBits& r : REGISTER_BITS) {
-                if (name != r.name) continue;
-                long changed = numbers[0] ^ numbers[1];
-                for (int bit = 0; bit < 8; bit++) {
-                    if (!(changed >> bit & 1)) continue;
-                    p.part = r.part + std::to_string(r.first + bit);
-                    p.kind = numbers[1] >> bit & 1 ? r.kind_set : r.kind_clear;
-                    parts.push_back(p);
-                }
-            }
-            return;
     }
     parts.push_back(p);
 }
+
+// When set, each phrase that matched is marked here (one flag a row).
+std::vector<bool>* phrases_matched = nullptr;
 
 // The parts of one reading (the text before or after ", or ").
 void read_reading(const std::string& text, unsigned place, int chip, int finding, bool alternative,
@@ -317,6 +276,7 @@ void read_reading(const std::string& text, unsigned place, int chip, int finding
             pos++;
             continue;
         }
+        if (phrases_matched) (*phrases_matched)[found - PHRASES] = true;
         add_part(parts, *found, filled(found->part, numbers), numbers, chip, finding, alternative);
         if (found->part2)
             add_part(parts, *found, filled(found->part2, numbers), numbers, chip, finding,
@@ -450,4 +410,17 @@ std::string bench_named_parts_json(const std::vector<BenchNamedPart>& parts) {
         j += "}";
     }
     return j + "]";
+}
+
+std::vector<std::string> bench_phrases_unused(const std::vector<std::string>& outputs) {
+    std::vector<bool> matched(sizeof PHRASES / sizeof PHRASES[0], false);
+    phrases_matched = &matched;
+    for (const std::string& output : outputs) bench_read_named_parts(output);
+    phrases_matched = nullptr;
+    std::vector<std::string> unused;
+    for (size_t i = 0; i < matched.size(); i++)
+        // The rows for words no other row knows name no kind: nothing prints them on purpose.
+        if (!matched[i] && std::string(PHRASES[i].kind) != "named")
+            unused.push_back(PHRASES[i].pattern);
+    return unused;
 }

@@ -38,6 +38,12 @@ std::vector<BenchNamedPart> bench_finding_parts(const std::string& text, int chi
 std::vector<BenchNamedPart> bench_thorough_finding_parts(const std::string& text, int chip,
                                                          int finding);
 
+// The phrases (their patterns) that no finding of `outputs` (whole
+// reports, or frame test lines) matched, leaving out the rows that catch a
+// part named in words no other row knows: what the program no longer
+// prints, or what the reports given do not show.
+std::vector<std::string> bench_phrases_unused(const std::vector<std::string>& outputs);
+
 // The "named" list of the results file: a JSON array.
 std::string bench_named_parts_json(const std::vector<BenchNamedPart>& parts);
 

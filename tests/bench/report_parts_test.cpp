@@ -1,10 +1,14 @@
-// The named parts read from the report's text: a table of findings as the
-// report prints them and the parts each must give, and whole reports for
+// The named parts read from the report's text: every finding the program
+// printed in the fault-coverage table (docs/coverage.md, held to the
+// program by the test fault_coverage) must name the part the table says it
+// names; a table of findings for the phrases' own forms; whole reports for
 // the order of the findings, the alternatives and the windows.
 #include "bench/output/report_parts.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -90,25 +94,7 @@ TEST(ReportParts, EachPhraseNamesItsPart) {
         {"0xD000 nothing answers; 0xE000 stuck at 0x00 (a chip holds the bus); under page 32 "
          "(bank 1, U3): 0xD000 nothing answers.",
          -1, ""},
-        {"intermittent: the bank-mask register read 0x3F at the start and 0x3D after the test "
-         "(1 error).",
-         0, "bank-mask bit 1|reads-0|card|run 1 pages -1--1"},
-        {"intermittent: the DIP 1-4 register read 0x01 at the start and 0x05 after the test.", 0,
-         "DIP 3|on|card|run 1 pages -1--1"},
-        {"intermittent: the DIP 5-6 register read 0x02 at the start and 0x00 after the test.", 0,
-         "DIP 6|off|card|run 1 pages -1--1"},
-        {"intermittent: the BUILD_ID register read 0x08 at the start and 0x88 after the test.", 0,
-         "build bit 7|changed|card|run 1 pages -1--1"},
-        {"intermittent: the hardware version register read 0x11 at the start and 0x10 after the "
-         "test.",
-         0, "hw-version bit 0|changed|card|run 1 pages -1--1"},
         {"reads 0x5A whatever is written: U4 does not drive the bus.", 4, "U4|not-driven|chip"},
-        {"intermittent: read another address's bytes (read XOR written 0x01: A0 or A8, or "
-         "page-register bit 0) in run 1, addr^data pass, pages 32-63; the lines test good after "
-         "the test.",
-         3,
-         "A0 of U3|aliased|chip|run 1 pages 32-63; A8 of U3|aliased|chip|alt|run 1 pages 32-63; "
-         "page-register bit 0|named|card|alt|run 1 pages 32-63"},
         {"intermittent: read the previous pass's 0x00: writes did not reach U3 in run 1, 0xFF "
          "pass, pages 49-51, 56-59;",
          3, "U3|writes-lost|chip|run 1 pages 49-51"},
@@ -121,6 +107,68 @@ TEST(ReportParts, EachPhraseNamesItsPart) {
         for (const BenchNamedPart& p : bench_finding_parts(c.text, c.chip, 7))
             EXPECT_EQ(p.finding, 7);
     }
+}
+
+// The cells of a row of a Markdown table, without their blanks.
+std::vector<std::string> table_cells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::string cell;
+    for (size_t i = 1; i < row.size(); i++) {
+        if (row[i] == '|' && row[i - 1] != '\\') {
+            size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+            cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+            cell.clear();
+        } else {
+            cell += row[i];
+        }
+    }
+    return cells;
+}
+
+// The table's name of a part as the results file names it.
+std::string as_named(std::string part) {
+    if (part.rfind("one cell of ", 0) == 0) part = part.substr(12);
+    if (part.rfind("hardware-version bit ", 0) == 0) part = "hw-version bit " + part.substr(21);
+    if (part.rfind("BUILD_ID bit ", 0) == 0) part = "build bit " + part.substr(13);
+    // "CE of U3 and U4": two chip enables shorted.
+    size_t and_at = part.find(" and U");
+    if (part.rfind("CE of ", 0) == 0 && and_at != std::string::npos)
+        part = part.substr(0, and_at) + " and CE of " + part.substr(and_at + 5);
+    return part;
+}
+
+// Each finding the program printed in the coverage table that the table
+// calls right names first the part the table says: the phrases read the
+// program's own words, as the program prints them now.
+TEST(ReportParts, TheCoverageTablesRightFindingsNameTheirPart) {
+    std::ifstream in(std::string(BANKTEST_SOURCE_DIR) + "/docs/coverage.md");
+    ASSERT_TRUE(in) << "docs/coverage.md";
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("| ", 0) != 0) continue;
+        std::vector<std::string> c = table_cells(line);
+        // | Fault | Bench words | Exit | Banks reported | Part to name | Named first | Right | Note
+        // |
+        if (c.size() != 8 || c[6] != "yes" || c[4] == "-" || c[5] == "-") continue;
+        SCOPED_TRACE(line);
+        std::string text = c[5];
+        int chip = 0;
+        if (text.rfind("Frame test: ", 0) == 0) {
+            chip = -1;
+            text = text.substr(12);
+        } else if (text[0] == 'U' && text.find(": ") < 4) {
+            chip = std::stoi(text.substr(1));
+            text = text.substr(text.find(": ") + 2);
+        }
+        std::vector<BenchNamedPart> parts = bench_finding_parts(text, chip, 0);
+        ASSERT_FALSE(parts.empty()) << "names nothing";
+        EXPECT_EQ(parts[0].part, as_named(c[4]));
+        EXPECT_FALSE(parts[0].alternative);
+        if (c[4].rfind("one cell of ", 0) == 0) EXPECT_EQ(parts[0].kind, "cell");
+        rows++;
+    }
+    EXPECT_GT(rows, 80);  // the table was read
 }
 
 TEST(ReportParts, AWholeReportInOrderCardLinesFirst) {
