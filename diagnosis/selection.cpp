@@ -294,6 +294,30 @@ static uint8_t first_check_run(void) {
     return run;
 }
 
+// How far a choice's aliases inside the banks are from the page lines the
+// walk after the test saw aliased in each: of choices of one size, the
+// nearest are kept (in catalogue order where they are as near), so that a
+// bridge of a bank bit is named with the within-bank bit the walk shows.
+static int alias_misfit(const SelectChoice& c) {
+    int misfit = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (diagnosis_fitted(bank))
+            misfit +=
+                diagnosis_bit_count(c.alias[bank] ^ (bank_evidence[bank].walk_lines & PAGE_LINES));
+    return misfit;
+}
+
+static void keep_by_fit(SelectChoice kept[SELECT_MAX_CHOICES], int* count, const SelectChoice& c) {
+    int misfit = alias_misfit(c);
+    int at = *count;
+    while (at > 0 && alias_misfit(kept[at - 1]) > misfit) at--;
+    if (at >= SELECT_MAX_CHOICES) return;
+    int last = *count < SELECT_MAX_CHOICES ? *count : SELECT_MAX_CHOICES - 1;
+    for (int k = last; k > at; k--) kept[k] = kept[k - 1];
+    kept[at] = c;
+    if (*count < SELECT_MAX_CHOICES) (*count)++;
+}
+
 void explain_selection(const DataLineFindings& data, const CheckLineFindings& check, uint8_t cells,
                        SelectFindings* found) {
     SelectFindings& x = *found;
@@ -335,7 +359,7 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
                 if (cost > found_cost) continue;
                 if (cost < found_cost) kept_count = 0;
                 found_cost = cost;
-                if (kept_count < SELECT_MAX_CHOICES) kept[kept_count++] = c;
+                keep_by_fit(kept, &kept_count, c);
             }
         if (kept_count && found_cost < best) {
             best = found_cost;
