@@ -1,0 +1,337 @@
+// The diagnosis on the simulated card, case by case in one table, each case
+// a fault the card is given (or evidence a test leaves) and what the
+// diagnosis must make of it: every fault of each layer's catalogue is
+// found again from the probes it leaves; a page-register bit stuck each way
+// predicts, and is named with, its own direction; the limit of wrong bytes
+// below which a bank has a bad cell; the data-line probe's bytes; a window
+// of an address line while a pass wrote, which only the byte the previous
+// pass left tells apart.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "card/card.h"
+#include "diagnosis/cells.h"
+#include "diagnosis/data_line_catalogue.h"
+#include "diagnosis/explanation.h"
+#include "diagnosis/select_catalogue.h"
+#include "memtest/board_check.h"
+#include "memtest/evidence.h"
+#include "memtest/fault.h"
+#include "memtest/sequencer.h"
+#include "memtest/test_state.h"
+#include "report/card_lines.h"
+#include "tests/fault_records.h"
+#include "tests/program_pc.h"
+
+namespace {
+
+// How much of the test a case runs before the diagnosis: only the probes
+// that follow a failed test (the banks it names failed), the card-wide
+// check and the probes, the whole test, or nothing (the case sets the
+// evidence itself).
+enum CaseRun { PROBES, CHECK_AND_PROBES, WHOLE_TEST, EVIDENCE_ONLY };
+
+struct DiagnosisCase {
+    std::string name;
+    uint8_t banks;
+    std::vector<SimBoardFault> board;
+    std::vector<std::pair<int, SimFault>> chips;
+    CaseRun run;
+    std::function<void()> evidence;  // EVIDENCE_ONLY: sets the records and the evidence
+    std::function<void(const std::string& card_lines)> expect;
+};
+
+SimBoardFault board_fault(SimBoardFaultKind kind, int a, int b, bool high) {
+    return SimBoardFault{kind, (uint8_t)a, (uint8_t)b, high, 0, 0};
+}
+
+// The card lines the report prints for the explanation.
+std::string card_lines() {
+    testing::internal::CaptureStdout();
+    report_card_lines();
+    return testing::internal::GetCapturedStdout();
+}
+
+void diagnose(const DiagnosisCase& c) {
+    SimCardConfig card = test_card(c.banks);
+    for (size_t i = 0; i < c.board.size(); i++) card.board_faults[i] = c.board[i];
+    for (const auto& chip : c.chips) card.faults[chip.first] = chip.second;
+    attach_program_pc(card);
+    ASSERT_TRUE(card_identify(0x268));
+    card_info.frame_seg = 0xD000;
+    evidence_reset();
+    if (c.run == WHOLE_TEST) {
+        ASSERT_GT(test_run_all(1), 0);
+    } else if (c.run == EVIDENCE_ONLY) {
+        c.evidence();
+    } else {
+        if (c.run == CHECK_AND_PROBES) {
+            int32_t errors[BANK_COUNT] = {};
+            evidence_pass = PASS_BOARD_CHECK;
+            test_board_check(errors);
+            for (int bank = 0; bank < BANK_COUNT; bank++)
+                evidence_count((uint16_t)bank, errors[bank]);
+            evidence_pass = PASS_NONE;
+            for (int bank = 0; bank < BANK_COUNT; bank++)
+                if (errors[bank]) chip_state[bank] = CHIP_FAILED;
+        } else {
+            // Every fitted bank failed its own tests, with many wrong bytes.
+            for (int bank = 0; bank < BANK_COUNT; bank++) {
+                if (!((c.banks >> bank) & 1)) continue;
+                chip_state[bank] = CHIP_FAILED;
+                bank_faults[bank] =
+                    fault_record_masks((uint16_t)(bank * 32), 0, 0x00, 0xFF, 0x00, 0xFF, 0xFF);
+                bank_evidence[bank].pass[0].count = 100000;
+            }
+        }
+        test_probe_hidden_banks();
+        test_board_walk_evidence();
+        test_probe_data_lines();
+    }
+    explain_evidence();
+}
+
+bool same_line_fault(const LineFault& a, const LineFault& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == LINES_STUCK) return a.high == b.high && a.low == b.low;
+    if (a.kind == LINES_BRIDGED) return a.a == b.a && a.b == b.b && a.wired_or == b.wired_or;
+    return true;
+}
+
+// The data-line catalogue, each entry injected on the shared lines of four
+// banks: the data-line stage finds that entry.
+void add_data_line_catalogue(std::vector<DiagnosisCase>& cases) {
+    for (const LineFault& f : DATA_LINE_CATALOGUE) {
+        DiagnosisCase c;
+        c.banks = 0x0F;
+        c.run = PROBES;
+        if (f.kind == LINES_STUCK) {
+            int line = __builtin_ctz(f.high | f.low);
+            c.board = {board_fault(SIM_BOARD_DATA_BIT, line, 0, f.high != 0)};
+            c.name = "data-line catalogue: D" + std::to_string(line) + (f.high ? " high" : " low");
+        } else if (f.kind == LINES_BRIDGED) {
+            c.board = {board_fault(SIM_BOARD_DATA_BRIDGE, f.a, f.b, f.wired_or != 0)};
+            c.name = "data-line catalogue: D" + std::to_string(f.a) + " and D" +
+                     std::to_string(f.b) + (f.wired_or ? " OR" : " AND");
+        } else {
+            c.name = "data-line catalogue: none";
+        }
+        LineFault want = f;
+        c.expect = [want](const std::string&) {
+            EXPECT_TRUE(same_line_fault(explanation.data.bus, want))
+                << "found kind " << (int)explanation.data.bus.kind << " high "
+                << (int)explanation.data.bus.high << " low " << (int)explanation.data.bus.low
+                << " lines " << (int)explanation.data.bus.a << "," << (int)explanation.data.bus.b;
+        };
+        cases.push_back(c);
+    }
+}
+
+SimBoardFault as_board_fault(const SelectFault& f) {
+    switch (f.kind) {
+        case SELECT_CE_ACTIVE:
+            return board_fault(SIM_BOARD_CE_ACTIVE, f.a, 0, false);
+        case SELECT_CE_SHORT:
+            return board_fault(SIM_BOARD_CE_SHORT, f.a, f.b, false);
+        case SELECT_PAGE_BIT:
+            return board_fault(SIM_BOARD_PAGE_BIT, f.a, 0, f.high != 0);
+        default:
+            return board_fault(SIM_BOARD_PAGE_BRIDGE, f.a, f.b, f.high != 0);
+    }
+}
+
+bool same_select_fault(const SelectFault& a, const SelectFault& b) {
+    return a.kind == b.kind && a.a == b.a && a.b == b.b && a.high == b.high;
+}
+
+// A bridge of a bank bit with bit 1-4 of the page through an AND, which
+// the card-wide walk reads like the bank bit stuck and like its bridge with
+// bit 0: the three are kept as choices of one size, that one last.
+bool walk_cannot_tell(const SelectFault& f) {
+    return f.kind == SELECT_PAGE_BRIDGE && f.a > 0 && f.a < PAGE_REG_FIRST_BANK_BIT && !f.high;
+}
+
+// The bank-selection catalogue, each entry injected on eight banks: the
+// bank-selection stage names it (among the choices of the same size where
+// the card cannot tell them apart).
+void add_select_catalogue(std::vector<DiagnosisCase>& cases) {
+    for (const SelectFault& f : SELECT_CATALOGUE) {
+        if (walk_cannot_tell(f)) continue;
+        DiagnosisCase c;
+        c.banks = 0xFF;
+        // A bridge of a bank bit with a bit of the page within the bank
+        // fails the banks' own tests (two of a bank's pages are one cell);
+        // the others leave them passing, for the card-wide check to see.
+        c.run = f.kind == SELECT_PAGE_BRIDGE && f.a < PAGE_REG_FIRST_BANK_BIT ? PROBES
+                                                                              : CHECK_AND_PROBES;
+        c.board = {as_board_fault(f)};
+        c.name = "bank-selection catalogue: kind " + std::to_string(f.kind) + " " +
+                 std::to_string(f.a) + " " + std::to_string(f.b) + " " + std::to_string(f.high);
+        SelectFault want = f;
+        c.expect = [want](const std::string& lines) {
+            bool found = false;
+            for (int i = 0; i < explanation.select.choices; i++) {
+                const SelectChoice& choice = explanation.select.choice[i];
+                found = found || (choice.faults == 1 && same_select_fault(choice.fault[0], want));
+            }
+            EXPECT_TRUE(found) << lines;
+        };
+        cases.push_back(c);
+    }
+}
+
+std::vector<DiagnosisCase> diagnosis_cases() {
+    std::vector<DiagnosisCase> cases;
+    add_data_line_catalogue(cases);
+    add_select_catalogue(cases);
+    // A bank bit stuck one way sends the banks with it the other way to
+    // empty positions, the other way the absent banks' pages to fitted
+    // ones: the prediction and the words go by its direction.
+    for (int high = 0; high < 2; high++) {
+        DiagnosisCase c;
+        c.name = std::string("page-register bit 6 stuck ") + (high ? "high" : "low") +
+                 " with banks 0, 1 and 4 fitted";
+        c.banks = 0x13;
+        c.run = CHECK_AND_PROBES;
+        c.board = {board_fault(SIM_BOARD_PAGE_BIT, 6, 0, high)};
+        c.expect = [high](const std::string& lines) {
+            ASSERT_GE(explanation.select.choices, 1) << lines;
+            const SelectChoice& best = explanation.select.choice[0];
+            ASSERT_EQ(best.faults, 1) << lines;
+            EXPECT_EQ(best.fault[0].kind, SELECT_PAGE_BIT) << lines;
+            EXPECT_EQ(best.fault[0].a, 6) << lines;
+            EXPECT_EQ(best.fault[0].high, high) << lines;
+            EXPECT_EQ(best.floats, high ? 0x13 : 0x00) << lines;
+            EXPECT_NE(lines.find(high ? "banks with it clear decode to empty positions"
+                                      : "the pages of absent banks reach fitted ones"),
+                      std::string::npos)
+                << lines;
+        };
+        cases.push_back(c);
+    }
+    // The limit of a bad cell: fewer wrong bytes than LINE_FAULT_ERRORS, at
+    // more than one address, are cells; that many are a line's.
+    for (int32_t errors : {(int32_t)LINE_FAULT_ERRORS - 1, (int32_t)LINE_FAULT_ERRORS}) {
+        DiagnosisCase c;
+        c.name = std::to_string(errors) + " wrong bytes at several addresses";
+        c.banks = 0x0F;
+        c.run = EVIDENCE_ONLY;
+        c.evidence = [errors] {
+            chip_state[2] = CHIP_FAILED;
+            bank_faults[2] = fault_record_masks(64, 0x0100, 0x00, 0x10, 0x00, 0x10, 0x10);
+            bank_evidence[2].pass[0].count = errors;
+            test_probe_data_lines();
+        };
+        c.expect = [errors](const std::string&) {
+            EXPECT_EQ((explain_cells() >> 2) & 1, errors < LINE_FAULT_ERRORS);
+            EXPECT_EQ((explanation.few_errors >> 2) & 1, errors < LINE_FAULT_ERRORS);
+        };
+        cases.push_back(c);
+    }
+    // The data-line probe sets each line alone, then clears each alone: a
+    // healthy bank reads back every such byte, so that a line stuck, or two
+    // lines bridged, show whichever way they go.
+    {
+        DiagnosisCase c;
+        c.name = "the data-line probe of a healthy bank";
+        c.banks = 0x01;
+        c.run = EVIDENCE_ONLY;
+        c.evidence = [] { test_probe_data_lines(); };
+        c.expect = [](const std::string&) {
+            const BankEvidence& e = bank_evidence[0];
+            EXPECT_EQ(e.data_seen, DATA_RIGHT);
+            for (int line = 0; line < 8; line++) {
+                bool alone_high = false, alone_low = false;
+                for (uint8_t read : e.probe_reads) {
+                    alone_high = alone_high || read == (uint8_t)(1u << line);
+                    alone_low = alone_low || read == (uint8_t) ~(1u << line);
+                }
+                EXPECT_TRUE(alone_high && alone_low) << "D" << line;
+            }
+        };
+        cases.push_back(c);
+    }
+    // A9 stuck high while bank 1's 0x55 pass wrote: the cells with A9
+    // clear kept the 0xFF pass's byte. That byte, and no other pass's, is
+    // what tells the line from a chip holding the bus.
+    {
+        SimFault f = chip_fault(SIM_FAULT_ADDR_HIGH);
+        f.line = 9;
+        f.at_pages = 5 + 320 + 2 * 64 + 1;
+        f.until_pages = f.at_pages + 31;
+        DiagnosisCase c;
+        c.name = "A9 of U3 stuck high while the 0x55 pass wrote bank 1";
+        c.banks = 0x03;
+        c.run = WHOLE_TEST;
+        c.chips = {{1, f}};
+        c.expect = [](const std::string&) {
+            ASSERT_TRUE((explanation.windows.intermittent >> 1) & 1);
+            const WindowFinding& w = explanation.windows.bank[1];
+            EXPECT_EQ(w.kind, WINDOW_ADDRESS_LINE);
+            EXPECT_EQ(w.line, 9);
+            EXPECT_EQ(w.pass, 2);
+            EXPECT_EQ(w.run, 1);
+        };
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+// Each layer's catalogue holds every fault of its kinds the card's lines
+// allow, once: a line stuck either way or two bridged either way of the
+// eight data lines; a chip enable always active or two shorted of the eight
+// banks, a bank bit stuck either way, a bank bit bridged either way with
+// any lower bit of the page register.
+TEST(DiagnosisCases, EachCatalogueHoldsEveryFaultOfItsKinds) {
+    std::vector<LineFault> data;
+    for (int a = 0; a < 8; a++)
+        for (int high = 0; high < 2; high++)
+            data.push_back(
+                LineFault{LINES_STUCK, (uint8_t)(high << a), (uint8_t)(!high << a), 0, 0, 0});
+    for (int a = 0; a < 8; a++)
+        for (int b = a + 1; b < 8; b++)
+            for (int wired_or = 0; wired_or < 2; wired_or++)
+                data.push_back(
+                    LineFault{LINES_BRIDGED, 0, 0, (uint8_t)a, (uint8_t)b, (uint8_t)wired_or});
+    data.push_back(LineFault{LINES_OK, 0, 0, 0, 0, 0});
+    EXPECT_EQ(data.size(), (size_t)DATA_LINE_CANDIDATES);
+    for (const LineFault& want : data) {
+        int found = 0;
+        for (const LineFault& f : DATA_LINE_CATALOGUE) found += same_line_fault(f, want);
+        EXPECT_EQ(found, 1) << (int)want.kind << " " << (int)want.high << " " << (int)want.low
+                            << " " << (int)want.a << " " << (int)want.b;
+    }
+    std::vector<SelectFault> select;
+    for (int a = 0; a < BANK_COUNT; a++)
+        select.push_back(SelectFault{SELECT_CE_ACTIVE, (uint8_t)a, 0, 0});
+    for (int a = 0; a < BANK_COUNT; a++)
+        for (int b = a + 1; b < BANK_COUNT; b++)
+            select.push_back(SelectFault{SELECT_CE_SHORT, (uint8_t)a, (uint8_t)b, 0});
+    for (int bit = PAGE_REG_FIRST_BANK_BIT; bit < 8; bit++)
+        for (int high = 0; high < 2; high++) {
+            select.push_back(SelectFault{SELECT_PAGE_BIT, (uint8_t)bit, 0, (uint8_t)high});
+            for (int low = 0; low < bit; low++)
+                select.push_back(
+                    SelectFault{SELECT_PAGE_BRIDGE, (uint8_t)low, (uint8_t)bit, (uint8_t)high});
+        }
+    EXPECT_EQ(select.size(), (size_t)SELECT_CANDIDATES);
+    for (const SelectFault& want : select) {
+        int found = 0;
+        for (const SelectFault& f : SELECT_CATALOGUE) found += same_select_fault(f, want);
+        EXPECT_EQ(found, 1) << (int)want.kind << " " << (int)want.a << " " << (int)want.b << " "
+                            << (int)want.high;
+    }
+}
+
+TEST(DiagnosisCases, EachFaultIsNamedFromWhatItLeaves) {
+    for (const DiagnosisCase& c : diagnosis_cases()) {
+        SCOPED_TRACE(c.name);
+        diagnose(c);
+        c.expect(card_lines());
+    }
+}
+
+}  // namespace
