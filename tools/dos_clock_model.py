@@ -68,6 +68,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dos_elf  # noqa: E402
 import dos_inner_loops  # noqa: E402
 
 ISA_CYCLE_NS = 720.0
@@ -103,7 +104,6 @@ DOS_CALL_INSTRUCTIONS = 300
 # The thorough test's panel: drawn every so many pages of an element (the
 # program's PANEL_PAGES_A_OP over the element's op count).
 PANEL_PAGES_A_OP = 64
-MARCH_ELEMENT_BYTES = 26  # background, descending, op count, 11 ops of kind and inversion, pause
 
 # Clock counts by operation and operand form: r register, i immediate, m
 # memory; the destination first (Intel order). Forms not listed are refused.
@@ -144,24 +144,6 @@ OPS = {"mov": "mov", "movzbl": "movz", "movzwl": "movz", "movzbw": "movz", "movs
        "pop": "pop", "cld": "cld"}
 PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3}
 SEGMENTS = {"%cs", "%ds", "%es", "%fs", "%gs", "%ss"}
-STRING = re.compile(r"^(rep[a-z]*\s+)?(stos|lods|movs|scas|cmps)[bwl]?\b")
-
-
-def disassemble(elf):
-    """Every function's instructions: address, text and raw bytes."""
-    out = subprocess.run(["objdump", "-d", "-m", "i8086", "--insn-width=16", elf],
-                         check=True, capture_output=True, text=True).stdout
-    functions, current = {}, None
-    for line in out.splitlines():
-        m = re.match(r"^[0-9a-f]+ <([^>]+)>:$", line)
-        if m:
-            current = functions.setdefault(m.group(1), [])
-            continue
-        m = re.match(r"^\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t(.*)$", line)
-        if current is not None and m:
-            raw = bytes(int(b, 16) for b in m.group(2).split())
-            current.append((int(m.group(1), 16), re.sub(r"\s+", " ", m.group(3).strip()), raw))
-    return functions
 
 
 def components(raw):
@@ -236,7 +218,7 @@ def clocks_of(table, ins, next_ins, taken, run):
     while prefixes < len(raw) and raw[prefixes] in PREFIXES - {0xF2, 0xF3}:
         prefixes += 1
     prefix_cost = prefixes * t["prefix"]
-    s = STRING.match(text)
+    s = dos_elf.STRING.match(text)
     if s:
         op = s.group(2)
         if s.group(1):
@@ -279,7 +261,7 @@ def price_loop(table, body, runs):
     clocks = 0
     for i, ins in enumerate(body):
         nxt = body[i + 1] if i + 1 < len(body) else body[0]
-        jump = dos_inner_loops.JUMP.match(ins[1])
+        jump = dos_elf.JUMP.match(ins[1])
         taken = False
         if jump:
             target = int(jump.group(2), 16)
@@ -325,7 +307,7 @@ def all_paths(body, limit=64):
             if i == len(body) - 1:
                 paths.append(path)
                 break
-            m = dos_inner_loops.JUMP.match(ins[1])
+            m = dos_elf.JUMP.match(ins[1])
             target = int(m.group(2), 16) if m else None
             if m and target in index and target > ins[0]:
                 if ins[1].startswith("jmp"):
@@ -394,41 +376,28 @@ def bus_bound_failed(machine_name, label, f):
     return True
 
 
-def read_data(elf, symbol):
-    """The bytes of a data symbol of the build (at its DS offset)."""
-    symbols = subprocess.run(["nm", "-S", elf], check=True, capture_output=True,
-                             text=True).stdout
-    at = size = None
-    for line in symbols.splitlines():
-        parts = line.split()
-        if len(parts) == 4 and parts[3] == symbol:
-            at, size = int(parts[0], 16), int(parts[1], 16)
-    if at is None:
-        return None
-    memory = {}
-    for section in (".data", ".rodata"):
-        dump = subprocess.run(["objdump", "-s", "-j", section, elf], capture_output=True,
-                              text=True).stdout
-        for line in dump.splitlines():
-            m = re.match(r"^ ([0-9a-f]+) ((?:[0-9a-f]{2,8} ){1,4})", line)
-            if m:
-                data = bytes.fromhex("".join(m.group(2).split()))
-                for k, byte in enumerate(data):
-                    memory.setdefault(int(m.group(1), 16) + k, byte)
-    return bytes(memory.get(at + k, 0) for k in range(size))
-
-
 def march_elements(elf):
-    """The build's MARCH table: each element's direction, ops (write?,
-    inverted?) and pause; None without one."""
-    table = read_data(elf, "MARCH")
-    if table is None or len(table) % MARCH_ELEMENT_BYTES:
+    """The build's MARCH table, read by the names of its records' fields
+    and of the op kinds: each element's direction, ops (write?, inverted?)
+    and pause; None without one."""
+    table = dos_elf.read_data(elf, "MARCH")
+    if table is None:
         return None
+    debug = dos_elf.Debug(elf)
+    size, element = debug.record("MarchElement")
+    _, op = debug.record("MarchOp")
+    write = debug.enumeration("MarchOpKind")["MARCH_WRITE"]
+    if len(table) % size:
+        sys.exit(f"FAIL: MARCH is {len(table)} bytes, no whole number of {size}-byte elements")
     elements = []
-    for e in range(len(table) // MARCH_ELEMENT_BYTES):
-        raw = table[e * MARCH_ELEMENT_BYTES:(e + 1) * MARCH_ELEMENT_BYTES]
-        ops = [(raw[3 + 2 * i] == 1, raw[4 + 2 * i] == 1) for i in range(raw[2])]
-        elements.append({"down": raw[1] == 1, "ops": ops})
+    for e in range(len(table) // size):
+        raw = table[e * size:(e + 1) * size]
+        ops = []
+        for i in range(dos_elf.field(raw, element, "op_count")):
+            one = dos_elf.member_bytes(raw, element, "ops", i)
+            ops.append((dos_elf.field(one, op, "kind") == write,
+                        dos_elf.field(one, op, "inverted") == 1))
+        elements.append({"down": dos_elf.field(raw, element, "descending") == 1, "ops": ops})
     return elements
 
 
@@ -561,7 +530,7 @@ def main():
         bus_bound = args[args.index("--bus-bound") + 1]
     bench = args[args.index("--bench") + 1] if "--bench" in args else None
     program = args[args.index("--program") + 1] if "--program" in args else None
-    functions = disassemble(elf)
+    functions = dos_elf.disassemble(elf)
     loops = find_loops(functions)
     failed = False
     print(f"ISA frame cycle {ISA_CYCLE_NS:.0f} ns; per frame access the CPU time and the time "
@@ -661,4 +630,5 @@ def main():
         sys.exit(1)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -6,37 +6,18 @@ frame). Usage: dos_inner_loops.py ELF [--check WRITE_MAX VERIFY_MAX]
 With --check it fails when a write loop (frame stores) or a verify loop
 (frame loads) takes more instructions a byte than allowed. Each iteration
 of a repeated string instruction counts as one instruction and one byte."""
+import os
 import re
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dos_elf  # noqa: E402
 
 # The functions that hold the bank tests' page loops, whether gcc inlines
 # the loops into them or not, and the platform's runs of a far window.
-LOOP_HOMES = re.compile(
-    r"^[0-9a-f]+ <(_ZL\w*(write|verify|run_pass)\w*|_Z\d+plat_far_(fill|scan)\w*)>:$")
-LINE = re.compile(r"^\s*([0-9a-f]+):\t(.*)$")
-JUMP = re.compile(r"^(j\w+|loop\w*)\s+([0-9a-f]+)\b")
-# A string instruction, repeated or not; group 1 is the repeat prefix.
-STRING = re.compile(r"^(rep[a-z]*\s+)?(stos|lods|movs|scas|cmps)[bwl]?\b")
+LOOP_HOMES = re.compile(r"^(_ZL\w*(write|verify|run_pass)\w*|_Z\d+plat_far_(fill|scan)\w*)$")
+JUMP, STRING = dos_elf.JUMP, dos_elf.STRING
 PAGE_BYTES = 16384
-
-
-def disassemble(elf):
-    out = subprocess.run(["objdump", "-d", "-m", "i8086", "--no-show-raw-insn", elf],
-                         check=True, capture_output=True, text=True).stdout
-    functions, current = {}, None
-    for line in out.splitlines():
-        m = LOOP_HOMES.match(line)
-        if m:
-            current = functions.setdefault(m.group(1), [])
-            continue
-        if not line.strip():
-            current = None
-            continue
-        m = LINE.match(line)
-        if current is not None and m:
-            current.append((int(m.group(1), 16), re.sub(r"\s+", " ", m.group(2).strip())))
-    return functions
 
 
 def inner_loops(code):
@@ -138,7 +119,8 @@ def main():
     if len(sys.argv) == 5 and sys.argv[2] == "--check":
         limits = {"write": int(sys.argv[3]), "verify": int(sys.argv[4])}
     failed, found = False, {"write": 0, "verify": 0}
-    for name, code in sorted(disassemble(elf).items()):
+    functions = dos_elf.disassemble(elf, LOOP_HOMES)
+    for name, code in sorted((n, [(a, t) for a, t, _ in c]) for n, c in functions.items()):
         runs = string_accesses(code)
         for body in page_loops(code):
             instructions, stores, loads = frame_bytes(body, runs)

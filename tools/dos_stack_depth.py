@@ -11,8 +11,10 @@ the stack the linker script reserves (__stack_top - __stack_floor in ELF)."""
 import argparse
 import os
 import re
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dos_elf  # noqa: E402
 
 NODE = re.compile(r'node: \{ title: "([^"]+)" label: "(.*?)"( shape : ellipse)? \}$')
 EDGE = re.compile(r'edge: \{ sourcename: "([^"]+)" targetname: "([^"]+)"')
@@ -87,9 +89,8 @@ def deepest(root, sizes, kinds, edges):
 
 
 def reserved_stack(elf):
-    out = subprocess.run(["nm", elf], check=True, capture_output=True, text=True).stdout
-    symbols = {p[2]: int(p[0], 16) for p in (l.split() for l in out.splitlines()) if len(p) == 3}
-    return symbols["__stack_top"] - symbols["__stack_floor"]
+    symbols = dos_elf.symbols(elf)
+    return symbols["__stack_top"][0] - symbols["__stack_floor"][0]
 
 
 def main():

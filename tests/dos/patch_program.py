@@ -7,8 +7,11 @@ on DOSBox, which always has a 386 and memory to spare:
              room for .bss and the stack, so that DOS gives the program
              less memory than it needs and the memory check refuses.
 Usage: patch_program.py ELF EXE old_cpu|no_memory OUT"""
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import dos_elf  # noqa: E402
 
 JMP_NEAR = 0xE9
 JMP_LENGTH = 3
@@ -25,11 +28,6 @@ def put_word(image, at, value):
     image[at:at + 2] = bytes([value & 0xFF, value >> 8])
 
 
-def symbols(elf):
-    nm = subprocess.run(["nm", elf], check=True, capture_output=True, text=True).stdout
-    return {p[2]: int(p[0], 16) for p in (l.split() for l in nm.splitlines()) if len(p) == 3}
-
-
 def main():
     elf, exe, refusal, out = sys.argv[1:5]
     image = bytearray(open(exe, "rb").read())
@@ -37,8 +35,8 @@ def main():
         sys.exit(f"FAIL: {exe} is no MZ executable")
     if refusal == "old_cpu":
         code = word(image, MZ_HEADER_PARAGRAPHS) * 16  # CS:0 in the file
-        names = symbols(elf)
-        at, target = names["start_checks"], names["old_cpu"]
+        names = dos_elf.symbols(elf)
+        at, target = names["start_checks"][0], names["old_cpu"][0]
         rel = (target - (at + JMP_LENGTH)) & 0xFFFF
         image[code + at:code + at + JMP_LENGTH] = bytes([JMP_NEAR, rel & 0xFF, rel >> 8])
     elif refusal == "no_memory":
