@@ -180,25 +180,45 @@ void ref_retention_cycle(RefCard& c, int bank, const SimFault& f) {
 // makes it after the model has seen it.
 uint64_t ref_now_ns() { return simclock_now_ns() + SIMCLOCK_CYCLE_NS; }
 
-// A coupling after a write of `value` over `old` at `addr`.
+// The coupling faults of two bits as the memory-test literature defines
+// them, between the aggressor bit (`mask` at `addr`) and the victim bit
+// (`victim_mask` at `victim`), each set off by a write and taking effect on
+// the victim after it, as the byte was written:
+//   CFin <t; invert>  a write that moves the aggressor bit the way t
+//                     (`rising`: from 0 to 1) inverts the victim bit;
+//   CFid <t; v>       such a write sets the victim bit to v (`forced`);
+//   CFst <s; v>       a write to either cell that leaves the aggressor bit
+//                     in state s (`state`) leaves the victim bit at v.
+bool ref_moved_the_way(const SimFault& f, uint8_t before, uint8_t after) {
+    bool was = (before & f.mask) != 0, now = (after & f.mask) != 0;
+    return was != now && now == f.rising;
+}
+
+void ref_set_victim(RefCard& c, int bank, const SimFault& f, bool level) {
+    uint8_t& victim = ref_byte(c, bank, f.victim);
+    victim = (uint8_t)(level ? victim | f.victim_mask : victim & ~f.victim_mask);
+}
+
 void ref_couple(RefCard& c, int bank, const SimFault& f, uint32_t addr, uint8_t old,
                 uint8_t value) {
-    uint8_t& victim = ref_byte(c, bank, f.victim);
-    auto force = [&] {
-        victim = (uint8_t)(f.forced ? victim | f.victim_mask : victim & ~f.victim_mask);
-    };
-    if (f.kind == SIM_FAULT_CF_STATE) {
-        bool aggressor_bit = (ref_byte(c, bank, f.addr) & f.mask) != 0;
-        if ((addr == f.addr || addr == f.victim) && aggressor_bit == f.state) force();
-        return;
+    switch (f.kind) {
+        case SIM_FAULT_CF_INVERT:
+            if (addr == f.addr && ref_moved_the_way(f, old, value))
+                ref_byte(c, bank, f.victim) ^= f.victim_mask;
+            return;
+        case SIM_FAULT_CF_IDEMPOTENT:
+            if (addr == f.addr && ref_moved_the_way(f, old, value))
+                ref_set_victim(c, bank, f, f.forced);
+            return;
+        case SIM_FAULT_CF_STATE: {
+            bool aggressor = (ref_byte(c, bank, f.addr) & f.mask) != 0;
+            if ((addr == f.addr || addr == f.victim) && aggressor == f.state)
+                ref_set_victim(c, bank, f, f.forced);
+            return;
+        }
+        default:
+            ADD_FAILURE() << "fault kind " << (int)f.kind << " is no coupling of a transition";
     }
-    if (addr != f.addr) return;
-    bool was = (old & f.mask) != 0, now = (value & f.mask) != 0;
-    if (was == now || now != f.rising) return;
-    if (f.kind == SIM_FAULT_CF_INVERT)
-        victim ^= f.victim_mask;
-    else
-        force();
 }
 
 // The faults set off by an operation on a bit that is no transition: a
@@ -554,19 +574,36 @@ RefPlaces ref_places(const SimCardConfig& cfg, std::mt19937_64& rng) {
     return p;
 }
 
-// Runs `s` through the bus and the model; false after the first difference
-// (reported), so that one fault does not report a thousand bytes.
-bool ref_run(const RefScenario& s, uint64_t seed) {
+// One case on its way: the scenario, the model, the random cycles' source
+// and where they go, and the cycles so far, for the report of a difference.
+struct RefRun {
+    const RefScenario& s;
+    uint64_t seed;
+    RefCard ref;
+    std::mt19937_64 rng;
+    RefPlaces places;
+    uint32_t cell = 0;  // the page step's faulty cell, when at_cell
+    bool at_cell = false;
+    std::string trace;
+    RefRun(const RefScenario& scenario, uint64_t case_seed) : s(scenario), seed(case_seed) {}
+};
+
+uint64_t ref_below(RefRun& r, uint64_t n) { return r.rng() % n; }
+
+// The card of the scenario, on the bus with the hooks and log it asks for,
+// and the model of it; false when a word is refused or a board fault has no
+// model.
+bool ref_attach(RefRun& r) {
     SimCardConfig cfg = SIMCARD_DEFAULTS;
-    cfg.bank_mask = s.bank_mask;
+    cfg.bank_mask = r.s.bank_mask;
     bool taken[SIMCARD_BANKS] = {};
     std::string error;
-    for (const std::string& w : s.chip_words)
+    for (const std::string& w : r.s.chip_words)
         if (!bench_parse_bank_fault(w, cfg, taken, error)) {
             ADD_FAILURE() << error;
             return false;
         }
-    for (const std::string& w : s.board_words)
+    for (const std::string& w : r.s.board_words)
         if (!bench_parse_board_fault(w, cfg, error)) {
             ADD_FAILURE() << error;
             return false;
@@ -578,154 +615,181 @@ bool ref_run(const RefScenario& s, uint64_t seed) {
         }
     simbus_reset();
     simcard_attach(cfg);
-    if (s.frame_hook) simcard_set_frame_cycle_hook(ref_count_frame_cycle);
-    if (s.watched) simcard_set_frame_access_hook(ref_count_frame_access, ref_count_frame_run);
-    if (s.logged) simbus_log_start(1u << 20);
+    if (r.s.frame_hook) simcard_set_frame_cycle_hook(ref_count_frame_cycle);
+    if (r.s.watched) simcard_set_frame_access_hook(ref_count_frame_access, ref_count_frame_run);
+    if (r.s.logged) simbus_log_start(1u << 20);
     ref_hooked_cycles = 0;
-    RefCard ref;
-    ref.cfg = cfg;
+    r.ref.cfg = cfg;
+    r.rng.seed(r.seed);
+    r.places = ref_places(cfg, r.rng);
+    return true;
+}
 
-    std::mt19937_64 rng(seed);
-    auto below = [&](uint64_t n) { return rng() % n; };
-    RefPlaces places = ref_places(cfg, rng);
-    // A page of the bank of a faulty cell, or any; an offset of the page's
-    // faulty cell, of the places, or any.
-    uint32_t cell = 0;
-    bool at_cell = false;
-    auto offset = [&] {
-        uint64_t r = below(6);
-        if (at_cell && r < 2) return cell & REF_OFFSET_MASK;
-        if (r < 5) return places.offsets[below(places.offsets.size())];
-        return (uint32_t)below(SIMCARD_PAGE_SIZE);
-    };
-    auto next_page = [&] {
-        at_cell = !places.cells.empty() && below(2);
-        if (at_cell) cell = places.cells[below(places.cells.size())];
-        uint32_t bank = at_cell ? cell / SIMCARD_BANK_SIZE : (uint32_t)below(8);
-        uint32_t page = at_cell && below(2) ? cell % SIMCARD_BANK_SIZE / SIMCARD_PAGE_SIZE
-                                            : places.pages[below(places.pages.size())];
-        return (uint8_t)(below(5) ? bank * 32 + page : below(256));
-    };
-    std::string trace;  // the cycles so far, for the report of a difference
-    auto differs = [&](const char* what, unsigned got, unsigned want) {
-        if (got == want) return false;
-        ADD_FAILURE() << s.text() << " (seed " << seed << "): " << what << " reads 0x" << std::hex
-                      << got << ", the model 0x" << want << std::dec << "\nafter:" << trace;
-        return true;
-    };
-    auto read_byte = [&](uint32_t off, const uint8_t* storage, uint64_t* plain_reads) {
-        uint8_t want = ref_frame_read(ref, REF_FRAME + off);
-        uint8_t got;
-        if (storage) {
-            got = storage[off];
-            ++*plain_reads;
-        } else {
-            got = simbus_mem_read(REF_FRAME + off);
-        }
-        return !differs(("frame byte " + std::to_string(off)).c_str(), got, want);
-    };
-    auto write_byte = [&](uint32_t off, uint8_t value, uint8_t* storage, uint64_t* plain_writes) {
-        ref_frame_write(ref, REF_FRAME + off, value);
-        if (storage) {
-            storage[off] = value;
-            ++*plain_writes;
-        } else {
-            simbus_mem_write(REF_FRAME + off, value);
-        }
-    };
+// An offset of the page step's faulty cell, of the places, or any.
+uint32_t ref_offset(RefRun& r) {
+    uint64_t pick = ref_below(r, 6);
+    if (r.at_cell && pick < 2) return r.cell & REF_OFFSET_MASK;
+    if (pick < 5) return r.places.offsets[ref_below(r, r.places.offsets.size())];
+    return (uint32_t)ref_below(r, SIMCARD_PAGE_SIZE);
+}
 
-    const int page_writes = 40;
-    for (int step = 0; step < page_writes; step++) {
-        uint8_t page = next_page();
-        trace += " page " + std::to_string(page);
-        simbus_port_write(SIMCARD_DEFAULTS.base, page);
-        ref_port_write(ref, SIMCARD_REG_PAGE, page);
-        for (int op = 0, ops = 1 + (int)below(24); op < ops; op++) {
-            switch (below(8)) {
-                case 0: {  // a register
-                    int reg = (int)below(SIMCARD_REGS);
-                    uint8_t got = simbus_port_read((uint16_t)(SIMCARD_DEFAULTS.base + reg));
-                    if (differs(("register " + std::to_string(reg)).c_str(),
-                                got & ref_driven_bits(reg), ref_port_read(ref, reg)))
-                        return false;
-                    break;
-                }
-                case 1: {  // a run of writes of one byte
-                    uint32_t start = offset(), count = 1 + (uint32_t)below(64);
-                    count = std::min(count, SIMCARD_PAGE_SIZE - start);
-                    uint8_t value = (uint8_t)rng();
-                    simbus_mem_write_run(REF_FRAME + start, count, value);
-                    for (uint32_t i = 0; i < count; i++)
-                        ref_frame_write(ref, REF_FRAME + start + i, value);
-                    trace += " run " + std::to_string(start) + "+" + std::to_string(count);
-                    break;
-                }
-                case 2: {  // the platform's run of accesses on the frame's plain storage
-                    const uint8_t* rs = simbus_plain_read_storage(REF_FRAME_BLOCK);
-                    uint8_t* ws = simbus_plain_write_storage(REF_FRAME_BLOCK);
-                    uint64_t reads = 0, writes = 0;
-                    for (int i = 0, n = 1 + (int)below(32); i < n; i++) {
-                        uint32_t off = offset();
-                        if (below(2)) {
-                            if (!read_byte(off, rs, &reads)) return false;
-                        } else {
-                            write_byte(off, (uint8_t)rng(), ws, &writes);
-                        }
-                    }
-                    if (reads || writes) simbus_count_plain(REF_FRAME_BLOCK, rs, ws, reads, writes);
-                    trace += " plain";
-                    // A run on the watched storage, shown to the card.
-                    uint8_t* watched = simbus_watched_storage(REF_FRAME_BLOCK);
-                    if (!watched) break;
-                    uint32_t start = offset(), count = 1 + (uint32_t)below(64);
-                    count = std::min(count, SIMCARD_PAGE_SIZE - start);
-                    bool write = below(2);
-                    for (uint32_t i = 0; i < count; i++) {
-                        uint32_t off = start + i;
-                        if (write) {
-                            uint8_t value = (uint8_t)rng();
-                            ref_frame_write(ref, REF_FRAME + off, value);
-                            watched[off] = value;
-                        } else if (differs(("watched byte " + std::to_string(off)).c_str(),
-                                           watched[off], ref_frame_read(ref, REF_FRAME + off))) {
-                            return false;
-                        }
-                    }
-                    simbus_watched_run(REF_FRAME_BLOCK, watched, write, start, count);
-                    trace += " watched " + std::to_string(start) + "+" + std::to_string(count);
-                    break;
-                }
-                case 3:
-                case 4: {
-                    uint32_t off = offset();
-                    uint8_t value = (uint8_t)rng();
-                    write_byte(off, value, nullptr, nullptr);
-                    trace += " w" + std::to_string(off);
-                    break;
-                }
-                default: {
-                    uint32_t off = offset();
-                    if (!read_byte(off, nullptr, nullptr)) return false;
-                    trace += " r" + std::to_string(off);
-                    break;
-                }
-            }
+// A page of the bank of a faulty cell, or any.
+uint8_t ref_next_page(RefRun& r) {
+    r.at_cell = !r.places.cells.empty() && ref_below(r, 2);
+    if (r.at_cell) r.cell = r.places.cells[ref_below(r, r.places.cells.size())];
+    uint32_t bank = r.at_cell ? r.cell / SIMCARD_BANK_SIZE : (uint32_t)ref_below(r, 8);
+    uint32_t page = r.at_cell && ref_below(r, 2)
+                        ? r.cell % SIMCARD_BANK_SIZE / SIMCARD_PAGE_SIZE
+                        : r.places.pages[ref_below(r, r.places.pages.size())];
+    return (uint8_t)(ref_below(r, 5) ? bank * 32 + page : ref_below(r, 256));
+}
+
+// True, and reported, when the card gave `got` where the model gives `want`.
+bool ref_differs(RefRun& r, const std::string& what, unsigned got, unsigned want) {
+    if (got == want) return false;
+    ADD_FAILURE() << r.s.text() << " (seed " << r.seed << "): " << what << " reads 0x" << std::hex
+                  << got << ", the model 0x" << want << std::dec << "\nafter:" << r.trace;
+    return true;
+}
+
+// One frame byte read, through the bus or from the frame's plain storage
+// (counted into `plain_reads`); false when it differs from the model's.
+bool ref_read_byte(RefRun& r, uint32_t off, const uint8_t* storage, uint64_t* plain_reads) {
+    uint8_t want = ref_frame_read(r.ref, REF_FRAME + off);
+    uint8_t got;
+    if (storage) {
+        got = storage[off];
+        ++*plain_reads;
+    } else {
+        got = simbus_mem_read(REF_FRAME + off);
+    }
+    return !ref_differs(r, "frame byte " + std::to_string(off), got, want);
+}
+
+void ref_write_byte(RefRun& r, uint32_t off, uint8_t value, uint8_t* storage,
+                    uint64_t* plain_writes) {
+    ref_frame_write(r.ref, REF_FRAME + off, value);
+    if (storage) {
+        storage[off] = value;
+        ++*plain_writes;
+    } else {
+        simbus_mem_write(REF_FRAME + off, value);
+    }
+}
+
+bool ref_register_read(RefRun& r) {
+    int reg = (int)ref_below(r, SIMCARD_REGS);
+    uint8_t got = simbus_port_read((uint16_t)(SIMCARD_DEFAULTS.base + reg));
+    return !ref_differs(r, "register " + std::to_string(reg), got & ref_driven_bits(reg),
+                        ref_port_read(r.ref, reg));
+}
+
+void ref_write_run(RefRun& r) {
+    uint32_t start = ref_offset(r), count = 1 + (uint32_t)ref_below(r, 64);
+    count = std::min(count, SIMCARD_PAGE_SIZE - start);
+    uint8_t value = (uint8_t)r.rng();
+    simbus_mem_write_run(REF_FRAME + start, count, value);
+    for (uint32_t i = 0; i < count; i++) ref_frame_write(r.ref, REF_FRAME + start + i, value);
+    r.trace += " run " + std::to_string(start) + "+" + std::to_string(count);
+}
+
+// The platform's run of accesses on the frame's plain storage, then a run
+// on the watched storage, shown to the card.
+bool ref_storage_runs(RefRun& r) {
+    const uint8_t* rs = simbus_plain_read_storage(REF_FRAME_BLOCK);
+    uint8_t* ws = simbus_plain_write_storage(REF_FRAME_BLOCK);
+    uint64_t reads = 0, writes = 0;
+    for (int i = 0, n = 1 + (int)ref_below(r, 32); i < n; i++) {
+        uint32_t off = ref_offset(r);
+        if (ref_below(r, 2)) {
+            if (!ref_read_byte(r, off, rs, &reads)) return false;
+        } else {
+            ref_write_byte(r, off, (uint8_t)r.rng(), ws, &writes);
         }
     }
-    if (s.logged) simbus_log_stop();
-    size_t i = ref_first_difference(ref);
+    if (reads || writes) simbus_count_plain(REF_FRAME_BLOCK, rs, ws, reads, writes);
+    r.trace += " plain";
+    uint8_t* watched = simbus_watched_storage(REF_FRAME_BLOCK);
+    if (!watched) return true;
+    uint32_t start = ref_offset(r), count = 1 + (uint32_t)ref_below(r, 64);
+    count = std::min(count, SIMCARD_PAGE_SIZE - start);
+    bool write = ref_below(r, 2);
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t off = start + i;
+        if (write) {
+            uint8_t value = (uint8_t)r.rng();
+            ref_frame_write(r.ref, REF_FRAME + off, value);
+            watched[off] = value;
+        } else if (ref_differs(r, "watched byte " + std::to_string(off), watched[off],
+                               ref_frame_read(r.ref, REF_FRAME + off))) {
+            return false;
+        }
+    }
+    simbus_watched_run(REF_FRAME_BLOCK, watched, write, start, count);
+    r.trace += " watched " + std::to_string(start) + "+" + std::to_string(count);
+    return true;
+}
+
+// One random cycle or run of the page step; false after a difference.
+bool ref_step_op(RefRun& r) {
+    switch (ref_below(r, 8)) {
+        case 0:
+            return ref_register_read(r);
+        case 1:
+            ref_write_run(r);
+            return true;
+        case 2:
+            return ref_storage_runs(r);
+        case 3:
+        case 4: {
+            uint32_t off = ref_offset(r);
+            ref_write_byte(r, off, (uint8_t)r.rng(), nullptr, nullptr);
+            r.trace += " w" + std::to_string(off);
+            return true;
+        }
+        default: {
+            uint32_t off = ref_offset(r);
+            if (!ref_read_byte(r, off, nullptr, nullptr)) return false;
+            r.trace += " r" + std::to_string(off);
+            return true;
+        }
+    }
+}
+
+// The memory left in each bank and the cycle counts against the model's.
+bool ref_check_end(RefRun& r) {
+    if (r.s.logged) simbus_log_stop();
+    size_t i = ref_first_difference(r.ref);
     if (i < REF_MEMORY) {
-        ADD_FAILURE() << s.text() << " (seed " << seed << "): bank " << i / SIMCARD_BANK_SIZE
+        ADD_FAILURE() << r.s.text() << " (seed " << r.seed << "): bank " << i / SIMCARD_BANK_SIZE
                       << " holds 0x" << std::hex
                       << (int)simcard.mem[i / SIMCARD_BANK_SIZE][i % SIMCARD_BANK_SIZE] << " at 0x"
-                      << i % SIMCARD_BANK_SIZE << ", the model 0x" << (int)ref.mem[i];
+                      << i % SIMCARD_BANK_SIZE << ", the model 0x" << (int)r.ref.mem[i];
         return false;
     }
-    EXPECT_EQ(simbus_block_reads(REF_FRAME_BLOCK), ref.frame_reads) << s.text();
-    EXPECT_EQ(simbus_block_writes(REF_FRAME_BLOCK), ref.frame_writes) << s.text();
-    if (s.frame_hook || s.watched)
-        EXPECT_EQ(ref_hooked_cycles, ref.frame_reads + ref.frame_writes) << s.text();
+    EXPECT_EQ(simbus_block_reads(REF_FRAME_BLOCK), r.ref.frame_reads) << r.s.text();
+    EXPECT_EQ(simbus_block_writes(REF_FRAME_BLOCK), r.ref.frame_writes) << r.s.text();
+    if (r.s.frame_hook || r.s.watched)
+        EXPECT_EQ(ref_hooked_cycles, r.ref.frame_reads + r.ref.frame_writes) << r.s.text();
     return true;
+}
+
+// Runs `s` through the bus and the model: 40 page steps of random cycles;
+// false after the first difference (reported), so that one fault does not
+// report a thousand bytes.
+bool ref_run(const RefScenario& s, uint64_t seed) {
+    RefRun r(s, seed);
+    if (!ref_attach(r)) return false;
+    const int page_writes = 40;
+    for (int step = 0; step < page_writes; step++) {
+        uint8_t page = ref_next_page(r);
+        r.trace += " page " + std::to_string(page);
+        simbus_port_write(SIMCARD_DEFAULTS.base, page);
+        ref_port_write(r.ref, SIMCARD_REG_PAGE, page);
+        for (int op = 0, ops = 1 + (int)ref_below(r, 24); op < ops; op++)
+            if (!ref_step_op(r)) return false;
+    }
+    return ref_check_end(r);
 }
 
 // A fault word's numbers: bank cycles few enough that a retention fault
