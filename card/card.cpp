@@ -2,7 +2,6 @@
 // detection and page selection.
 #include "card/card.h"
 
-#include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "platform/platform.h"
 

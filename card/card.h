@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "card/geometry.h"
+
 struct CardInfo {
     uint16_t io_base;
     uint16_t frame_seg;  // segment of the page frame, 0 when none
@@ -33,22 +35,9 @@ enum {
     FRAME_TEST_BYTE = 0xA5,
     FRAME_OTHER_BYTE = 0x5A,  // written under FRAME_OTHER_PAGE by the frame test
     FRAME_OTHER_PAGE = 31,
-    PAGE_SIZE = 16384,
-    BANK_PAGES = 32,
-    BANK_COUNT = 8,
     CANDIDATE_BASE_COUNT = 4,
     FRAME_SEGMENT_COUNT = 2
 };
-
-// Where a page's number goes: the page register's bits 0-4 are the page
-// within its bank and drive address lines A14-A18 of every chip (A0-A13
-// are the offset in the frame); bits 5-7 are the bank, which chip enable.
-enum { PAGE_REG_FIRST_BANK_BIT = 5, CHIP_FIRST_PAGE_LINE = 14, CHIP_ADDRESS_LINES = 19 };
-static_assert(1 << PAGE_REG_FIRST_BANK_BIT == BANK_PAGES, "bits 0-4 number a bank's pages");
-static_assert(1 << CHIP_FIRST_PAGE_LINE == PAGE_SIZE, "A0-A13 address a page");
-static_assert(CHIP_ADDRESS_LINES == CHIP_FIRST_PAGE_LINE + PAGE_REG_FIRST_BANK_BIT,
-              "a chip holds one bank");
-static_assert(BANK_COUNT << PAGE_REG_FIRST_BANK_BIT == 256, "the page register is one byte");
 
 extern const uint16_t CANDIDATE_BASES[CANDIDATE_BASE_COUNT];
 extern const uint16_t FRAME_SEGMENTS[FRAME_SEGMENT_COUNT];

@@ -10,7 +10,7 @@
 #include <stdint.h>
 
 #include "card/card.h"
-#include "memtest/fault.h"
+#include "memtest/fault_gather.h"
 
 enum DataSeen {
     DATA_NOT_PROBED = 0,

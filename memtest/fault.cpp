@@ -3,8 +3,6 @@
 
 #include "memtest/evidence.h"
 
-BankFault bank_faults[BANK_COUNT];
-
 void fault_note(uint16_t bank, uint16_t page, uint16_t offset, uint8_t wrote, uint8_t read) {
     evidence_note(bank, page, offset, wrote, read);
     BankFault& f = bank_faults[bank];

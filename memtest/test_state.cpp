@@ -5,3 +5,4 @@ ChipState chip_state[BANK_COUNT];
 int32_t bank_errors[BANK_COUNT];
 int32_t steps_total;
 int32_t steps_done;
+BankFault bank_faults[BANK_COUNT];
