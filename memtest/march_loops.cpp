@@ -8,6 +8,7 @@
 // the one that goes on from it.
 #include "memtest/march_loops.h"
 
+#include "memtest/thorough_record.h"
 #include "platform/platform.h"
 
 // A shape: its op count, the ops that write (bit i for op i), the ops whose

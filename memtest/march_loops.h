@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "memtest/thorough.h"
+#include "memtest/march.h"
 
 // Where the march is, for the record of a wrong read.
 struct MarchAt {

@@ -7,7 +7,8 @@
 
 #include "card/chips.h"
 #include "memtest/keyboard.h"
-#include "memtest/thorough.h"
+#include "memtest/march.h"
+#include "memtest/thorough_record.h"
 #include "platform/libc.h"
 #include "platform/platform.h"
 #include "view/thorough_progress.h"
