@@ -3,7 +3,7 @@
 // and must give the same standard output (CR LF read as LF), the same exit
 // code, the same picture at the final key wait and the same picture in the
 // middle of the test, pixel for pixel, and the same bus cycles of every
-// kind in their results files.
+// kind and the same error map in their results files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -279,6 +279,15 @@ std::string bus_counts(const std::string& results_path) {
     return json.substr(start, end - start);
 }
 
+// The results file's error map, drawn from the frame cycles the bench
+// watched: the same cycles make the same map.
+std::string error_map(const std::string& results_path) {
+    std::string json = read_text(results_path);
+    size_t start = json.find("\"error_map\"");
+    if (start == std::string::npos) return "no error_map in " + results_path;
+    return json.substr(start, json.find('\n', start) - start);
+}
+
 class Agreement : public testing::TestWithParam<Scenario> {};
 
 TEST_P(Agreement, NativeAndDosBuildsAgree) {
@@ -303,6 +312,7 @@ TEST_P(Agreement, NativeAndDosBuildsAgree) {
     // Every access to the card, the frame and video memory is a bus cycle on
     // either build.
     EXPECT_EQ(bus_counts(dir + "dos.json"), bus_counts(dir + "native.json"));
+    EXPECT_EQ(error_map(dir + "dos.json"), error_map(dir + "native.json"));
     for (const char* f : {"native_final.png", "dos_final.png", "native_mid.png", "dos_mid.png",
                           "native.err", "dos.err", "native.json", "dos.json"})
         remove((dir + f).c_str());
