@@ -197,13 +197,16 @@ void dos_plain_frame_read(uc_engine*, uc_mem_type, uint64_t address, int size, i
 void dos_map_frame_block() {
     DosRunner& r = *dos_runner;
     if (!r.frame_block) return;
-    // The bus gives no plain storage while it keeps a log.
+    // The bus gives no plain storage while it keeps a log. A page whose
+    // cycles the card's hook watches (the bench's frame watch) is its
+    // watched storage: the read hook's bus cycle of each load and the
+    // trapped stores reach the handlers, and so the watch, one by one.
     uint32_t block = r.frame_block >> SIM_BLOCK_SHIFT;
     uint8_t* storage = simbus_plain_read_storage(block);
+    if (storage && storage != simbus_plain_write_storage(block)) storage = nullptr;
+    if (!storage && !simbus_plain_write_storage(block)) storage = simbus_watched_storage(block);
     bool reading = predict_read_step();
-    uint8_t* plain =
-        !r.counting && reading && storage && storage == simbus_plain_write_storage(block) ? storage
-                                                                                          : nullptr;
+    uint8_t* plain = !r.counting && reading && storage ? storage : nullptr;
     if (r.frame_mapped && r.frame_plain == plain) return;
     if (r.frame_mapped)
         dos_check(uc_mem_unmap(r.uc, r.frame_block, SIM_BLOCK_SIZE), "unmap the frame");
