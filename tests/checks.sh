@@ -5,6 +5,15 @@ failures=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# Python for the checks: BANKTEST_PYTHON3 (CTest passes the one the build
+# found), else Debian's, before a version manager's shim on the PATH, which
+# takes ten times as long to start (a quarter of a second a check).
+python3() {
+    local python=${BANKTEST_PYTHON3:-/usr/bin/python3}
+    [ -x "$python" ] || python=$(type -P python3)
+    "$python" "$@"
+}
+
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
