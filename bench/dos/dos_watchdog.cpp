@@ -12,24 +12,26 @@
 #include "simpc/dos_console.h"
 
 // The deadline is the run's (bench/run/time_limit): at the wait for the
-// result screen's key it ends the wait, not the run.
+// result screen's key it ends the wait, not the run. Once it stops the
+// emulator it asks again at every poll until the run has ended: a stop
+// asked before the emulator has started running is forgotten when it
+// starts (a signal that comes as the run begins, on a busy machine).
 DosWatchdog::DosWatchdog(uc_engine* uc) : done_(false), fired_(false) {
     thread_ = std::thread([this, uc] {
         std::unique_lock<std::mutex> lock(mutex_);
+        bool stopping = false;
         while (!done_) {
             auto wake = std::chrono::steady_clock::now() + SIGNAL_POLL;
             if (wake_.wait_until(lock, wake, [this] { return done_; })) return;
             // At the result screen's wait the wait itself takes a signal.
-            if (bench_signal_pending() && !bench_time_limit_waiting() &&
-                bench_signal_claim_for_stop()) {
-                uc_emu_stop(uc);
-                return;
-            }
-            if (bench_time_limit_passed() && !bench_time_limit_waiting()) {
+            if (!stopping && bench_signal_pending() && !bench_time_limit_waiting() &&
+                bench_signal_claim_for_stop())
+                stopping = true;
+            if (!stopping && bench_time_limit_passed() && !bench_time_limit_waiting()) {
                 fired_ = true;
-                uc_emu_stop(uc);
-                return;
+                stopping = true;
             }
+            if (stopping) uc_emu_stop(uc);
         }
     });
 }

@@ -5,16 +5,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unicorn/unicorn.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/cli/options.h"
 #include "bench/cli/program_file.h"
 #include "bench/dos/dos_program.h"
 #include "bench/dos/dos_run_state.h"
+#include "bench/dos/dos_watchdog.h"
 #include "bench/run/machine.h"
+#include "bench/run/signals.h"
+#include "bench/run/time_limit.h"
 #include "simpc/bios_video.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
@@ -270,6 +277,32 @@ TEST(DosRunner, StringRunsDoneWholeAreTheCyclesOfTheirSteps) {
               bytes({0x15, 0x00, 0x00, 0x00}));
     EXPECT_EQ(bytes({whole.output[6], whole.output[7], whole.output[10], whole.output[11]}),
               bytes({0x04, 0x01, 0x00, 0x00}));
+}
+
+// A signal that comes as a run begins, on a busy machine: the watchdog asks
+// for a stop before the emulator has started, which forgets a stop asked
+// before it ran. The watchdog asks again until the run has ended, so the
+// endless loop stops at its signal, not at the emulator's own timeout.
+TEST(DosRunner, ASignalBeforeTheEmulatorStartsStillStopsIt) {
+    uc_engine* uc = nullptr;
+    ASSERT_EQ(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), UC_ERR_OK);
+    const uint8_t endless[] = {0xEB, 0xFE};  // jmp $
+    ASSERT_EQ(uc_mem_map(uc, 0, 0x1000, UC_PROT_ALL), UC_ERR_OK);
+    ASSERT_EQ(uc_mem_write(uc, 0, endless, sizeof endless), UC_ERR_OK);
+    bench_time_limit_start(1000);
+    bench_signals_install();
+    raise(SIGTERM);
+    size_t timed_out = 1;
+    {
+        DosWatchdog watchdog(uc);
+        // Three of the watchdog's polls: it has asked for the stop by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(uc_emu_start(uc, 0, 0x1000, 20 * 1000 * 1000, 0), UC_ERR_OK);
+        ASSERT_EQ(uc_query(uc, UC_QUERY_TIMEOUT, &timed_out), UC_ERR_OK);
+    }
+    EXPECT_EQ(timed_out, 0u);
+    bench_signals_install();
+    uc_close(uc);
 }
 
 TEST(DosRunner, FrameCyclesAreAllCountedUnlessUncountedReadsAreAsked) {
