@@ -23,8 +23,7 @@
 #include "memtest/sequencer.h"
 #include "memtest/test_state.h"
 #include "report/card_lines.h"
-#include "tests/fault_records.h"
-#include "tests/program_pc.h"
+#include "tests/diagnosis_evidence.h"
 
 namespace {
 
@@ -59,37 +58,17 @@ void diagnose(const DiagnosisCase& c) {
     SimCardConfig card = test_card(c.banks);
     for (size_t i = 0; i < c.board.size(); i++) card.board_faults[i] = c.board[i];
     for (const auto& chip : c.chips) card.faults[chip.first] = chip.second;
-    attach_program_pc(card);
-    ASSERT_TRUE(card_identify(0x268));
-    card_info.frame_seg = 0xD000;
-    evidence_reset();
+    attach_identified(card);
     if (c.run == WHOLE_TEST) {
         ASSERT_GT(test_run_all(1), 0);
     } else if (c.run == EVIDENCE_ONLY) {
         c.evidence();
     } else {
-        if (c.run == CHECK_AND_PROBES) {
-            int32_t errors[BANK_COUNT] = {};
-            evidence_pass = PASS_BOARD_CHECK;
-            test_board_check(errors);
-            for (int bank = 0; bank < BANK_COUNT; bank++)
-                evidence_count((uint16_t)bank, errors[bank]);
-            evidence_pass = PASS_NONE;
-            for (int bank = 0; bank < BANK_COUNT; bank++)
-                if (errors[bank]) chip_state[bank] = CHIP_FAILED;
-        } else {
-            // Every fitted bank failed its own tests, with many wrong bytes.
-            for (int bank = 0; bank < BANK_COUNT; bank++) {
-                if (!((c.banks >> bank) & 1)) continue;
-                chip_state[bank] = CHIP_FAILED;
-                bank_faults[bank] =
-                    fault_record_masks((uint16_t)(bank * 32), 0, 0x00, 0xFF, 0x00, 0xFF, 0xFF);
-                bank_evidence[bank].pass[0].count = 100000;
-            }
-        }
-        test_probe_hidden_banks();
-        test_board_walk_evidence();
-        test_probe_data_lines();
+        if (c.run == CHECK_AND_PROBES)
+            run_board_check();
+        else
+            fail_own_tests(c.banks);
+        probe_after_test();
     }
     explain_evidence();
 }

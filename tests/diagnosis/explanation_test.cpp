@@ -13,8 +13,7 @@
 #include "memtest/evidence.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
-#include "tests/fault_records.h"
-#include "tests/program_pc.h"
+#include "tests/diagnosis_evidence.h"
 
 namespace {
 
@@ -34,20 +33,9 @@ void explain(const Scenario& s, uint8_t failed) {
     SimCardConfig card = test_card(s.banks);
     for (const auto& c : s.chips) card.faults[c.first] = c.second;
     for (size_t i = 0; i < s.board.size(); i++) card.board_faults[i] = s.board[i];
-    attach_program_pc(card);
-    ASSERT_TRUE(card_identify(0x268));
-    card_info.frame_seg = 0xD000;
-    evidence_reset();
-    for (int bank = 0; bank < BANK_COUNT; bank++) {
-        if (!((failed >> bank) & 1)) continue;
-        chip_state[bank] = CHIP_FAILED;
-        bank_faults[bank] =
-            fault_record_masks((uint16_t)(bank * 32), 0, 0x00, 0xFF, 0x00, 0xFF, 0xFF);
-        bank_evidence[bank].pass[0].count = 100000;
-    }
-    test_probe_hidden_banks();
-    test_board_walk_evidence();
-    test_probe_data_lines();
+    attach_identified(card);
+    fail_own_tests(failed);
+    probe_after_test();
     explain_evidence();
 }
 
@@ -167,19 +155,9 @@ TEST(Explain, BankSelectionByTheFewestFaults) {
         SimCardConfig card = test_card(c.scenario.banks);
         for (size_t i = 0; i < c.scenario.board.size(); i++)
             card.board_faults[i] = c.scenario.board[i];
-        attach_program_pc(card);
-        ASSERT_TRUE(card_identify(0x268));
-        card_info.frame_seg = 0xD000;
-        evidence_reset();
-        int32_t errors[BANK_COUNT] = {};
-        evidence_pass = PASS_BOARD_CHECK;
-        test_board_check(errors);
-        evidence_pass = PASS_NONE;
-        for (int bank = 0; bank < BANK_COUNT; bank++)
-            if (errors[bank]) chip_state[bank] = CHIP_FAILED;
-        test_probe_hidden_banks();
-        test_board_walk_evidence();
-        test_probe_data_lines();
+        attach_identified(card);
+        run_board_check();
+        probe_after_test();
         explain_evidence();
         ASSERT_GE(explanation.select.choices, 1);
         const SelectChoice& best = explanation.select.choice[0];
