@@ -343,6 +343,25 @@ static int same_lines(const LineFault& a, const LineFault& b) {
            a.wired_or == b.wired_or;
 }
 
+// Whether line fault `lines` spoils bytes of pass `p`.
+static int spoils(const LineFault& lines, int p) {
+    if (p == PASS_ADDR_DATA) return 1;
+    return line_fault_apply(lines, PATTERNS[p]) != PATTERNS[p];
+}
+
+// One bank's window whose wrong pages run to the last page of its pass and
+// not round from its first, while the next pass, which the line spoils too,
+// read right: it went on past that pass's reads without spoiling the next
+// pass's writes, as a chip's pin that spoils only what it reads does; a
+// shared line would have spoilt them.
+static int reads_only(const WindowFinding& f, int bank) {
+    if (f.pass >= PASS_ADDR_DATA || f.lines.kind != LINES_STUCK) return 0;
+    const BankEvidence& e = bank_evidence[bank];
+    uint32_t pages = e.pass[f.pass].pages;
+    if (!(pages >> (BANK_PAGES - 1)) || (pages & 1)) return 0;
+    return spoils(f.lines, f.pass + 1) && !e.pass[f.pass + 1].count;
+}
+
 // The banks whose windows are one fault of the shared data lines: those of
 // the first bank with one, that name the same lines.
 static uint8_t shared_window(const WindowFindings& found) {
@@ -359,6 +378,7 @@ static uint8_t shared_window(const WindowFindings& found) {
     }
     // In the card-wide check every bank is read: one alone is its own chip.
     if (banks == check_banks && diagnosis_bit_count(banks) < 2) return 0;
+    if (diagnosis_bit_count(banks) == 1 && reads_only(*first, lowest_bit(banks))) return 0;
     return banks;
 }
 
