@@ -12,7 +12,8 @@
 enum { NO_BYTE = -1, HALF_PAGE = PAGE_SIZE / 2 };
 
 // The byte every cell holds when pass `p` begins (the one before it wrote
-// it), NO_BYTE for the first pass, which follows the last run's bytes.
+// it); NO_BYTE for the first pass, which follows the last run's bytes, and
+// for the card-wide check.
 static int previous_byte(int p) {
     if (p >= 1 && p <= PATTERN_COUNT) return PATTERNS[p - 1];
     return NO_BYTE;
