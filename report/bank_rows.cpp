@@ -10,7 +10,6 @@
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "platform/libc.h"
-#include "report/report.h"
 #include "report/report_words.h"
 
 struct BankRow {

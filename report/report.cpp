@@ -12,16 +12,6 @@
 #include "report/card_lines.h"
 #include "report/thorough.h"
 
-void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {
-    for (int bit = 7; bit >= 0; bit--) {
-        if ((and_mask >> bit) & 1)
-            printf(" D%d=stuck-high", bit);
-        else if (!((or_mask >> bit) & 1))
-            printf(" D%d=stuck-low", bit);
-    }
-    printf("\n");
-}
-
 void report_print(void) {
     printf("BANKTEST - detailed fault report\n");
     printf("Card 0x%X   HW v%d.%d   FW v%d.%d\n\n", card_info.io_base, card_info.hw_version >> 4,

@@ -83,3 +83,13 @@ void report_window(int bank, const WindowFinding& f) {
     report_pages(bank, bank_evidence[bank].pass[f.pass].pages);
     if (f.later) printf(" (and %d later pass%s)", f.later, f.later == 1 ? "" : "es");
 }
+
+void report_stuck_bits(uint8_t and_mask, uint8_t or_mask) {
+    for (int bit = 7; bit >= 0; bit--) {
+        if ((and_mask >> bit) & 1)
+            printf(" D%d=stuck-high", bit);
+        else if (!((or_mask >> bit) & 1))
+            printf(" D%d=stuck-low", bit);
+    }
+    printf("\n");
+}

@@ -21,6 +21,9 @@ void report_banks(uint8_t banks, int as_chips);
 void report_count(long errors);
 // "page 70", "pages 32-39, 51-63": the runs of pages in a bank's mask.
 void report_pages(int bank, uint32_t pages);
+// " D7=stuck-high D0=stuck-low": the stuck data bits named by the AND and
+// OR masks, and the line's end.
+void report_stuck_bits(uint8_t and_mask, uint8_t or_mask);
 // "in run 2, 0x55 pass, pages 32-40 (and 1 later pass)": where a window of
 // `bank` was seen.
 void report_window(int bank, const WindowFinding& f);

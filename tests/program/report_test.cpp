@@ -12,6 +12,7 @@
 #include "memtest/fault.h"
 #include "memtest/test_state.h"
 #include "memtest/thorough.h"
+#include "report/report_words.h"
 #include "tests/fault_records.h"
 
 namespace {
