@@ -1,6 +1,8 @@
 // The bus watch behind the error map: a shadow of every byte written
 // through the frame, by page-register value and offset, and the cycles
-// between two page-register writes taken as one sweep of one page.
+// between two page-register writes taken as one sweep of one page. The card
+// shows it each cycle, or a run of them whole where the far window's runs
+// work on a page no fault can touch (on_run).
 #include "bench/run/frame_watch.h"
 
 #include <cstdio>
