@@ -47,16 +47,22 @@ run_sections() {
     done
 }
 
-# wait_for_signal_handlers PID: waits until process PID catches SIGHUP,
-# SIGINT and SIGTERM (the bench installs its handlers right before the
-# run), or has ended; false when it ended first or took 30 s.
+# wait_for_signal_handlers PID PROGRAM: waits until process PID runs
+# PROGRAM (not the shell that forks it, which may catch the same signals for
+# its traps) and catches SIGHUP, SIGINT and SIGTERM (the bench installs its
+# handlers right before the run), or has ended; false when it ended first or
+# took 30 s.
 wait_for_signal_handlers() {
-    local pid=$1 mask tries
+    local pid=$1 program mask tries
+    program=$(realpath "$2")
     for ((tries = 0; tries < 3000; tries++)); do
-        mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null) || return 1
-        [ -n "$mask" ] || return 1
-        # Bits 0, 1 and 14: SIGHUP, SIGINT, SIGTERM.
-        (((0x$mask & 0x4003) == 0x4003)) && return 0
+        [ -e "/proc/$pid" ] || return 1
+        if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; then
+            mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null) || return 1
+            [ -n "$mask" ] || return 1
+            # Bits 0, 1 and 14: SIGHUP, SIGINT, SIGTERM.
+            (((0x$mask & 0x4003) == 0x4003)) && return 0
+        fi
         sleep 0.01
     done
     return 1
@@ -69,7 +75,7 @@ signal_when_ready() {
     shift
     "$@" &
     pid=$!
-    wait_for_signal_handlers $pid && kill -s "$sig" $pid
+    wait_for_signal_handlers $pid "$1" && kill -s "$sig" $pid
     wait $pid
     status=$?
     return $status
