@@ -1,6 +1,7 @@
 # What the shell tests share (sourced): a temporary folder removed at exit,
-# fail() that reports and counts a failed check, and finish NAME, which ends
-# the test with the count.
+# fail() that reports and counts a failed check, finish NAME, which ends the
+# test with the count, the sections of a script, and a signal sent once the
+# bench has its handlers.
 failures=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -28,10 +29,10 @@ finish() {
 }
 
 # run_sections [NAME]: runs the check function section_NAME, or every
-# section_* function of the script, in name order, when no
-# name is given. CTest runs each section as a test of its own (see
-# banktest_script_sections in tests/CMakeLists.txt), so that a script's
-# checks spread over the processors.
+# section_* function of the script, in name order, when no name is given.
+# CTest runs each section as a test of its own (banktest_script_parts in
+# tests/CMakeLists.txt), so that a script's checks spread over the
+# processors: a section keeps what it needs to itself.
 run_sections() {
     local name
     if [ $# -gt 0 ] && [ -n "$1" ]; then
