@@ -13,7 +13,7 @@
 #include "bench/modules/load.h"
 #include "bench/output/error_map.h"
 #include "bench/output/results.h"
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 #include "bench/run/session.h"
 
 static void print_phase(const char* name, const DosPhaseCounts& p) {

@@ -13,7 +13,7 @@
 
 #include "bench/cli/options.h"
 #include "bench/dos/dos_runner.h"
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 #include "simpc/bus.h"
 #include "simpc/dos_console.h"
 #include "simpc/rom.h"

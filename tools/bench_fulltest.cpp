@@ -26,7 +26,7 @@
 extern char** environ;
 
 #include "bench/cli/options.h"
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 #include "memtest/thorough.h"
 
 namespace {

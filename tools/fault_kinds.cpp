@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/cli/fault_options.h"
-#include "bench/output/exit_codes.h"
+#include "bench/cli/exit_codes.h"
 #include "bench/output/report_parts.h"
 
 namespace {
@@ -76,7 +76,7 @@ const Section SECTIONS[] = {
      "<!-- end of fault kinds -->\n", tables},
     {"<!-- fault kind names: made by tools/fault-kinds from bench/cli/fault_options.cpp -->\n",
      "<!-- end of fault kind names -->\n", name_lists},
-    {"<!-- exit codes: made by tools/fault-kinds from bench/output/exit_codes.cpp -->\n",
+    {"<!-- exit codes: made by tools/fault-kinds from bench/cli/exit_codes.cpp -->\n",
      "<!-- end of exit codes -->\n", exit_codes},
 };
 

@@ -10,8 +10,8 @@
 
 #include "app/app.h"
 #include "bench/cli/options.h"
-#include "bench/run/bus_speed.h"
-#include "bench/run/machine.h"
+#include "bench/machine/bus_speed.h"
+#include "bench/machine/machine.h"
 #include "card/card.h"
 #include "memtest/test_state.h"
 #include "simpc/bus.h"

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <numeric>
 
+#include "bench/cli/exit_codes.h"
 #include "bench/cli/fault_options.h"
 #include "bench/cli/number.h"
 #include "bench/cli/option_text.h"
 #include "bench/cli/program_words.h"
-#include "bench/output/exit_codes.h"
 #include "simpc/rom.h"
 
 // The build names its BANKTEST.EXE; a build of the options alone (the

@@ -7,24 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/exit_codes.h"
 #include "simpc/card.h"
 #include "simpc/dos_console.h"
-
-// Bench exit statuses, none of which a program code uses (the program's own
-// are 0-4, and BANKTEST.EXE's start-up refusals 5 and 6): a bad bench
-// option, a build or set-up failure of ./run or ./test, a bench error (an
-// output that cannot be written included), a run cut short by the bench's
-// time or instruction limit, SIGHUP, the window closed or SIGINT, SIGTERM.
-enum {
-    BENCH_EXIT_USAGE = 64,
-    BENCH_EXIT_SETUP = 69,
-    BENCH_EXIT_SOFTWARE = 70,
-    BENCH_EXIT_LIMIT = 75,
-    BENCH_EXIT_HUNG_UP = 129,
-    BENCH_EXIT_CLOSED = 130,
-    BENCH_EXIT_INTERRUPTED = 130,
-    BENCH_EXIT_TERMINATED = 143
-};
 
 // The build's BANKTEST.EXE, which --dos runs when no file is given (in the
 // current directory for a build of the options alone).

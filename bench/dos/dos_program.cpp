@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "bench/dos/dos_run_state.h"
-#include "bench/dos/dos_runner.h"
 
 namespace {
 

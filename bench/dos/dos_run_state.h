@@ -14,6 +14,13 @@
 
 #include "simpc/sim_error.h"
 
+enum : uint32_t {
+    DOS_UPPER_START = 0xA0000,  // video memory, adapter ROMs, the page frame, BIOS ROM
+    DOS_UPPER_END = 0x100000,
+    DOS_UPPER_BLOCKS = (DOS_UPPER_END - DOS_UPPER_START) / 16384,
+    DOS_PAGE_SIZE = 4096,  // the emulator's page, the unit of its memory lookups
+};
+
 enum { DOS_BLOCK_CACHE = 4096 };
 
 // The opcodes the runner looks for in the program's memory: INT n (the PSP's

@@ -2,7 +2,7 @@
 #include "bench/dos/dos_step_stats.h"
 
 #include "bench/dos/dos_run_state.h"
-#include "bench/dos/dos_runner.h"
+#include "bench/dos/dos_stats.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
 

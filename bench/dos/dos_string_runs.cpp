@@ -19,7 +19,6 @@
 #include <algorithm>
 
 #include "bench/dos/dos_run_state.h"
-#include "bench/dos/dos_runner.h"
 #include "simpc/bus.h"
 
 namespace {

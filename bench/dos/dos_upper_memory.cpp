@@ -8,8 +8,8 @@
 
 #include <cstring>
 
+#include "bench/cli/program_file.h"
 #include "bench/dos/dos_run_state.h"
-#include "bench/dos/dos_runner.h"
 #include "bench/dos/dos_step_stats.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"

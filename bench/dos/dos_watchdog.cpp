@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "bench/dos/dos_run_state.h"
-#include "bench/run/machine.h"
-#include "bench/run/signals.h"
-#include "bench/run/time_limit.h"
+#include "bench/machine/machine.h"
+#include "bench/machine/signals.h"
+#include "bench/machine/time_limit.h"
 #include "simpc/dos_console.h"
 
 // The deadline is the run's (bench/run/time_limit): at the wait for the

@@ -7,7 +7,7 @@
 // check the bank after its tests (the card-wide check, the diagnosis's walk);
 // beside it the data bits that were wrong in any of them and which way,
 // and the card-level finding of the report as the caption. The data come
-// from the bus (bench/run/frame_watch.h).
+// from the bus (bench/machine/frame_watch.h).
 #ifndef BENCH_ERROR_MAP_H
 #define BENCH_ERROR_MAP_H
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/cli/options.h"
-#include "bench/run/frame_watch.h"
-#include "bench/run/session.h"
+#include "bench/machine/frame_watch.h"
+#include "bench/output/run_record.h"
 
 // The map as one JSON value: null when the frame was not watched.
 std::string bench_error_map_json(const BenchOptions& options);

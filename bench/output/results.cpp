@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/machine/frame_watch.h"
 #include "bench/output/error_map.h"
 #include "bench/output/output_file.h"
 #include "bench/output/report_parts.h"
 #include "bench/output/report_text.h"
 #include "bench/output/shots.h"
-#include "bench/run/frame_watch.h"
 
 namespace {
 

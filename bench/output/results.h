@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/cli/options.h"
-#include "bench/run/session.h"
+#include "bench/output/run_record.h"
 
 // The version of the format; raised whenever a field changes meaning or
 // goes away (new fields may appear without it).

@@ -3,14 +3,25 @@
 // file is written at the end, through a temporary file.
 #include "bench/output/shots.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "bench/machine/activity.h"
 #include "bench/output/screenshot.h"
-#include "bench/run/activity.h"
 #include "simpc/bus.h"
 #include "simpc/vga.h"
 
 namespace {
+
+// A path as short as it can be said from the current directory.
+std::string shown_path(const std::string& path) {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    std::string prefix = std::string(cwd) + "/";
+    return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path;
+}
 
 enum ShotState {
     SHOT_PENDING,
@@ -142,4 +153,13 @@ std::vector<BenchShotResult> bench_shots_results() {
         results.push_back(BenchShotResult{
             s.want.path, s.state == SHOT_SAVED || s.state == SHOT_SAVED_AT_END, note_of(s)});
     return results;
+}
+
+std::string bench_default_screenshot_path() {
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "screen.png";
+    std::string dir(exe, (size_t)n);
+    size_t slash = dir.rfind('/');
+    return shown_path(dir.substr(0, slash == std::string::npos ? 0 : slash + 1) + "screen.png");
 }

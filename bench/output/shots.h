@@ -10,6 +10,10 @@
 
 #include "bench/cli/options.h"
 
+// Where a headless run saves its picture: screen.png beside the bench,
+// said as shortly as it can be from the current directory.
+std::string bench_default_screenshot_path();
+
 // The screenshots of this run; clears what an earlier run left.
 void bench_shots_setup(const std::vector<BenchShot>& shots);
 // True when some screenshot waits for a page count.

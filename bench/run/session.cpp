@@ -14,21 +14,21 @@
 #include <cstring>
 #include <ctime>
 
-#include "bench/cli/program_file.h"
+#include "bench/cli/exit_codes.h"
 #include "bench/cli/number.h"
 #include "bench/cli/option_text.h"
+#include "bench/cli/program_file.h"
 #include "bench/dos/dos_runner.h"
-#include "bench/output/outcome.h"
+#include "bench/machine/activity.h"
+#include "bench/machine/bus_speed.h"
+#include "bench/machine/frame_watch.h"
+#include "bench/machine/key_wait.h"
+#include "bench/machine/machine.h"
+#include "bench/machine/signals.h"
+#include "bench/machine/time_limit.h"
 #include "bench/output/output_file.h"
 #include "bench/output/report_text.h"
 #include "bench/output/shots.h"
-#include "bench/run/activity.h"
-#include "bench/run/bus_speed.h"
-#include "bench/run/frame_watch.h"
-#include "bench/run/key_wait.h"
-#include "bench/run/machine.h"
-#include "bench/run/signals.h"
-#include "bench/run/time_limit.h"
 #include "bench/window/window.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
@@ -56,14 +56,6 @@ bool display_available() {
     const char* x = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
-}
-
-// A path as short as it can be said from the current directory.
-std::string shown_path(const std::string& path) {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    std::string prefix = std::string(cwd) + "/";
-    return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path;
 }
 
 bool open_window() {
@@ -292,32 +284,23 @@ void bench_session_mark_not_written(BenchOutcome& out) {
     out.exit_status = BENCH_EXIT_SOFTWARE;
 }
 
-std::string bench_default_screenshot_path() {
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "screen.png";
-    std::string dir(exe, (size_t)n);
-    size_t slash = dir.rfind('/');
-    return shown_path(dir.substr(0, slash == std::string::npos ? 0 : slash + 1) + "screen.png");
-}
+namespace {
 
-BenchOutcome bench_session_run(const BenchOptions& options) {
-    typedef std::chrono::steady_clock Clock;
-    Clock::time_point start = Clock::now();
+// A run's record before anything ran: refused before the machine starts,
+// a run counted no cycle, and left none uncounted either.
+BenchOutcome new_outcome() {
     BenchOutcome out = {};
     out.started = utc_now();
     out.program_status = -1;
     out.total_errors = -1;
-    // A run refused before the machine starts counted no cycle, and left
-    // none uncounted either.
     out.counts.exact = true;
-    std::vector<BenchShot> shots = options.screenshots;
-    bench_shots_setup({});
-    if (!outputs_writable(shots, options)) {
-        out.exit_status = BENCH_EXIT_USAGE;
-        out.outcome = "output path refused";
-        return out;
-    }
+    return out;
+}
+
+// What a run starts with before the machine: standard output watched for
+// errors, the result screen's keys, the signals, the key wait, the time
+// limit.
+void start_run(const BenchOptions& options) {
     host_stdout = stdout;
     stdout_errno = 0;
     result_keys = &options.result_keys;
@@ -325,6 +308,27 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     bench_signals_install();
     bench_key_wait_reset();
     bench_time_limit_start(options.dos ? options.dos_max_seconds : options.native_max_seconds);
+}
+
+// The picture nobody asked for by name, for a run without a window: left
+// out, with a warning, where it cannot be written, which is no reason to
+// refuse the run.
+void add_implicit_screenshot(const BenchOptions& options, std::vector<BenchShot>& shots) {
+    std::string path = implicit_screenshot_path(options), error;
+    if (!options.error_map_path.empty() && bench_output_same_file(path, options.error_map_path))
+        error = "it is the error map";
+    if (options.dos && bench_output_same_file(path, options.dos_file))
+        error = "it is the DOS program";
+    if (error.empty() && bench_output_check(path, error))
+        shots.push_back(BenchShot{path, false, 0});
+    else
+        fprintf(stderr, "bench: the final picture is not saved: '%s' cannot be written (%s)\n",
+                bench_printable(path).c_str(), bench_printable(error).c_str());
+}
+
+// The machine built and the program run on it, in a window or headless:
+// how it ended, in `out`.
+void run_on_machine(const BenchOptions& options, std::vector<BenchShot>& shots, BenchOutcome& out) {
     try {
         bench_machine_setup(options);
         // The error map and the banks' states of an aborted run come from
@@ -334,22 +338,8 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
             (!options.results_path.empty() || !options.error_map_path.empty()) &&
             !options.dos_uncounted_frame_reads);
         out.windowed = !options.headless && display_available() && open_window();
-        // The picture nobody asked for by name is left out, with a warning,
-        // where it cannot be written: it is no reason to refuse the run.
-        if (!out.windowed && shots.empty() && !options.no_screenshot) {
-            std::string path = implicit_screenshot_path(options), error;
-            if (!options.error_map_path.empty() &&
-                bench_output_same_file(path, options.error_map_path))
-                error = "it is the error map";
-            if (options.dos && bench_output_same_file(path, options.dos_file))
-                error = "it is the DOS program";
-            if (error.empty() && bench_output_check(path, error))
-                shots.push_back(BenchShot{path, false, 0});
-            else
-                fprintf(stderr,
-                        "bench: the final picture is not saved: '%s' cannot be written (%s)\n",
-                        bench_printable(path).c_str(), bench_printable(error).c_str());
-        }
+        if (!out.windowed && shots.empty() && !options.no_screenshot)
+            add_implicit_screenshot(options, shots);
         bench_shots_setup(shots);
         BenchBusSpeed speed = options.bus_speed;
         if (speed == BENCH_BUS_DEFAULT) speed = out.windowed ? BENCH_BUS_ISA : BENCH_BUS_MAX;
@@ -374,6 +364,12 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
         out.outcome = limit ? "cut short by the bench's limit" : "bench error";
         out.detail = e.what();
     }
+}
+
+// After the program: the window and the watch closed, and what the run
+// leaves collected into `out` (the counts, the keys and faults that never
+// came, the output, the screenshots).
+void finish_run(const BenchOptions& options, BenchOutcome& out) {
     bench_activity_stop();
     bench_window_close();
     bench_frame_watch_stop();
@@ -390,12 +386,35 @@ BenchOutcome bench_session_run(const BenchOptions& options) {
     out.shots = bench_shots_summary();
     for (const BenchShotResult& r : bench_shots_results())
         if (r.note == "not written") out.not_written.push_back("screenshot " + r.path);
+}
+
+// Standard output that could not be written, said once: a run that the
+// error ended has it in its detail already.
+void note_standard_output(BenchOutcome& out) {
     if (fflush(stdout) != 0 && !stdout_errno) stdout_errno = errno ? errno : EIO;
     if (ferror(stdout) && !stdout_errno) stdout_errno = EIO;
-    // Said once: a run that the error ended has it in its detail already.
     if (stdout_errno && out.detail.rfind(OUTPUT_ERROR, 0) != 0)
         fprintf(stderr, "bench: %s%s\n", OUTPUT_ERROR, strerror(stdout_errno));
     if (stdout_errno) out.not_written.insert(out.not_written.begin(), "standard output");
+}
+
+}  // namespace
+
+BenchOutcome bench_session_run(const BenchOptions& options) {
+    typedef std::chrono::steady_clock Clock;
+    Clock::time_point start = Clock::now();
+    BenchOutcome out = new_outcome();
+    std::vector<BenchShot> shots = options.screenshots;
+    bench_shots_setup({});
+    if (!outputs_writable(shots, options)) {
+        out.exit_status = BENCH_EXIT_USAGE;
+        out.outcome = "output path refused";
+        return out;
+    }
+    start_run(options);
+    run_on_machine(options, shots, out);
+    finish_run(options, out);
+    note_standard_output(out);
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return out;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/cli/options.h"
-#include "bench/run/frame_watch.h"
+#include "bench/machine/frame_watch.h"
 #include "bench/run/session.h"
 #include "memtest/fault.h"
 #include "memtest/test_state.h"

@@ -1,6 +1,6 @@
 // The table of exit codes: one row a code, every code the program and the
 // bench end with among them, and the summary's words read from it.
-#include "bench/output/exit_codes.h"
+#include "bench/cli/exit_codes.h"
 
 #include <gtest/gtest.h>
 

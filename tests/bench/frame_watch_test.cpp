@@ -1,7 +1,7 @@
 // The frame watch sees the far window's runs on a fault-free page whole; it
 // must make the same map, the same bus counts and the same report as when
 // it sees every cycle through the card's handlers, whatever the faults.
-#include "bench/run/frame_watch.h"
+#include "bench/machine/frame_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/cli/options.h"
-#include "bench/output/outcome.h"
+#include "bench/cli/exit_codes.h"
 #include "gfx/vga.h"
 #include "simpc/card.h"
 #include "simpc/vga.h"

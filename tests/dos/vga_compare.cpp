@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 #include "simpc/rom.h"
 #include "tests/dos/vga_stages.h"
 

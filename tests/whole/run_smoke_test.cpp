@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/cli/options.h"
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "bench/cli/option_text.h"
 #include "bench/cli/options.h"
 #include "bench/output/output_file.h"
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 #include "tools/dosbox_card/card_slot.h"
 #include "tools/dosbox_card/slot_keys.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "bench/cli/options.h"
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 #include "simpc/bus.h"
 #include "simpc/card.h"
 #include "simpc/sim_error.h"

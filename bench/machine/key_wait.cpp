@@ -1,11 +1,11 @@
 // The end of a key wait by a signal or the time limit.
-#include "bench/run/key_wait.h"
+#include "bench/machine/key_wait.h"
 
 #include <cstdio>
 
-#include "bench/run/activity.h"
-#include "bench/run/signals.h"
-#include "bench/run/time_limit.h"
+#include "bench/machine/activity.h"
+#include "bench/machine/signals.h"
+#include "bench/machine/time_limit.h"
 
 namespace {
 

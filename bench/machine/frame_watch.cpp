@@ -3,7 +3,7 @@
 // between two page-register writes taken as one sweep of one page. The card
 // shows it each cycle, or a run of them whole where the far window's runs
 // work on a page no fault can touch (on_run).
-#include "bench/run/frame_watch.h"
+#include "bench/machine/frame_watch.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Builds the simulated PC from the bench options and runs the program on it.
-#include "bench/run/machine.h"
+#include "bench/machine/machine.h"
 
 #include <cstdio>
 

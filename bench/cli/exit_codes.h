@@ -8,6 +8,22 @@
 #include <cstddef>
 #include <string>
 
+// Bench exit statuses, none of which a program code uses (the program's own
+// are 0-4, and BANKTEST.EXE's start-up refusals 5 and 6): a bad bench
+// option, a build or set-up failure of ./run or ./test, a bench error (an
+// output that cannot be written included), a run cut short by the bench's
+// time or instruction limit, SIGHUP, the window closed or SIGINT, SIGTERM.
+enum {
+    BENCH_EXIT_USAGE = 64,
+    BENCH_EXIT_SETUP = 69,
+    BENCH_EXIT_SOFTWARE = 70,
+    BENCH_EXIT_LIMIT = 75,
+    BENCH_EXIT_HUNG_UP = 129,
+    BENCH_EXIT_CLOSED = 130,
+    BENCH_EXIT_INTERRUPTED = 130,
+    BENCH_EXIT_TERMINATED = 143
+};
+
 // Who ends a run with a code.
 enum BenchExitSource {
     EXIT_BY_PROGRAM,    // the program, on either build
@@ -40,5 +56,15 @@ std::string bench_exit_codes_help(size_t width);
 
 // The README's table of exit codes, in Markdown.
 std::string bench_exit_codes_table();
+
+// The outcome of a program that ended by itself with `code`, having
+// written `output` to standard output: "PASS", "usage", "no card", "errors
+// found", "legacy firmware", "no page frame", "aborted", "needs a 386",
+// "not enough memory", or "unknown".
+const char* bench_outcome_name(int code, const std::string& output);
+
+// The outcome of a --dos program other than BANKTEST, whatever its code:
+// the names above are BANKTEST's and say nothing about another program.
+extern const char BENCH_OUTCOME_DOS_PROGRAM[];
 
 #endif

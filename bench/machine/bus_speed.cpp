@@ -1,7 +1,7 @@
 // ISA pacing: the frame's cycles and the program's waits add up bus time;
 // every few thousand cycles, and at each wait, the bench sleeps until the
 // host clock has caught up with it.
-#include "bench/run/bus_speed.h"
+#include "bench/machine/bus_speed.h"
 
 #include <chrono>
 #include <thread>

@@ -1,6 +1,6 @@
 // The signal handlers only note the signal; the run looks at the note where
 // it can stop cleanly, so that the summary and the outputs are still made.
-#include "bench/run/signals.h"
+#include "bench/machine/signals.h"
 
 #include <time.h>
 

@@ -1,9 +1,7 @@
 // The table of exit codes and what is made from it.
-#include "bench/output/exit_codes.h"
+#include "bench/cli/exit_codes.h"
 
 #include "app/app.h"
-#include "bench/cli/options.h"
-#include "bench/output/outcome.h"
 
 // clang-format off
 const BenchExitCode BENCH_EXIT_CODES[] = {
@@ -60,6 +58,10 @@ const BenchExitCode* bench_exit_code(int code) {
 }
 
 namespace {
+
+bool printed(const std::string& output, const char* text) {
+    return output.find(text) != std::string::npos;
+}
 
 // The codes of `source` as "N help", joined by ", ".
 std::string exit_list(BenchExitSource source, const char* between) {
@@ -128,4 +130,12 @@ std::string bench_exit_codes_table() {
         text += "| " + std::to_string(e.code) + " | " + e.meaning + " | " + e.printed +
                 (*e.printed ? " |\n" : "|\n");
     return text;
+}
+
+const char BENCH_OUTCOME_DOS_PROGRAM[] = "the DOS program's exit code";
+
+const char* bench_outcome_name(int code, const std::string& output) {
+    const BenchExitCode* e = bench_exit_code(code);
+    if (!e || !e->outcome) return "unknown";
+    return e->other_when && printed(output, e->other_when) ? e->other_outcome : e->outcome;
 }

@@ -1,5 +1,5 @@
 // The spinner: one line on stderr rewritten in place.
-#include "bench/run/activity.h"
+#include "bench/machine/activity.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The run's deadline, shared between the run and the DOS watchdog thread.
-#include "bench/run/time_limit.h"
+#include "bench/machine/time_limit.h"
 
 #include <atomic>
 #include <chrono>
