@@ -95,7 +95,7 @@ static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t che
     }
 }
 
-static uint8_t decode_page(const SelectChoice& c, uint8_t page) {
+uint8_t select_decode_page(const SelectChoice& c, uint8_t page) {
     for (int i = 0; i < c.faults; i++) {
         const SelectFault& f = c.fault[i];
         if (f.kind == SELECT_PAGE_BIT) page = line_set(page, f.a, f.high);
@@ -104,7 +104,7 @@ static uint8_t decode_page(const SelectChoice& c, uint8_t page) {
     return page;
 }
 
-static uint8_t enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fitted) {
+uint8_t select_enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fitted) {
     uint8_t ce = (uint8_t)(1u << (decoded >> PAGE_REG_FIRST_BANK_BIT));
     for (int i = 0; i < c.faults; i++)
         if (c.fault[i].kind == SELECT_CE_ACTIVE) ce |= (uint8_t)(1u << c.fault[i].a);
@@ -135,8 +135,8 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
         group[bank] = (uint8_t)(1u << bank);
         uint8_t reached = 0;
         for (int k = 0; k < BOARD_WALK_PAGES; k++) {
-            uint8_t decoded = decode_page(*c, (uint8_t)(bank * BANK_PAGES + BOARD_WALK[k]));
-            chips[bank][k] = enabled_chips(*c, decoded, seen.fitted);
+            uint8_t decoded = select_decode_page(*c, (uint8_t)(bank * BANK_PAGES + BOARD_WALK[k]));
+            chips[bank][k] = select_enabled_chips(*c, decoded, seen.fitted);
             within[bank][k] = (uint8_t)(decoded % BANK_PAGES);
             reached |= chips[bank][k];
             if (chips[bank][k] != (1u << bank) || within[bank][k] != BOARD_WALK[k])

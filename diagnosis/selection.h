@@ -34,6 +34,11 @@ struct SelectFindings {
     uint8_t run;
 };
 
+// The page the page register passes on for `page` under choice `c`, and
+// the chips of `fitted` its decode enables.
+uint8_t select_decode_page(const SelectChoice& c, uint8_t page);
+uint8_t select_enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fitted);
+
 // `data`: what the data-line stage found, through which every byte read;
 // `check`: the banks whose check bytes read through a stuck data line, no
 // meeting; `cells`: the banks with a bad cell.
