@@ -89,6 +89,36 @@ static void print_hidden_behind_selection(int bank, const BankFault&) {
     printf("     sends it. Check CE line, chip solder joints, VCC/decoupling.\n");
 }
 
+// The card line above sends the bank's pages to other chips: what went
+// wrong there is theirs, and its own chip was tested only in the rest.
+static int decoded_elsewhere(int bank, const BankFault&) {
+    return (explanation.elsewhere.banks >> bank) & 1;
+}
+
+static void print_decoded_elsewhere(int bank, const BankFault&) {
+    const ElsewhereFindings& x = explanation.elsewhere;
+    int u = report_u_of(bank);
+    printf("  -> the card line above sends ");
+    if (x.own_pages[bank])
+        printf("%d of its pages", report_bit_count(x.sent_pages[bank]));
+    else
+        printf("its pages");
+    printf(" to");
+    report_banks(x.chips[bank], 1);
+    if (!x.own_pages[bank]) {
+        printf(": U%d was never tested.\n", u);
+        printf("     Test U%d again once the card line is mended.\n", u);
+        return;
+    }
+    if (report_bit_count(x.chips[bank]) == 1)
+        printf(": what went wrong there is U%d's.\n",
+               report_u_of(report_lowest_bit(x.chips[bank])));
+    else
+        printf(": what went wrong there is theirs.\n");
+    printf("     U%d read right in its other pages; test it again once the card line is mended.\n",
+           u);
+}
+
 static int by_selection(int bank, const BankFault&) {
     const Explanation& x = explanation;
     if (!x.select.choices) return 0;
@@ -334,6 +364,7 @@ static void print_stuck_bits(int, const BankFault& f) { print_stuck(f.and_acc, f
 static const BankRow BANK_ROWS[] = {
     {cell_behind, print_cell_behind, 1},
     {hidden_behind_selection, print_hidden_behind_selection, 1},
+    {decoded_elsewhere, print_decoded_elsewhere, 0},
     {by_selection, print_by_selection, 1},
     {beyond_shared_lines, print_beyond_shared_lines, 1},
     {on_shared_lines, print_on_shared_lines, 1},

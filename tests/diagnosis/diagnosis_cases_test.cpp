@@ -5,7 +5,7 @@
 // predicts, and is named with, its own direction; the limit of wrong bytes
 // below which a bank has a bad cell; the data-line probe's bytes; a window
 // of an address line while a pass wrote, which only the byte the previous
-// pass left tells apart.
+// pass left tells apart; banks whose pages a bank bit sends to other chips.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,6 +22,7 @@
 #include "memtest/fault.h"
 #include "memtest/sequencer.h"
 #include "memtest/test_state.h"
+#include "report/bank_rows.h"
 #include "report/card_lines.h"
 #include "tests/diagnosis_evidence.h"
 
@@ -51,6 +52,13 @@ SimBoardFault board_fault(SimBoardFaultKind kind, int a, int b, bool high) {
 std::string card_lines() {
     testing::internal::CaptureStdout();
     report_card_lines();
+    return testing::internal::GetCapturedStdout();
+}
+
+// The diagnosis row the report prints for one bank.
+std::string bank_row(int bank) {
+    testing::internal::CaptureStdout();
+    report_bank_diagnosis(bank);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -188,6 +196,58 @@ std::vector<DiagnosisCase> diagnosis_cases() {
                                       : "the pages of absent banks reach fitted ones"),
                       std::string::npos)
                 << lines;
+        };
+        cases.push_back(c);
+    }
+    // A bank bit stuck low sends the banks with it set to the chips of the
+    // banks without it: those banks' own chips were never reached, and
+    // their rows say so instead of naming them.
+    {
+        DiagnosisCase c;
+        c.name = "page-register bit 6 stuck low with banks 0-3 fitted";
+        c.banks = 0x0F;
+        c.run = CHECK_AND_PROBES;
+        c.board = {board_fault(SIM_BOARD_PAGE_BIT, 6, 0, false)};
+        c.expect = [](const std::string& lines) {
+            const ElsewhereFindings& x = explanation.elsewhere;
+            EXPECT_EQ(x.banks, 0x0C) << lines;
+            for (int bank = 0; bank < 4; bank++) {
+                SCOPED_TRACE(bank);
+                bool sent = bank >= 2;
+                EXPECT_EQ(x.own_pages[bank], sent ? 0u : 0xFFFFFFFFu);
+                EXPECT_EQ(x.sent_pages[bank], sent ? 0xFFFFFFFFu : 0u);
+                EXPECT_EQ(x.chips[bank], sent ? 1u << (bank - 2) : 0u);
+            }
+            EXPECT_NE(bank_row(2).find("sends its pages to U2: U4 was never tested"),
+                      std::string::npos)
+                << bank_row(2);
+        };
+        cases.push_back(c);
+    }
+    // Bank bits 1 and 6 bridged through an OR send bank 0's pages with bit 1
+    // set to U4, whose own stuck pins fail them: they are U4's, not U2's;
+    // U4's own bank reaches U4 and names its pins.
+    {
+        SimFault stuck = chip_fault(SIM_FAULT_STUCK_HIGH);
+        stuck.mask = 0x2A;
+        DiagnosisCase c;
+        c.name = "page-register bits 1 and 6 bridged (OR), U4's D5 D3 D1 stuck high";
+        c.banks = 0xFF;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 1, 6, true)};
+        c.chips = {{2, stuck}};
+        c.expect = [](const std::string& lines) {
+            const ElsewhereFindings& x = explanation.elsewhere;
+            EXPECT_TRUE(x.banks & 0x01) << lines;
+            EXPECT_FALSE(x.banks & 0x04) << lines;
+            EXPECT_EQ(x.own_pages[0], 0x33333333u);
+            EXPECT_EQ(x.sent_pages[0], 0xCCCCCCCCu);
+            EXPECT_EQ(x.chips[0], 0x04);
+            std::string row = bank_row(0);
+            EXPECT_NE(row.find("sends 16 of its pages to U4: what went wrong there is U4's"),
+                      std::string::npos)
+                << row;
+            EXPECT_EQ(row.find("U2 only"), std::string::npos) << row;
         };
         cases.push_back(c);
     }
