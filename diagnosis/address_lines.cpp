@@ -14,22 +14,27 @@ void explain_address_lines(const DataLineFindings& data, const SelectFindings& s
     // Through bad shared data lines every walk byte reads wrong: what
     // looks like an alias there is the data lines.
     if (data.bus.kind != LINES_OK) return;
-    uint32_t shared = 0xFFFFFFFFu;
+    uint32_t shared = 0xFFFFFFFFu, selected = 0xFFFFFFFFu;
     int banks = 0;
     for (int pass = 0; pass < 2 && banks < 2; pass++) {
         // Banks whose own data lines are good read the walk right; when
         // fewer than two are, every bank that drives the bus counts.
-        shared = 0xFFFFFFFFu;
+        shared = selected = 0xFFFFFFFFu;
         banks = 0;
         for (int bank = 0; bank < BANK_COUNT; bank++) {
             if (!diagnosis_probed(bank) || bank_evidence[bank].data_seen == DATA_CONSTANT) continue;
             if (pass == 0 && data.chip[bank].kind != LINES_OK) continue;
             if ((cells >> bank) & 1) continue;
             shared &= bank_evidence[bank].walk_lines;
+            selected &= select.choices ? select.choice[0].alias[bank] : 0;
             banks++;
         }
     }
-    x.shared_lines = banks >= 2 ? shared : 0;
+    // Page lines the bank selection makes one cell in every such bank are
+    // its doing (a bank bit bridged with a page bit, the bank bit the same
+    // in every fitted bank), not a second fault.
+    x.selected_lines = banks >= 2 ? shared & selected : 0;
+    x.shared_lines = banks >= 2 ? shared & ~selected : 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         x.chip_lines[bank] = 0;
         // A chip whose own data lines are bad reads every walk byte wrong:

@@ -13,6 +13,9 @@
 // Address lines as bits: A0-A13 the frame-offset lines, A14-A18 page bits 0-4.
 struct AddressFindings {
     uint32_t shared_lines;
+    // Page lines every bank saw aliased that the bank selection makes one
+    // cell in each: shared like the lines above, but no fault of their own.
+    uint32_t selected_lines;
     uint32_t chip_lines[BANK_COUNT];
 };
 

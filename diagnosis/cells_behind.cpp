@@ -9,10 +9,12 @@
 
 // Whether the shared faults found make bytes of pass `p` read wrong: a data
 // line only where the pattern has it the other way (every line in the
-// address-XOR-data pass), an address line only in the address-XOR-data
-// pass (a fill pass writes the same byte wherever a cycle lands).
+// address-XOR-data pass), an address line (or a page line the bank
+// selection aliases in every bank) only in the address-XOR-data pass (a
+// fill pass writes the same byte wherever a cycle lands).
 static int shared_spoils(const DataLineFindings& data, const AddressFindings& address, int p) {
-    if (p == PASS_ADDR_DATA) return data.bus.kind != LINES_OK || address.shared_lines;
+    if (p == PASS_ADDR_DATA)
+        return data.bus.kind != LINES_OK || address.shared_lines || address.selected_lines;
     return data.bus.kind != LINES_OK && line_fault_apply(data.bus, PATTERNS[p]) != PATTERNS[p];
 }
 
@@ -26,7 +28,7 @@ static CellBehind cell_of(int bank, const PassEvidence& w) {
 // spoil that went wrong, when all such passes hold few wrong bytes.
 static int behind_shared_lines(int bank, const DataLineFindings& data,
                                const AddressFindings& address, CellBehind* cell) {
-    if (data.bus.kind == LINES_OK && !address.shared_lines) return 0;
+    if (data.bus.kind == LINES_OK && !address.shared_lines && !address.selected_lines) return 0;
     if (data.chip[bank].kind != LINES_OK || address.chip_lines[bank]) return 0;
     const BankEvidence& e = bank_evidence[bank];
     int first = -1;
