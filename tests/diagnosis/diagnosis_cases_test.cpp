@@ -251,6 +251,32 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         };
         cases.push_back(c);
     }
+    // Bank bits 1 and 7 bridged through an AND, bank 7 not fitted: bit 1
+    // reads 0 in every fitted bank, which the bridge explains; it is not a
+    // page-register bit stuck as well, and U4's bad cell behind it is found
+    // as behind a shared line.
+    {
+        SimFault cell = chip_fault(SIM_FAULT_CELL_HIGH);
+        cell.mask = 0x80;
+        cell.addr = 4 * PAGE_SIZE + 0x06F6;
+        DiagnosisCase c;
+        c.name = "page-register bits 1 and 7 bridged (AND), banks 0-2, a cell of U4";
+        c.banks = 0x07;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 1, 7, false)};
+        c.chips = {{2, cell}};
+        c.expect = [](const std::string& lines) {
+            ASSERT_GE(explanation.select.choices, 1) << lines;
+            EXPECT_EQ(explanation.select.choice[0].fault[0].kind, SELECT_PAGE_BRIDGE) << lines;
+            EXPECT_EQ(explanation.address.shared_lines, 0u) << lines;
+            EXPECT_EQ(explanation.address.selected_lines, 1u << (CHIP_FIRST_PAGE_LINE + 1));
+            EXPECT_EQ(lines.find("page-register bit 1 stuck"), std::string::npos) << lines;
+            ASSERT_TRUE((explanation.cells_behind.banks >> 2) & 1) << lines;
+            EXPECT_EQ(explanation.cells_behind.cell[2].page, 2 * 32 + 4);
+            EXPECT_EQ(explanation.cells_behind.cell[2].offset, 0x06F6);
+        };
+        cases.push_back(c);
+    }
     // The limit of a bad cell: fewer wrong bytes than LINE_FAULT_ERRORS, at
     // more than one address, are cells; that many are a line's.
     for (int32_t errors : {(int32_t)LINE_FAULT_ERRORS - 1, (int32_t)LINE_FAULT_ERRORS}) {
