@@ -106,7 +106,7 @@ void test_probe_data_lines(void) {
     uint16_t seg = card_info.frame_seg;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (chip_state[bank] == CHIP_EMPTY) continue;
-        card_select_page((uint8_t)(bank * BANK_PAGES + BANK_PAGES - 1));
+        card_select_page((uint8_t)(bank * BANK_PAGES + DATA_PROBE_PAGE));
         uint8_t read[DATA_PROBES];
         for (int i = 0; i < DATA_PROBES; i++) {
             plat_poke(seg, PROBE_OFFSET, evidence_probe_byte(i));

@@ -27,6 +27,9 @@ enum {
     PASS_NONE = -1,
     DATA_PROBES = 16
 };
+// The page of each bank, within the bank, that the data-line probe uses:
+// its last.
+enum { DATA_PROBE_PAGE = BANK_PAGES - 1 };
 
 // The wrong bytes of one pass of one bank: where they were (which pages,
 // which offset bits every one of them shared), how many (in all, and in
