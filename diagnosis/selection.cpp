@@ -261,14 +261,35 @@ static int select_plausible(const SelectFault& f) {
     }
 }
 
+// Whether the choice sends `bank`'s data-line probe to one other chip alone,
+// whose own probe read the same bytes: the pins that probe found bad are
+// that chip's, one fault and not two.
+static int probe_read_elsewhere(const SelectChoice& c, const SelectSeen& seen, int bank) {
+    uint8_t page = (uint8_t)(bank * BANK_PAGES + DATA_PROBE_PAGE);
+    uint8_t chips = select_enabled_chips(c, select_decode_page(c, page), seen.fitted);
+    if (!chips || (chips & (chips - 1)) || (chips >> bank) & 1) return 0;
+    int other = __builtin_ctz(chips);
+    if (!diagnosis_probed(other)) return 0;
+    for (int i = 0; i < DATA_PROBES; i++)
+        if (bank_evidence[bank].probe_reads[i] != bank_evidence[other].probe_reads[i]) return 0;
+    return 1;
+}
+
 // Floats the choice leaves to chips of their own: each is one more fault.
 // Page lines aliased inside a bank that it does not explain are a chip's
-// address line each.
-static int choice_cost(const SelectChoice& c, const SelectSeen& seen) {
+// address line each. A bank whose bad pins the choice makes another
+// chip's is one fault fewer.
+static int choice_cost(const SelectChoice& c, const SelectSeen& seen,
+                       const DataLineFindings& data) {
     int cost = c.faults + diagnosis_bit_count((uint8_t)(seen.floats & ~c.floats)) +
                diagnosis_bit_count(c.hidden_floats);
-    for (int bank = 0; bank < BANK_COUNT; bank++)
-        if (diagnosis_fitted(bank) && (seen.page_alias[bank] & ~c.alias[bank])) cost++;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank)) continue;
+        if (seen.page_alias[bank] & ~c.alias[bank]) cost++;
+        if (data.chip[bank].kind != LINES_OK && diagnosis_probed(bank) &&
+            probe_read_elsewhere(c, seen, bank))
+            cost--;
+    }
     return cost;
 }
 
@@ -331,7 +352,7 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
         if (seen.group[bank] != (1u << bank)) anything_met = 1;
     if (!anything_met && !seen.floats) return;
     SelectChoice none = {0, {}, 0, 0, 0, {}};
-    int best = select_predicts(&none, seen, 0) ? choice_cost(none, seen) : UNEXPLAINED;
+    int best = select_predicts(&none, seen, 0) ? choice_cost(none, seen, data) : UNEXPLAINED;
     // The catalogue's faults that could take part: pairs are made of these.
     const SelectFault* fault = SELECT_CATALOGUE;
     uint8_t plausible[SELECT_CANDIDATES];
@@ -355,7 +376,7 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
                     continue;
                 SelectChoice c = {(uint8_t)size, {fault[i], fault[j]}, 0, 0, 0, {}};
                 if (!select_predicts(&c, seen, 0)) continue;
-                int cost = choice_cost(c, seen);
+                int cost = choice_cost(c, seen, data);
                 if (cost > found_cost) continue;
                 if (cost < found_cost) kept_count = 0;
                 found_cost = cost;

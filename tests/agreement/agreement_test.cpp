@@ -201,7 +201,8 @@ const Scenario SCENARIOS[] = {
     // in the card-wide check (page write 5 + 320 x banks + 1 on) and in run
     // 2 of 3 (5 + 344 x banks on); several faults at once; a CE always
     // active with its chip's cell; a sparse population; a bank decoded
-    // elsewhere; a chip holding the bus under every bank's first page.
+    // elsewhere; banks whose pages all reach other chips, one of which has
+    // a fault; a chip holding the bus under every bank's first page.
     {"window_of_a_shared_data_line_in_a_pass",
      {"--card", "banks=0x01", "--card-fault", "data-bit:2:low@pages=300-310", "--", "/R:1"},
      1,
@@ -234,6 +235,11 @@ const Scenario SCENARIOS[] = {
      0},
     {"bank_decoded_elsewhere_and_a_chip_fault",
      {"--card", "banks=0x05", "--card-fault", "page-bit:6:high", "--fault", "2:stuck-high:0x01",
+      "--", "/R:1"},
+     1,
+     0},
+    {"banks_sent_to_other_chips_one_of_them_faulty",
+     {"--card", "banks=0x0F", "--card-fault", "page-bit:6:low", "--fault", "0:stuck-high:0x01",
       "--", "/R:1"},
      1,
      0},

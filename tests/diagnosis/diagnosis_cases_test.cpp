@@ -224,6 +224,30 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         };
         cases.push_back(c);
     }
+    // The same with U2's D0 stuck high: bank 2's probe reaches U2 and reads
+    // what U2's own did, one fault of U2's pins and not a second of U4's,
+    // which only the bank bit explains (a short of U3's and U5's CE would
+    // explain the meeting of banks 1 and 3 as well).
+    {
+        SimFault stuck = chip_fault(SIM_FAULT_STUCK_HIGH);
+        stuck.mask = 0x01;
+        DiagnosisCase c;
+        c.name = "page-register bit 6 stuck low with banks 0-3 fitted, U2's D0 stuck high";
+        c.banks = 0x0F;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_PAGE_BIT, 6, 0, false)};
+        c.chips = {{0, stuck}};
+        c.expect = [](const std::string& lines) {
+            ASSERT_GE(explanation.select.choices, 1) << lines;
+            const SelectChoice& best = explanation.select.choice[0];
+            ASSERT_EQ(best.faults, 1) << lines;
+            EXPECT_EQ(best.fault[0].kind, SELECT_PAGE_BIT) << lines;
+            EXPECT_EQ(best.fault[0].a, 6) << lines;
+            EXPECT_EQ(explanation.elsewhere.banks, 0x0C) << lines;
+            EXPECT_NE(bank_row(2).find("U4 was never tested"), std::string::npos) << bank_row(2);
+        };
+        cases.push_back(c);
+    }
     // Bank bits 1 and 6 bridged through an OR send bank 0's pages with bit 1
     // set to U4, whose own stuck pins fail them: they are U4's, not U2's;
     // U4's own bank reaches U4 and names its pins.
