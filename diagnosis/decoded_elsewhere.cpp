@@ -1,6 +1,6 @@
 // Which chips each bank's pages reach under the bank-selection fault found,
 // and whether every wrong byte of the bank's own tests lay in pages that
-// reached other chips only.
+// reached other chips only, or no chip.
 #include "diagnosis/decoded_elsewhere.h"
 
 #include "diagnosis/evidence_reading.h"
@@ -31,11 +31,15 @@ void explain_decoded_elsewhere(const SelectFindings& select, ElsewhereFindings* 
             } else if (chips) {
                 x.sent_pages[bank] |= 1u << page;
                 x.chips[bank] |= chips;
+            } else {
+                x.empty_pages[bank] |= 1u << page;
             }
         }
-        if (!x.sent_pages[bank] || !bank_faults[bank].valid) continue;
+        if (!bank_faults[bank].valid) continue;
         uint32_t wrong = 0;
         for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
+        if (wrong && !(wrong & ~x.empty_pages[bank])) x.floating |= me;
+        if (!x.sent_pages[bank]) continue;
         // Never reached, its own chip stands untested whatever the bank
         // read; reached in some pages, the bank's wrong bytes are other
         // chips' only where they all lay in the pages sent to them.

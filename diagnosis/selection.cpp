@@ -281,7 +281,21 @@ static int probe_read_elsewhere(const SelectChoice& c, const SelectSeen& seen, i
 // chip's is one fault fewer.
 static int choice_cost(const SelectChoice& c, const SelectSeen& seen,
                        const DataLineFindings& data) {
-    int cost = c.faults + diagnosis_bit_count((uint8_t)(seen.floats & ~c.floats)) +
+    // A bank seen not driving whose own tests went wrong in exactly the
+    // pages the choice sends to no chip, though others of its pages reach
+    // one (a bank bit bridged with a page bit), is explained as well.
+    uint8_t pages_float = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank)) continue;
+        uint32_t wrong = 0, empty = 0;
+        for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
+        for (int page = 0; page < BANK_PAGES && wrong; page++) {
+            uint8_t decoded = select_decode_page(c, (uint8_t)(bank * BANK_PAGES + page));
+            if (!select_enabled_chips(c, decoded, seen.fitted)) empty |= 1u << page;
+        }
+        if (wrong && wrong == empty) pages_float |= (uint8_t)(1u << bank);
+    }
+    int cost = c.faults + diagnosis_bit_count((uint8_t)(seen.floats & ~(c.floats | pages_float))) +
                diagnosis_bit_count(c.hidden_floats);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!diagnosis_fitted(bank)) continue;
@@ -328,10 +342,49 @@ static int alias_misfit(const SelectChoice& c) {
     return misfit;
 }
 
-static void keep_by_fit(SelectChoice kept[SELECT_MAX_CHOICES], int* count, const SelectChoice& c) {
-    int misfit = alias_misfit(c);
+// Whether a choice is of page-register faults alone, which move pages
+// (a chip enable's fault adds a chip to every page instead).
+static int page_register_only(const SelectChoice& c) {
+    for (int i = 0; i < c.faults; i++)
+        if (c.fault[i].kind != SELECT_PAGE_BIT && c.fault[i].kind != SELECT_PAGE_BRIDGE) return 0;
+    return 1;
+}
+
+// Where the walk cannot choose between page-register faults, the bank
+// tests can: how far the pages a choice sends elsewhere or makes one cell
+// are from the pages each bank's own tests found wrong (a bank bit bridged
+// with page bit 2 fails the pages with bit 2 set, not every page).
+static int page_misfit(const SelectChoice& c, uint8_t fitted) {
+    int misfit = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!diagnosis_fitted(bank)) continue;
+        uint32_t wrong = 0, moved = 0;
+        for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
+        if (!wrong) continue;
+        for (int page = 0; page < BANK_PAGES; page++) {
+            uint8_t decoded = select_decode_page(c, (uint8_t)(bank * BANK_PAGES + page));
+            if (select_enabled_chips(c, decoded, fitted) != (1u << bank) ||
+                decoded % BANK_PAGES != page)
+                moved |= 1u << page;
+        }
+        misfit += diagnosis_bit_count(wrong ^ moved);
+    }
+    return misfit;
+}
+
+// Whether choice `a` fits what was seen worse than `b`: by the walk's
+// aliases, then, of page-register faults, by the bank tests' wrong pages.
+static int fits_worse(const SelectChoice& a, const SelectChoice& b, uint8_t fitted) {
+    int walk_a = alias_misfit(a), walk_b = alias_misfit(b);
+    if (walk_a != walk_b) return walk_a > walk_b;
+    if (!page_register_only(a) || !page_register_only(b)) return 0;
+    return page_misfit(a, fitted) > page_misfit(b, fitted);
+}
+
+static void keep_by_fit(SelectChoice kept[SELECT_MAX_CHOICES], int* count, const SelectChoice& c,
+                        uint8_t fitted) {
     int at = *count;
-    while (at > 0 && alias_misfit(kept[at - 1]) > misfit) at--;
+    while (at > 0 && fits_worse(kept[at - 1], c, fitted)) at--;
     if (at >= SELECT_MAX_CHOICES) return;
     int last = *count < SELECT_MAX_CHOICES ? *count : SELECT_MAX_CHOICES - 1;
     for (int k = last; k > at; k--) kept[k] = kept[k - 1];
@@ -380,7 +433,7 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
                 if (cost > found_cost) continue;
                 if (cost < found_cost) kept_count = 0;
                 found_cost = cost;
-                keep_by_fit(kept, &kept_count, c);
+                keep_by_fit(kept, &kept_count, c, seen.fitted);
             }
         if (kept_count && found_cost < best) {
             best = found_cost;

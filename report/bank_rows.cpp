@@ -123,14 +123,20 @@ static int by_selection(int bank, const BankFault&) {
     const Explanation& x = explanation;
     if (!x.select.choices) return 0;
     uint8_t m = (uint8_t)(1u << bank);
-    if (x.select.choice[0].floats & m) return 1;
+    if ((x.select.choice[0].floats | x.elsewhere.floating) & m) return 1;
     return (x.select.choice[0].touched & m) && !chip_own_fault(bank);
 }
 
 static void print_by_selection(int bank, const BankFault& f) {
-    if (explanation.select.choice[0].floats & (1u << bank)) {
+    const ElsewhereFindings& x = explanation.elsewhere;
+    if (explanation.select.choice[0].floats & (1u << bank) || x.empty_pages[bank] == 0xFFFFFFFFu) {
         printf("  -> its pages decode to an empty position: the card line above, not U%d.\n",
                report_u_of(bank));
+        return;
+    }
+    if ((x.floating >> bank) & 1) {
+        printf("  -> %d of its pages decode to an empty position: the card line above, not U%d.\n",
+               report_bit_count(x.empty_pages[bank]), report_u_of(bank));
         return;
     }
     printf("  -> ");

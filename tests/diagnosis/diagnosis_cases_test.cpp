@@ -248,6 +248,30 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         };
         cases.push_back(c);
     }
+    // Bank bits 2 and 6 bridged through an OR, banks 0 and 1 alone: the
+    // pages with bit 2 set decode to empty positions, the probe's page
+    // among them. The walk reads it like bit 6 stuck or bridged with any
+    // lower bit; the bank tests' wrong pages choose bit 2.
+    {
+        DiagnosisCase c;
+        c.name = "page-register bits 2 and 6 bridged (OR), banks 0 and 1";
+        c.banks = 0x03;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 2, 6, true)};
+        c.expect = [](const std::string& lines) {
+            ASSERT_GE(explanation.select.choices, 1) << lines;
+            const SelectChoice& best = explanation.select.choice[0];
+            ASSERT_EQ(best.faults, 1) << lines;
+            EXPECT_TRUE(same_select_fault(best.fault[0], SelectFault{SELECT_PAGE_BRIDGE, 2, 6, 1}))
+                << lines;
+            EXPECT_EQ(explanation.elsewhere.floating, 0x03) << lines;
+            EXPECT_EQ(explanation.elsewhere.empty_pages[0], 0xF0F0F0F0u);
+            EXPECT_NE(bank_row(0).find("16 of its pages decode to an empty position"),
+                      std::string::npos)
+                << bank_row(0);
+        };
+        cases.push_back(c);
+    }
     // Bank bits 1 and 6 bridged through an OR send bank 0's pages with bit 1
     // set to U4, whose own stuck pins fail them: they are U4's, not U2's;
     // U4's own bank reaches U4 and names its pins.
