@@ -350,35 +350,60 @@ static int page_register_only(const SelectChoice& c) {
     return 1;
 }
 
+// The pages of `bank` its own tests found wrong.
+static uint32_t wrong_pages(int bank) {
+    uint32_t wrong = 0;
+    for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
+    return wrong;
+}
+
 // Where the walk cannot choose between page-register faults, the bank
-// tests can: how far the pages a choice sends elsewhere or makes one cell
-// are from the pages each bank's own tests found wrong (a bank bit bridged
-// with page bit 2 fails the pages with bit 2 set, not every page).
+// tests can: how far the pages a choice makes them read wrong are from the
+// pages they found wrong. A bank test writes its pages upward, then reads
+// them upward: a page sent to no chip reads wrong, of two pages that are
+// one cell the lower reads what the higher wrote, and a page sent to
+// another chip reads as that chip's own bank read that page (a bank bit
+// bridged with page bit 2 fails the pages with bit 2 set, or clear, not
+// every page).
 static int page_misfit(const SelectChoice& c, uint8_t fitted) {
     int misfit = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!diagnosis_fitted(bank)) continue;
-        uint32_t wrong = 0, moved = 0;
-        for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
+        uint32_t wrong = wrong_pages(bank);
         if (!wrong) continue;
+        uint8_t chips[BANK_PAGES], within[BANK_PAGES];
+        uint32_t predicted = 0;
         for (int page = 0; page < BANK_PAGES; page++) {
             uint8_t decoded = select_decode_page(c, (uint8_t)(bank * BANK_PAGES + page));
-            if (select_enabled_chips(c, decoded, fitted) != (1u << bank) ||
-                decoded % BANK_PAGES != page)
-                moved |= 1u << page;
+            chips[page] = select_enabled_chips(c, decoded, fitted);
+            within[page] = (uint8_t)(decoded % BANK_PAGES);
+            if (!chips[page]) predicted |= 1u << page;
+            for (uint8_t m = chips[page]; m; m &= (uint8_t)(m - 1)) {
+                int chip = __builtin_ctz(m);
+                if (chip != bank && diagnosis_fitted(chip) &&
+                    ((wrong_pages(chip) >> within[page]) & 1))
+                    predicted |= 1u << page;
+            }
         }
-        misfit += diagnosis_bit_count(wrong ^ moved);
+        for (int page = 0; page < BANK_PAGES; page++)
+            for (int later = page + 1; later < BANK_PAGES; later++)
+                if ((chips[page] & chips[later]) && within[page] == within[later])
+                    predicted |= 1u << page;
+        misfit += diagnosis_bit_count(wrong ^ predicted);
     }
     return misfit;
 }
 
-// Whether choice `a` fits what was seen worse than `b`: by the walk's
-// aliases, then, of page-register faults, by the bank tests' wrong pages.
+// Whether choice `a` fits what was seen worse than `b`: of page-register
+// faults by the bank tests' wrong pages first (they read every page, the
+// walk a few, and another bank's byte can cover an alias the walk would
+// show), then by the walk's aliases.
 static int fits_worse(const SelectChoice& a, const SelectChoice& b, uint8_t fitted) {
-    int walk_a = alias_misfit(a), walk_b = alias_misfit(b);
-    if (walk_a != walk_b) return walk_a > walk_b;
-    if (!page_register_only(a) || !page_register_only(b)) return 0;
-    return page_misfit(a, fitted) > page_misfit(b, fitted);
+    if (page_register_only(a) && page_register_only(b)) {
+        int pages_a = page_misfit(a, fitted), pages_b = page_misfit(b, fitted);
+        if (pages_a != pages_b) return pages_a > pages_b;
+    }
+    return alias_misfit(a) > alias_misfit(b);
 }
 
 static void keep_by_fit(SelectChoice kept[SELECT_MAX_CHOICES], int* count, const SelectChoice& c,

@@ -272,6 +272,27 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         };
         cases.push_back(c);
     }
+    // Bank bits 2 and 6 bridged through an AND on banks 0-3: in banks 0 and
+    // 1 the pages with bit 2 set are one cell with those without, which
+    // read wrong; banks 2 and 3 send the pages without it to U2 and U3. The
+    // walk's bytes there are bank 2's and 3's, which hide the alias the
+    // walk would show, so it reads like bit 6 stuck low: the bank tests'
+    // wrong pages name the bridge first.
+    {
+        DiagnosisCase c;
+        c.name = "page-register bits 2 and 6 bridged (AND), banks 0-3";
+        c.banks = 0x0F;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 2, 6, false)};
+        c.expect = [](const std::string& lines) {
+            ASSERT_GE(explanation.select.choices, 1) << lines;
+            const SelectChoice& best = explanation.select.choice[0];
+            ASSERT_EQ(best.faults, 1) << lines;
+            EXPECT_TRUE(same_select_fault(best.fault[0], SelectFault{SELECT_PAGE_BRIDGE, 2, 6, 0}))
+                << lines;
+        };
+        cases.push_back(c);
+    }
     // Bank bits 1 and 6 bridged through an OR send bank 0's pages with bit 1
     // set to U4, whose own stuck pins fail them: they are U4's, not U2's;
     // U4's own bank reaches U4 and names its pins.
