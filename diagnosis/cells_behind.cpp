@@ -43,21 +43,11 @@ static int behind_shared_lines(int bank, const DataLineFindings& data,
     return 1;
 }
 
-// The chip whose chip enable the likeliest bank-selection choice holds
-// always active, or -1.
-static int always_active_chip(const SelectFindings& select) {
-    if (!select.choices) return -1;
-    const SelectChoice& c = select.choice[0];
-    for (int i = 0; i < c.faults; i++)
-        if (c.fault[i].kind == SELECT_CE_ACTIVE) return c.fault[i].a;
-    return -1;
-}
-
 void explain_cells_behind(const DataLineFindings& data, const SelectFindings& select,
                           const AddressFindings& address, uint8_t cells,
                           CellsBehindFindings* found) {
     found->banks = 0;
-    int active = always_active_chip(select);
+    int active = select_always_active_chip(select);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         const BankFault& f = bank_faults[bank];
         if (!f.valid || f.board_check) continue;

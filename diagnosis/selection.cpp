@@ -468,3 +468,11 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
         }
     }
 }
+
+int select_always_active_chip(const SelectFindings& select) {
+    if (!select.choices) return -1;
+    const SelectChoice& c = select.choice[0];
+    for (int i = 0; i < c.faults; i++)
+        if (c.fault[i].kind == SELECT_CE_ACTIVE) return c.fault[i].a;
+    return -1;
+}

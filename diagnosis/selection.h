@@ -45,4 +45,8 @@ uint8_t select_enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fit
 void explain_selection(const DataLineFindings& data, const CheckLineFindings& check, uint8_t cells,
                        SelectFindings* found);
 
+// The chip whose chip enable the likeliest choice holds always active, or
+// -1.
+int select_always_active_chip(const SelectFindings& select);
+
 #endif
