@@ -51,4 +51,16 @@ void explain_address_lines(const DataLineFindings& data, const SelectFindings& s
         x.chip_lines[bank] = lines;
         if (select.choices) x.chip_lines[bank] &= ~select.choice[0].alias[bank];
     }
+    // Behind a chip enable always active every bank's cycles reach that
+    // chip too: its own address lines alias in every bank, which is one
+    // fault of that chip, not one of each bank nor of the shared lines.
+    int active = select_always_active_chip(select);
+    if (active < 0 || !diagnosis_probed(active)) return;
+    if (!x.chip_lines[active]) {
+        x.chip_lines[active] = x.shared_lines;
+        x.shared_lines = 0;
+    }
+    if (!x.chip_lines[active]) return;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (bank != active) x.chip_lines[bank] = 0;
 }

@@ -346,6 +346,30 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         };
         cases.push_back(c);
     }
+    // U3's CE always active and one of its address lines stuck high: every
+    // bank's cycles reach U3 as well, so the walk finds lines aliased in
+    // every bank (with two banks, the same in both). That is U3's one line,
+    // neither the shared lines nor a line of each chip.
+    for (auto banks_line : {std::pair<int, int>{0x03, 0}, std::pair<int, int>{0x3F, 9}}) {
+        SimFault line = chip_fault(SIM_FAULT_ADDR_HIGH);
+        line.line = (uint8_t)banks_line.second;
+        DiagnosisCase c;
+        c.name = "U3's CE always active and its A" + std::to_string(banks_line.second) +
+                 " stuck high, banks " + std::to_string(banks_line.first);
+        c.banks = (uint8_t)banks_line.first;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_CE_ACTIVE, 1, 0, false)};
+        c.chips = {{1, line}};
+        uint32_t want = 1u << banks_line.second;
+        c.expect = [want](const std::string& lines) {
+            ASSERT_EQ(select_always_active_chip(explanation.select), 1) << lines;
+            EXPECT_EQ(explanation.address.shared_lines, 0u) << lines;
+            EXPECT_EQ(explanation.address.chip_lines[1], want) << lines;
+            for (int bank = 0; bank < BANK_COUNT; bank++)
+                if (bank != 1) EXPECT_EQ(explanation.address.chip_lines[bank], 0u) << bank;
+        };
+        cases.push_back(c);
+    }
     // The limit of a bad cell: fewer wrong bytes than LINE_FAULT_ERRORS, at
     // more than one address, are cells; that many are a line's.
     for (int32_t errors : {(int32_t)LINE_FAULT_ERRORS - 1, (int32_t)LINE_FAULT_ERRORS}) {
