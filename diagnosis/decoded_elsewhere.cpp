@@ -36,8 +36,7 @@ void explain_decoded_elsewhere(const SelectFindings& select, ElsewhereFindings* 
             }
         }
         if (!bank_faults[bank].valid) continue;
-        uint32_t wrong = 0;
-        for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
+        uint32_t wrong = diagnosis_wrong_pages(bank);
         if (wrong && !(wrong & ~x.empty_pages[bank])) x.floating |= me;
         if (!x.sent_pages[bank]) continue;
         // Never reached, its own chip stands untested whatever the bank

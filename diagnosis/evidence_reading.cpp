@@ -16,6 +16,12 @@ int32_t diagnosis_own_errors(int bank) {
     return errors;
 }
 
+uint32_t diagnosis_wrong_pages(int bank) {
+    uint32_t pages = 0;
+    for (int p = 0; p < PASS_BOARD_CHECK; p++) pages |= bank_evidence[bank].pass[p].pages;
+    return pages;
+}
+
 int diagnosis_bit_count(uint32_t v) {
     int n = 0;
     for (; v; v &= v - 1) n++;

@@ -19,6 +19,8 @@ inline int diagnosis_probed(int bank) {
 uint8_t diagnosis_installed(void);
 // The wrong bytes of the bank's own tests, the card-wide check left out.
 int32_t diagnosis_own_errors(int bank);
+// The pages of the bank its own tests found wrong, bit n for page n.
+uint32_t diagnosis_wrong_pages(int bank);
 int diagnosis_bit_count(uint32_t v);
 
 #endif

@@ -287,8 +287,7 @@ static int choice_cost(const SelectChoice& c, const SelectSeen& seen,
     uint8_t pages_float = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!diagnosis_fitted(bank)) continue;
-        uint32_t wrong = 0, empty = 0;
-        for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
+        uint32_t wrong = diagnosis_wrong_pages(bank), empty = 0;
         for (int page = 0; page < BANK_PAGES && wrong; page++) {
             uint8_t decoded = select_decode_page(c, (uint8_t)(bank * BANK_PAGES + page));
             if (!select_enabled_chips(c, decoded, seen.fitted)) empty |= 1u << page;
@@ -350,46 +349,38 @@ static int page_register_only(const SelectChoice& c) {
     return 1;
 }
 
-// The pages of `bank` its own tests found wrong.
-static uint32_t wrong_pages(int bank) {
-    uint32_t wrong = 0;
-    for (int p = 0; p < PASS_BOARD_CHECK; p++) wrong |= bank_evidence[bank].pass[p].pages;
-    return wrong;
+uint32_t select_wrong_pages(const SelectChoice& c, int bank, uint8_t fitted) {
+    uint8_t chips[BANK_PAGES], within[BANK_PAGES];
+    uint32_t predicted = 0;
+    for (int page = 0; page < BANK_PAGES; page++) {
+        uint8_t decoded = select_decode_page(c, (uint8_t)(bank * BANK_PAGES + page));
+        chips[page] = select_enabled_chips(c, decoded, fitted);
+        within[page] = (uint8_t)(decoded % BANK_PAGES);
+        if (!chips[page]) predicted |= 1u << page;
+        for (uint8_t m = chips[page]; m; m &= (uint8_t)(m - 1)) {
+            int chip = __builtin_ctz(m);
+            if (chip != bank && diagnosis_fitted(chip) &&
+                ((diagnosis_wrong_pages(chip) >> within[page]) & 1))
+                predicted |= 1u << page;
+        }
+    }
+    for (int page = 0; page < BANK_PAGES; page++)
+        for (int later = page + 1; later < BANK_PAGES; later++)
+            if ((chips[page] & chips[later]) && within[page] == within[later])
+                predicted |= 1u << page;
+    return predicted;
 }
 
 // Where the walk cannot choose between page-register faults, the bank
 // tests can: how far the pages a choice makes them read wrong are from the
-// pages they found wrong. A bank test writes its pages upward, then reads
-// them upward: a page sent to no chip reads wrong, of two pages that are
-// one cell the lower reads what the higher wrote, and a page sent to
-// another chip reads as that chip's own bank read that page (a bank bit
-// bridged with page bit 2 fails the pages with bit 2 set, or clear, not
-// every page).
+// pages they found wrong (a bank bit bridged with page bit 2 fails the
+// pages with bit 2 set, or clear, not every page).
 static int page_misfit(const SelectChoice& c, uint8_t fitted) {
     int misfit = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!diagnosis_fitted(bank)) continue;
-        uint32_t wrong = wrong_pages(bank);
-        if (!wrong) continue;
-        uint8_t chips[BANK_PAGES], within[BANK_PAGES];
-        uint32_t predicted = 0;
-        for (int page = 0; page < BANK_PAGES; page++) {
-            uint8_t decoded = select_decode_page(c, (uint8_t)(bank * BANK_PAGES + page));
-            chips[page] = select_enabled_chips(c, decoded, fitted);
-            within[page] = (uint8_t)(decoded % BANK_PAGES);
-            if (!chips[page]) predicted |= 1u << page;
-            for (uint8_t m = chips[page]; m; m &= (uint8_t)(m - 1)) {
-                int chip = __builtin_ctz(m);
-                if (chip != bank && diagnosis_fitted(chip) &&
-                    ((wrong_pages(chip) >> within[page]) & 1))
-                    predicted |= 1u << page;
-            }
-        }
-        for (int page = 0; page < BANK_PAGES; page++)
-            for (int later = page + 1; later < BANK_PAGES; later++)
-                if ((chips[page] & chips[later]) && within[page] == within[later])
-                    predicted |= 1u << page;
-        misfit += diagnosis_bit_count(wrong ^ predicted);
+        uint32_t wrong = diagnosis_wrong_pages(bank);
+        if (wrong) misfit += diagnosis_bit_count(wrong ^ select_wrong_pages(c, bank, fitted));
     }
     return misfit;
 }

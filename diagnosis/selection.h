@@ -39,6 +39,13 @@ struct SelectFindings {
 uint8_t select_decode_page(const SelectChoice& c, uint8_t page);
 uint8_t select_enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fitted);
 
+// The pages of `bank` its own tests read wrong under choice `c`, its chip
+// and those of `fitted` good. A bank test writes its pages upward, then
+// reads them upward: a page sent to no chip reads wrong, of two pages that
+// are one cell the lower reads what the higher wrote, and a page sent to
+// another chip reads as that chip's own bank read that page.
+uint32_t select_wrong_pages(const SelectChoice& c, int bank, uint8_t fitted);
+
 // `data`: what the data-line stage found, through which every byte read;
 // `check`: the banks whose check bytes read through a stuck data line, no
 // meeting; `cells`: the banks with a bad cell.
