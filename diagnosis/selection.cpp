@@ -341,9 +341,7 @@ static int alias_misfit(const SelectChoice& c) {
     return misfit;
 }
 
-// Whether a choice is of page-register faults alone, which move pages
-// (a chip enable's fault adds a chip to every page instead).
-static int page_register_only(const SelectChoice& c) {
+int select_page_register_only(const SelectChoice& c) {
     for (int i = 0; i < c.faults; i++)
         if (c.fault[i].kind != SELECT_PAGE_BIT && c.fault[i].kind != SELECT_PAGE_BRIDGE) return 0;
     return 1;
@@ -390,7 +388,7 @@ static int page_misfit(const SelectChoice& c, uint8_t fitted) {
 // walk a few, and another bank's byte can cover an alias the walk would
 // show), then by the walk's aliases.
 static int fits_worse(const SelectChoice& a, const SelectChoice& b, uint8_t fitted) {
-    if (page_register_only(a) && page_register_only(b)) {
+    if (select_page_register_only(a) && select_page_register_only(b)) {
         int pages_a = page_misfit(a, fitted), pages_b = page_misfit(b, fitted);
         if (pages_a != pages_b) return pages_a > pages_b;
     }

@@ -39,6 +39,10 @@ struct SelectFindings {
 uint8_t select_decode_page(const SelectChoice& c, uint8_t page);
 uint8_t select_enabled_chips(const SelectChoice& c, uint8_t decoded, uint8_t fitted);
 
+// Whether choice `c` is of page-register faults alone, which move pages (a
+// chip enable's fault adds a chip to pages instead).
+int select_page_register_only(const SelectChoice& c);
+
 // The pages of `bank` its own tests read wrong under choice `c`, its chip
 // and those of `fitted` good. A bank test writes its pages upward, then
 // reads them upward: a page sent to no chip reads wrong, of two pages that
