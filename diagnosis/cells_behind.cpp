@@ -24,17 +24,24 @@ static CellBehind cell_of(int bank, const PassEvidence& w) {
     return c;
 }
 
-// The bank's own cells behind the shared lines: the first pass they cannot
+// The bank's own cells behind the shared lines, or behind a page-register
+// fault that makes two of the bank's pages one cell (which, like an address
+// line, spoils only the address-XOR-data pass): the first pass they cannot
 // spoil that went wrong, when all such passes hold few wrong bytes.
 static int behind_shared_lines(int bank, const DataLineFindings& data,
-                               const AddressFindings& address, CellBehind* cell) {
-    if (data.bus.kind == LINES_OK && !address.shared_lines && !address.selected_lines) return 0;
+                               const AddressFindings& address, int aliased_by_selection,
+                               CellBehind* cell) {
+    if (data.bus.kind == LINES_OK && !address.shared_lines && !address.selected_lines &&
+        !aliased_by_selection)
+        return 0;
     if (data.chip[bank].kind != LINES_OK || address.chip_lines[bank]) return 0;
     const BankEvidence& e = bank_evidence[bank];
     int first = -1;
     int32_t own = 0;
     for (int p = 0; p < PASS_BOARD_CHECK; p++) {
-        if (!e.pass[p].count || shared_spoils(data, address, p)) continue;
+        if (!e.pass[p].count || shared_spoils(data, address, p) ||
+            (aliased_by_selection && p == PASS_ADDR_DATA))
+            continue;
         if (first < 0) first = p;
         own += e.pass[p].count;
     }
@@ -44,8 +51,8 @@ static int behind_shared_lines(int bank, const DataLineFindings& data,
 }
 
 void explain_cells_behind(const DataLineFindings& data, const SelectFindings& select,
-                          const AddressFindings& address, uint8_t cells,
-                          CellsBehindFindings* found) {
+                          const ElsewhereFindings& elsewhere, const AddressFindings& address,
+                          uint8_t cells, CellsBehindFindings* found) {
     found->banks = 0;
     int active = select_always_active_chip(select);
     for (int bank = 0; bank < BANK_COUNT; bank++) {
@@ -60,8 +67,14 @@ void explain_cells_behind(const DataLineFindings& data, const SelectFindings& se
             while (p < PASS_BOARD_CHECK && !bank_evidence[bank].pass[p].count) p++;
             if (p == PASS_BOARD_CHECK) continue;
             cell = cell_of(bank, bank_evidence[bank].pass[p]);
-        } else if (!behind_shared_lines(bank, data, address, &cell)) {
+        } else if (!behind_shared_lines(bank, data, address, (elsewhere.own_wrong >> bank) & 1,
+                                        &cell)) {
             continue;
+        } else if ((elsewhere.own_wrong >> bank) & 1) {
+            // The page the test read it under is one cell with the page the
+            // page register passes on: the cell is there.
+            uint8_t decoded = select_decode_page(select.choice[0], cell.page);
+            cell.page = (uint8_t)(bank * BANK_PAGES + decoded % BANK_PAGES);
         }
         found->cell[bank] = cell;
         found->banks |= (uint8_t)(1u << bank);

@@ -13,6 +13,7 @@
 #include "card/card.h"
 #include "diagnosis/address_lines.h"
 #include "diagnosis/data_lines.h"
+#include "diagnosis/decoded_elsewhere.h"
 #include "diagnosis/selection.h"
 
 struct CellBehind {
@@ -28,8 +29,10 @@ struct CellsBehindFindings {
 };
 
 // `cells`: the banks whose wrong bytes are a bad cell's on their own.
+// `elsewhere`: the banks whose own chips went wrong where the bank
+// selection leaves their pages right.
 void explain_cells_behind(const DataLineFindings& data, const SelectFindings& select,
-                          const AddressFindings& address, uint8_t cells,
-                          CellsBehindFindings* found);
+                          const ElsewhereFindings& elsewhere, const AddressFindings& address,
+                          uint8_t cells, CellsBehindFindings* found);
 
 #endif

@@ -38,6 +38,9 @@ void explain_decoded_elsewhere(const SelectFindings& select, ElsewhereFindings* 
         if (!bank_faults[bank].valid) continue;
         uint32_t wrong = diagnosis_wrong_pages(bank);
         if (wrong && !(wrong & ~x.empty_pages[bank])) x.floating |= me;
+        if (select_page_register_only(c) &&
+            (wrong & x.own_pages[bank] & ~select_wrong_pages(c, bank, fitted)))
+            x.own_wrong |= me;
         if (!x.sent_pages[bank]) continue;
         // Never reached, its own chip stands untested whatever the bank
         // read; reached in some pages, the bank's wrong bytes are other

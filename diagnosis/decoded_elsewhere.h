@@ -17,6 +17,9 @@ struct ElsewhereFindings {
     uint8_t chips[BANK_COUNT];         // the chips those pages reach
     uint32_t empty_pages[BANK_COUNT];  // bit n: page n reaches no chip
     uint8_t floating;                  // banks whose wrong bytes all lay in such pages
+    // Banks whose own tests went wrong in pages that reach their own chip
+    // alone, where the page-register fault leaves them right: the chip's.
+    uint8_t own_wrong;
 };
 
 // `select`: the bank-selection faults found; the first choice's decode is

@@ -20,6 +20,6 @@ void explain_evidence(void) {
     explain_selection(x.data, x.check, x.few_errors, &x.select);
     explain_decoded_elsewhere(x.select, &x.elsewhere);
     explain_address_lines(x.data, x.select, x.few_errors, &x.address);
-    explain_cells_behind(x.data, x.select, x.address, x.few_errors, &x.cells_behind);
+    explain_cells_behind(x.data, x.select, x.elsewhere, x.address, x.few_errors, &x.cells_behind);
     explain_windows(x.data, x.check, x.select, x.address, x.few_errors, &x.windows);
 }

@@ -124,7 +124,8 @@ static int by_selection(int bank, const BankFault&) {
     if (!x.select.choices) return 0;
     uint8_t m = (uint8_t)(1u << bank);
     if ((x.select.choice[0].floats | x.elsewhere.floating) & m) return 1;
-    return (x.select.choice[0].touched & m) && !chip_own_fault(bank);
+    return (x.select.choice[0].touched & m) && !chip_own_fault(bank) &&
+           !(x.elsewhere.own_wrong & m);
 }
 
 static void print_by_selection(int bank, const BankFault& f) {

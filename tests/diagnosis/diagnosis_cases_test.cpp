@@ -370,6 +370,45 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         };
         cases.push_back(c);
     }
+    // Bank bits 4 and 5 bridged through an OR send bank 0's pages 16-31 to
+    // U3, and U2 does not drive: its pages 0-15 reach U2 alone, where the
+    // bridge leaves them right, and read 0xFF. That is U2's own, not the
+    // card line above's.
+    {
+        DiagnosisCase c;
+        c.name = "page-register bits 4 and 5 bridged (OR), U2 does not drive";
+        c.banks = 0xFF;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 4, 5, true)};
+        c.chips = {{0, chip_fault(SIM_FAULT_FLOAT)}};
+        c.expect = [](const std::string& lines) {
+            EXPECT_EQ(explanation.elsewhere.own_wrong, 0x01) << lines;
+            EXPECT_NE(bank_row(0).find("reads always 0xFF"), std::string::npos) << bank_row(0);
+        };
+        cases.push_back(c);
+    }
+    // Bank bits 1 and 6 bridged through an OR make bank 3's pages with bit 1
+    // clear one cell with those with it set; a cell of U5 at page 22 that a
+    // write of 1 turns fails a fill pass, which the alias cannot spoil,
+    // under page 20, which is one cell with page 22: it is named at 22.
+    {
+        SimFault disturb = chip_fault(SIM_FAULT_WRITE_DISTURB);
+        disturb.addr = 0x58CBB;
+        disturb.mask = 0x20;
+        disturb.held = true;
+        DiagnosisCase c;
+        c.name = "page-register bits 1 and 6 bridged (OR), a cell of U5 behind it";
+        c.banks = 0x0F;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 1, 6, true)};
+        c.chips = {{3, disturb}};
+        c.expect = [](const std::string& lines) {
+            ASSERT_TRUE((explanation.cells_behind.banks >> 3) & 1) << lines;
+            EXPECT_EQ(explanation.cells_behind.cell[3].page, 3 * 32 + 22);
+            EXPECT_EQ(explanation.cells_behind.cell[3].offset, 0x0CBB);
+        };
+        cases.push_back(c);
+    }
     // The limit of a bad cell: fewer wrong bytes than LINE_FAULT_ERRORS, at
     // more than one address, are cells; that many are a line's.
     for (int32_t errors : {(int32_t)LINE_FAULT_ERRORS - 1, (int32_t)LINE_FAULT_ERRORS}) {
