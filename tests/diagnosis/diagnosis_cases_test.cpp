@@ -134,6 +134,16 @@ bool same_select_fault(const SelectFault& a, const SelectFault& b) {
     return a.kind == b.kind && a.a == b.a && a.b == b.b && a.high == b.high;
 }
 
+// The likeliest bank-selection choice is `want`, one fault.
+void expect_best_choice(const SelectFault& want, const std::string& lines) {
+    ASSERT_GE(explanation.select.choices, 1) << lines;
+    const SelectChoice& best = explanation.select.choice[0];
+    ASSERT_EQ(best.faults, 1) << lines;
+    EXPECT_TRUE(same_select_fault(best.fault[0], want))
+        << lines << "found kind " << (int)best.fault[0].kind << " " << (int)best.fault[0].a << " "
+        << (int)best.fault[0].b << " " << (int)best.fault[0].high;
+}
+
 // A bridge of a bank bit with bit 1-4 of the page through an AND, which
 // the card-wide walk reads like the bank bit stuck and like its bridge with
 // bit 0: the three are kept as choices of one size, that one last.
@@ -238,11 +248,7 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         c.board = {board_fault(SIM_BOARD_PAGE_BIT, 6, 0, false)};
         c.chips = {{0, stuck}};
         c.expect = [](const std::string& lines) {
-            ASSERT_GE(explanation.select.choices, 1) << lines;
-            const SelectChoice& best = explanation.select.choice[0];
-            ASSERT_EQ(best.faults, 1) << lines;
-            EXPECT_EQ(best.fault[0].kind, SELECT_PAGE_BIT) << lines;
-            EXPECT_EQ(best.fault[0].a, 6) << lines;
+            expect_best_choice(SelectFault{SELECT_PAGE_BIT, 6, 0, 0}, lines);
             EXPECT_EQ(explanation.elsewhere.banks, 0x0C) << lines;
             EXPECT_NE(bank_row(2).find("U4 was never tested"), std::string::npos) << bank_row(2);
         };
@@ -259,11 +265,7 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         c.run = WHOLE_TEST;
         c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 2, 6, true)};
         c.expect = [](const std::string& lines) {
-            ASSERT_GE(explanation.select.choices, 1) << lines;
-            const SelectChoice& best = explanation.select.choice[0];
-            ASSERT_EQ(best.faults, 1) << lines;
-            EXPECT_TRUE(same_select_fault(best.fault[0], SelectFault{SELECT_PAGE_BRIDGE, 2, 6, 1}))
-                << lines;
+            expect_best_choice(SelectFault{SELECT_PAGE_BRIDGE, 2, 6, 1}, lines);
             EXPECT_EQ(explanation.elsewhere.floating, 0x03) << lines;
             EXPECT_EQ(explanation.elsewhere.empty_pages[0], 0xF0F0F0F0u);
             EXPECT_NE(bank_row(0).find("16 of its pages decode to an empty position"),
@@ -285,11 +287,7 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         c.run = WHOLE_TEST;
         c.board = {board_fault(SIM_BOARD_PAGE_BRIDGE, 2, 6, false)};
         c.expect = [](const std::string& lines) {
-            ASSERT_GE(explanation.select.choices, 1) << lines;
-            const SelectChoice& best = explanation.select.choice[0];
-            ASSERT_EQ(best.faults, 1) << lines;
-            EXPECT_TRUE(same_select_fault(best.fault[0], SelectFault{SELECT_PAGE_BRIDGE, 2, 6, 0}))
-                << lines;
+            expect_best_choice(SelectFault{SELECT_PAGE_BRIDGE, 2, 6, 0}, lines);
         };
         cases.push_back(c);
     }
