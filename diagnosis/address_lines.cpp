@@ -8,6 +8,22 @@
 
 static const uint32_t OFFSET_LINES = (1u << CHIP_FIRST_PAGE_LINE) - 1;
 
+// Whether the other banks read the chip whose enable is always active
+// through their own good chips: the two drive the bus together, so a byte
+// the active chip's alias spoils reads right wherever the bank's own chip
+// holds the bits it lost, and the other banks' address-XOR-data passes go
+// wrong in fewer bytes than its own (through a shared line every chip's
+// alias spoils them alike).
+static int others_read_through(int active) {
+    int32_t own = bank_evidence[active].pass[PASS_ADDR_DATA].count;
+    if (!own) return 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++)
+        if (bank != active && diagnosis_fitted(bank) && bank_faults[bank].valid &&
+            bank_evidence[bank].pass[PASS_ADDR_DATA].count >= own)
+            return 0;
+    return 1;
+}
+
 void explain_address_lines(const DataLineFindings& data, const SelectFindings& select,
                            uint8_t cells, AddressFindings* found) {
     AddressFindings& x = *found;
@@ -55,7 +71,7 @@ void explain_address_lines(const DataLineFindings& data, const SelectFindings& s
     // chip too: its own address lines alias in every bank, which is one
     // fault of that chip, not one of each bank nor of the shared lines.
     int active = select_always_active_chip(select);
-    if (active < 0 || !diagnosis_probed(active)) return;
+    if (active < 0 || !diagnosis_probed(active) || !others_read_through(active)) return;
     if (!x.chip_lines[active]) {
         x.chip_lines[active] = x.shared_lines;
         x.shared_lines = 0;

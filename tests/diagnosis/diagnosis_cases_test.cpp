@@ -407,6 +407,23 @@ std::vector<DiagnosisCase> diagnosis_cases() {
         };
         cases.push_back(c);
     }
+    // U6's CE always active and the shared A10 stuck low: every bank reads
+    // the alias of both chips it reaches, as many bytes wrong as U6's own
+    // bank, so the line is the shared one, not U6's.
+    {
+        DiagnosisCase c;
+        c.name = "U6's CE always active and the shared A10 stuck low";
+        c.banks = 0x33;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_CE_ACTIVE, 4, 0, false),
+                   board_fault(SIM_BOARD_ADDR_BIT, 10, 0, false)};
+        c.expect = [](const std::string& lines) {
+            ASSERT_EQ(select_always_active_chip(explanation.select), 4) << lines;
+            EXPECT_EQ(explanation.address.shared_lines, 1u << 10) << lines;
+            EXPECT_EQ(explanation.address.chip_lines[4], 0u) << lines;
+        };
+        cases.push_back(c);
+    }
     // The limit of a bad cell: fewer wrong bytes than LINE_FAULT_ERRORS, at
     // more than one address, are cells; that many are a line's.
     for (int32_t errors : {(int32_t)LINE_FAULT_ERRORS - 1, (int32_t)LINE_FAULT_ERRORS}) {
