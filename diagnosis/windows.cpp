@@ -248,7 +248,16 @@ static void bridged_across_passes(WindowFinding* f, const BankEvidence& e, int p
     }
 }
 
-static void classify(WindowFinding* f, const BankEvidence& e, int p) {
+// The first pass of a later run follows the run before, whose last pass
+// left the address-XOR-data bytes: whole pages that read those (right only
+// where that byte is the pass's 0x00) kept them, the window's writes lost.
+static int kept_last_run(const PassEvidence& w, int p, int bank) {
+    if (p != 0 || w.run < 2 || !every_page(w, PAGE_SIZE - PAGE_SIZE / 256)) return 0;
+    uint16_t page = (uint16_t)(bank * BANK_PAGES + w.first_page);
+    return w.first_read == test_addr_data_byte(page, w.first_offset);
+}
+
+static void classify(WindowFinding* f, const BankEvidence& e, int bank, int p) {
     const PassEvidence& w = e.pass[p];
     *f = WindowFinding{};
     f->pass = (int8_t)p;
@@ -260,6 +269,9 @@ static void classify(WindowFinding* f, const BankEvidence& e, int p) {
         if (e.pass[q].count) f->later++;
     if (w.and_read == w.or_read) {
         one_byte(f, w, p);
+    } else if (kept_last_run(w, p, bank)) {
+        f->kind = WINDOW_WRITES_LOST;
+        f->last_run = 1;
     } else if (p == PASS_ADDR_DATA) {
         address_data(f, w);
     } else if (p < PASS_ADDR_DATA) {
@@ -303,7 +315,7 @@ static int check_read_stale(const PassEvidence& w, int bank) {
 static int classify_check(WindowFinding* f, const BankEvidence& e, int bank,
                           const CheckLineFindings& check) {
     const PassEvidence& w = e.pass[PASS_BOARD_CHECK];
-    classify(f, e, PASS_BOARD_CHECK);
+    classify(f, e, bank, PASS_BOARD_CHECK);
     if ((check.banks >> bank) & 1) {
         f->kind = WINDOW_DATA_LINES;
         f->lines = check.lines;
@@ -427,7 +439,7 @@ void explain_windows(const DataLineFindings& data, const CheckLineFindings& chec
             if (select.choices && !((check.banks >> bank) & 1)) continue;
             if (!classify_check(&found->bank[bank], e, bank, check)) continue;
         } else {
-            classify(&found->bank[bank], e, p);
+            classify(&found->bank[bank], e, bank, p);
         }
         found->intermittent |= (uint8_t)(1u << bank);
     }

@@ -37,6 +37,7 @@ struct WindowFinding {
     uint8_t later;        // later passes that went wrong too
     uint8_t lost_writes;  // NOT_DRIVEN, HELD_LOW: some cells read the previous pass's byte too
     uint8_t previous;     // WRITES_LOST: that byte
+    uint8_t last_run;     // WRITES_LOST: the bytes the run before left instead
     uint8_t wrong_bits;   // BITS: the bits that went wrong
     int8_t line, other;   // ADDRESS_LINE, PAGE_LINE
     LineFault lines;      // DATA_LINES

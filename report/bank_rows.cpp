@@ -168,8 +168,14 @@ static void print_window_part(int bank, const WindowFinding& f) {
             if (f.lost_writes) printf(" (and its writes were lost)");
             break;
         case WINDOW_WRITES_LOST:
-            printf("read the previous pass's 0x%02X in every byte: writes did not reach U%d",
-                   f.previous, u);
+            if (f.last_run)
+                printf(
+                    "read the address-XOR-data bytes the pass before left: writes did not reach "
+                    "U%d",
+                    u);
+            else
+                printf("read the previous pass's 0x%02X in every byte: writes did not reach U%d",
+                       f.previous, u);
             break;
         case WINDOW_DATA_LINES:
             report_line_fault(f.lines);

@@ -42,6 +42,7 @@ struct DiagnosisCase {
     CaseRun run;
     std::function<void()> evidence;  // EVIDENCE_ONLY: sets the records and the evidence
     std::function<void(const std::string& card_lines)> expect;
+    int runs = 1;  // WHOLE_TEST: the runs of the test
 };
 
 SimBoardFault board_fault(SimBoardFaultKind kind, int a, int b, bool high) {
@@ -68,7 +69,7 @@ void diagnose(const DiagnosisCase& c) {
     for (const auto& chip : c.chips) card.faults[chip.first] = chip.second;
     attach_identified(card);
     if (c.run == WHOLE_TEST) {
-        ASSERT_GT(test_run_all(1), 0);
+        ASSERT_GT(test_run_all((int16_t)c.runs), 0);
     } else if (c.run == EVIDENCE_ONLY) {
         c.evidence();
     } else {
@@ -421,6 +422,29 @@ std::vector<DiagnosisCase> diagnosis_cases() {
             ASSERT_EQ(select_always_active_chip(explanation.select), 4) << lines;
             EXPECT_EQ(explanation.address.shared_lines, 1u << 10) << lines;
             EXPECT_EQ(explanation.address.chip_lines[4], 0u) << lines;
+        };
+        cases.push_back(c);
+    }
+    // U3 holding the bus while run 2's 0x00 pass wrote its pages 12-31 (and
+    // right again when they were read): those pages kept the bytes the
+    // address-XOR-data pass of run 1 left, the writes lost.
+    {
+        SimFault dead = chip_fault(SIM_FAULT_DEAD);
+        dead.at_pages = 1026;
+        dead.until_pages = 1045;
+        DiagnosisCase c;
+        c.name = "U3 holding the bus while run 2's 0x00 pass wrote bank 1";
+        c.banks = 0x03;
+        c.run = WHOLE_TEST;
+        c.runs = 3;
+        c.chips = {{1, dead}};
+        c.expect = [](const std::string&) {
+            ASSERT_TRUE((explanation.windows.intermittent >> 1) & 1);
+            const WindowFinding& w = explanation.windows.bank[1];
+            EXPECT_EQ(w.kind, WINDOW_WRITES_LOST);
+            EXPECT_EQ(w.last_run, 1);
+            EXPECT_EQ(w.run, 2);
+            EXPECT_EQ(w.pass, 0);
         };
         cases.push_back(c);
     }
