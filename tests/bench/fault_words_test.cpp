@@ -38,8 +38,9 @@ TEST(FaultWords, EveryKindMakesWordsTheParserTakes) {
                     // the variant ends the word (two words of it for some rows)
                     const std::string& v =
                         kinds[row].variants.empty() ? "" : kinds[row].variants[variant];
-                    if (!v.empty())
+                    if (!v.empty()) {
                         EXPECT_EQ(word.substr(word.size() - v.size() - 1), ":" + v) << word;
+                    }
                 }
             }
         }

@@ -357,7 +357,9 @@ TEST(BenchOptions, RomFontOfAnotherBiosWhole) {
         BenchOptions o;
         std::string error;
         EXPECT_EQ(parse_bench_words({"--rom-font", c.path}, &o, &error), c.taken) << error;
-        if (!c.taken) EXPECT_NE(error.find("1024 bytes"), std::string::npos) << error;
+        if (!c.taken) {
+            EXPECT_NE(error.find("1024 bytes"), std::string::npos) << error;
+        }
     }
     BenchOptions o = setup_bench({"--rom-font", whole});
     EXPECT_EQ(o.rom_font_path, whole);
@@ -588,7 +590,8 @@ const BadWord BAD_WORDS[] = {
     {{"--card-fault", "ce-active:7"},
      "'ce-active:7': expected a fitted bank: bank 7 is not in the card's banks mask (0x0F)"},
     {{"--card", "banks=0x81", "--card-fault", "ce-active:6@pages=10"}, "'ce-active:6@pages=10'"},
-    {{"--card-fault", "mask-bit:5"}, "'mask-bit:5': expected a fitted bank: bank 5 reads as absent"},
+    {{"--card-fault", "mask-bit:5"},
+     "'mask-bit:5': expected a fitted bank: bank 5 reads as absent"},
     {{"--card-fault", "ce-short:5:6"}, "'ce-short:5:6': expected a fitted bank among the two"},
     {{"--card-fault", "ce-active:1", "--card-fault", "ce-active:1"},
      "'ce-active:1': expected each board fault once"},

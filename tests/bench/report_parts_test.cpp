@@ -165,7 +165,9 @@ TEST(ReportParts, TheCoverageTablesRightFindingsNameTheirPart) {
         ASSERT_FALSE(parts.empty()) << "names nothing";
         EXPECT_EQ(parts[0].part, as_named(c[4]));
         EXPECT_FALSE(parts[0].alternative);
-        if (c[4].rfind("one cell of ", 0) == 0) EXPECT_EQ(parts[0].kind, "cell");
+        if (c[4].rfind("one cell of ", 0) == 0) {
+            EXPECT_EQ(parts[0].kind, "cell");
+        }
         rows++;
     }
     EXPECT_GT(rows, 80);  // the table was read

@@ -365,7 +365,9 @@ std::vector<DiagnosisCase> diagnosis_cases() {
             EXPECT_EQ(explanation.address.shared_lines, 0u) << lines;
             EXPECT_EQ(explanation.address.chip_lines[1], want) << lines;
             for (int bank = 0; bank < BANK_COUNT; bank++)
-                if (bank != 1) EXPECT_EQ(explanation.address.chip_lines[bank], 0u) << bank;
+                if (bank != 1) {
+                    EXPECT_EQ(explanation.address.chip_lines[bank], 0u) << bank;
+                }
         };
         cases.push_back(c);
     }

@@ -114,8 +114,9 @@ TEST(Explain, DataLinesSharedFirstThenEachChipsRemainder) {
         EXPECT_EQ(chip.high, c.remainder.high);
         EXPECT_EQ(chip.low, c.remainder.low);
         for (int bank = 0; bank < BANK_COUNT; bank++)
-            if (bank != c.bank && ((c.scenario.banks >> bank) & 1))
+            if (bank != c.bank && ((c.scenario.banks >> bank) & 1)) {
                 EXPECT_EQ(explanation.data.chip[bank].kind, LINES_OK) << "bank " << bank;
+            }
     }
 }
 

@@ -112,7 +112,9 @@ TEST_P(BoardFault, FailedBanksAndTheirReport) {
         std::string diagnosis = text.substr(row, text.find('\n', row) - row);
         bool to_card = diagnosis.find("the card line above") != std::string::npos ||
                        diagnosis.rfind("  -> card-wide check: ", 0) == 0;
-        if (by_check) EXPECT_TRUE(to_card) << text;
+        if (by_check) {
+            EXPECT_TRUE(to_card) << text;
+        }
         if (by_check) {
             // The check reads only banks that passed their own tests, so
             // its errors are all of that bank's: at most 12, two orders of

@@ -53,7 +53,9 @@ TEST(PassEvidence, AnAddressLineWhileAPassWritesLeavesHalfOfEachPageAndItsOffset
     const BankEvidence& e = bank_evidence[1];
     EXPECT_EQ(e.run, 2);
     for (int p = 0; p < EVIDENCE_PASSES; p++)
-        if (p != 2) EXPECT_EQ(e.pass[p].count, 0) << p;
+        if (p != 2) {
+            EXPECT_EQ(e.pass[p].count, 0) << p;
+        }
     const PassEvidence& w = e.pass[2];
     EXPECT_EQ(w.run, 2);
     EXPECT_EQ(w.pages, 0xFFFFFFFFu);

@@ -155,9 +155,13 @@ TEST_P(ThoroughCheck, MakesOfTheFirstWrongReadWhatTheFaultIs) {
         EXPECT_EQ(f.aggr_bit, c.aggr_bit);
         EXPECT_EQ(f.trigger, c.trigger);
         EXPECT_EQ(f.inverts, c.inverts);
-        if (!c.inverts) EXPECT_EQ(f.forced, c.forced);
+        if (!c.inverts) {
+            EXPECT_EQ(f.forced, c.forced);
+        }
     }
-    if (c.kind == THOROUGH_RETENTION) EXPECT_EQ(f.held_ticks, 40u);
+    if (c.kind == THOROUGH_RETENTION) {
+        EXPECT_EQ(f.held_ticks, 40u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ThoroughCheck, testing::ValuesIn(CHECK_CASES),

@@ -48,12 +48,14 @@ void expect_same(const Outcome& run, const Outcome& bytes) {
     EXPECT_EQ(run.storage, bytes.storage);
     ASSERT_EQ(run.log.size(), bytes.log.size());
     // Whole comparisons first; element by element only to name a difference.
-    if (run.log != bytes.log)
+    if (run.log != bytes.log) {
         for (size_t i = 0; i < run.log.size(); i++)
             ASSERT_EQ(run.log[i], bytes.log[i]) << "cycle " << i;
-    if (run.planes != bytes.planes)
+    }
+    if (run.planes != bytes.planes) {
         for (uint32_t o = 0; o < SIMVGA_PLANE_SIZE; o++)
             ASSERT_EQ(run.planes[o], bytes.planes[o]) << "plane offset " << std::hex << o;
+    }
 }
 
 // Builds the machine of one case twice, makes the writes once as a run and

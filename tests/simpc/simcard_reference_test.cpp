@@ -769,8 +769,9 @@ bool ref_check_end(RefRun& r) {
     }
     EXPECT_EQ(simbus_block_reads(REF_FRAME_BLOCK), r.ref.frame_reads) << r.s.text();
     EXPECT_EQ(simbus_block_writes(REF_FRAME_BLOCK), r.ref.frame_writes) << r.s.text();
-    if (r.s.frame_hook || r.s.watched)
+    if (r.s.frame_hook || r.s.watched) {
         EXPECT_EQ(ref_hooked_cycles, r.ref.frame_reads + r.ref.frame_writes) << r.s.text();
+    }
     return true;
 }
 

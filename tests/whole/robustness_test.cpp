@@ -143,8 +143,12 @@ long check_report(const std::string& text) {
         // The diagnosis: its first line, then what to check, indented.
         std::string row = next();
         EXPECT_EQ(row.rfind("  -> ", 0), 0u) << row;
-        if (row.find("the card line above") != std::string::npos) EXPECT_GT(card_lines, 0) << row;
-        if (row.rfind("  -> data bit(s) stuck:", 0) == 0) EXPECT_TRUE(full_match(row, stuck_line));
+        if (row.find("the card line above") != std::string::npos) {
+            EXPECT_GT(card_lines, 0) << row;
+        }
+        if (row.rfind("  -> data bit(s) stuck:", 0) == 0) {
+            EXPECT_TRUE(full_match(row, stuck_line));
+        }
         while (i < lines.size() && lines[i].rfind("     ", 0) == 0) next();
         EXPECT_EQ(next(), "");
     }
