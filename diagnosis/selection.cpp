@@ -406,6 +406,41 @@ static void keep_by_fit(SelectChoice kept[SELECT_MAX_CHOICES], int* count, const
     if (*count < SELECT_MAX_CHOICES) (*count)++;
 }
 
+// What the search over sets of one size needs: the catalogue, which of
+// its faults could take part and what was seen.
+struct SelectSearch {
+    const SelectFault* fault;
+    const uint8_t* plausible;
+    const SelectSeen* seen;
+    const DataLineFindings* data;
+};
+
+// The sets of `size` faults that predict what was seen at the lowest cost
+// up to `limit`, best fit first, in `kept`; their cost.
+static int search_size(const SelectSearch& s, int size, int limit,
+                       SelectChoice kept[SELECT_MAX_CHOICES], int* kept_count) {
+    const SelectFault* fault = s.fault;
+    int found_cost = limit;
+    *kept_count = 0;
+    for (int i = 0; i < SELECT_CANDIDATES; i++)
+        for (int j = size == 1 ? i : i + 1; j < (size == 1 ? i + 1 : SELECT_CANDIDATES); j++) {
+            if (!s.plausible[i] || !s.plausible[j]) continue;
+            // Pairs are made of chip enables and bank bits: a bridge
+            // with another fault is left to a later search.
+            if (size == 2 &&
+                (fault[i].kind == SELECT_PAGE_BRIDGE || fault[j].kind == SELECT_PAGE_BRIDGE))
+                continue;
+            SelectChoice c = {(uint8_t)size, {fault[i], fault[j]}, 0, 0, 0, {}};
+            if (!select_predicts(&c, *s.seen, 0)) continue;
+            int cost = choice_cost(c, *s.seen, *s.data);
+            if (cost > found_cost) continue;
+            if (cost < found_cost) *kept_count = 0;
+            found_cost = cost;
+            keep_by_fit(kept, kept_count, c, s.seen->fitted);
+        }
+    return found_cost;
+}
+
 void explain_selection(const DataLineFindings& data, const CheckLineFindings& check, uint8_t cells,
                        SelectFindings* found) {
     SelectFindings& x = *found;
@@ -427,34 +462,17 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
         SelectChoice c = {1, {fault[i]}, 0, 0, 0, {}};
         plausible[i] = (uint8_t)(select_plausible(fault[i]) && select_predicts(&c, seen, 1));
     }
+    SelectSearch search = {fault, plausible, &seen, &data};
     // A set of `size` faults costs at least `size`: it can only do better
     // than a cost above that.
     for (int size = 1; size <= SELECT_MAX_FAULTS && best > size; size++) {
-        int found_cost = best;
         SelectChoice kept[SELECT_MAX_CHOICES];
         int kept_count = 0;
-        for (int i = 0; i < SELECT_CANDIDATES; i++)
-            for (int j = size == 1 ? i : i + 1; j < (size == 1 ? i + 1 : SELECT_CANDIDATES); j++) {
-                if (!plausible[i] || !plausible[j]) continue;
-                // Pairs are made of chip enables and bank bits: a bridge
-                // with another fault is left to a later search.
-                if (size == 2 &&
-                    (fault[i].kind == SELECT_PAGE_BRIDGE || fault[j].kind == SELECT_PAGE_BRIDGE))
-                    continue;
-                SelectChoice c = {(uint8_t)size, {fault[i], fault[j]}, 0, 0, 0, {}};
-                if (!select_predicts(&c, seen, 0)) continue;
-                int cost = choice_cost(c, seen, data);
-                if (cost > found_cost) continue;
-                if (cost < found_cost) kept_count = 0;
-                found_cost = cost;
-                keep_by_fit(kept, &kept_count, c, seen.fitted);
-            }
-        if (kept_count && found_cost < best) {
-            best = found_cost;
-            for (int k = 0; k < kept_count && x.choices < SELECT_MAX_CHOICES; k++)
-                x.choice[x.choices++] = kept[k];
-            break;
-        }
+        search_size(search, size, best - 1, kept, &kept_count);
+        if (!kept_count) continue;
+        for (int k = 0; k < kept_count && x.choices < SELECT_MAX_CHOICES; k++)
+            x.choice[x.choices++] = kept[k];
+        break;
     }
 }
 
