@@ -395,6 +395,81 @@ static int fits_worse(const SelectChoice& a, const SelectChoice& b, uint8_t fitt
     return alias_misfit(a) > alias_misfit(b);
 }
 
+// The card-wide check as choice `c` makes it read: the signatures written
+// in ascending and then descending order to the chips each page enables,
+// read back where every chip enabled drives (a 0 wins), nothing driving
+// reading 0xFF. Whether each bank of `compared` reads its first wrong byte
+// where, and as, the check did, and wrong bytes in the same pages with the
+// same AND and OR (a bank whose cells the check leaves to the bank tests'
+// bytes is not compared): 1 where every one does, else 0. The
+// chips seen not driving that the choice leaves to faults of their own do
+// not drive.
+static int check_bytes_fit(const SelectChoice& c, const SelectSeen& seen, uint8_t compared) {
+    uint8_t fitted = seen.fitted;
+    uint8_t silent = (uint8_t)(c.hidden_floats | (seen.floats & ~c.floats));
+    uint8_t cell[BANK_COUNT][BANK_PAGES];
+    uint32_t written[BANK_COUNT] = {};
+    uint8_t decided = 0;  // banks whose first wrong byte is known
+    uint8_t first_page[BANK_COUNT], first_read[BANK_COUNT];
+    uint32_t pages[BANK_COUNT] = {};
+    uint8_t and_read[BANK_COUNT], or_read[BANK_COUNT] = {};
+    for (int descending = 0; descending < 2; descending++) {
+        for (int i = 0; i < BANK_COUNT; i++) {
+            int bank = descending ? BANK_COUNT - 1 - i : i;
+            if (!diagnosis_fitted(bank)) continue;
+            for (int j = 0; j < BOARD_WALK_PAGES; j++) {
+                int slot = descending ? BOARD_WALK_PAGES - 1 - j : j;
+                uint8_t decoded =
+                    select_decode_page(c, (uint8_t)(bank * BANK_PAGES + BOARD_WALK[slot]));
+                uint8_t within = (uint8_t)(decoded % BANK_PAGES);
+                for (uint8_t m = select_enabled_chips(c, decoded, fitted); m;
+                     m &= (uint8_t)(m - 1)) {
+                    cell[__builtin_ctz(m)][within] = BOARD_SIGNATURES[bank][slot];
+                    written[__builtin_ctz(m)] |= 1u << within;
+                }
+            }
+        }
+        for (int i = 0; i < BANK_COUNT; i++) {
+            int bank = descending ? BANK_COUNT - 1 - i : i;
+            if (!((compared >> bank) & 1)) continue;
+            for (int j = 0; j < BOARD_WALK_PAGES; j++) {
+                int slot = descending ? BOARD_WALK_PAGES - 1 - j : j;
+                uint8_t decoded =
+                    select_decode_page(c, (uint8_t)(bank * BANK_PAGES + BOARD_WALK[slot]));
+                uint8_t within = (uint8_t)(decoded % BANK_PAGES);
+                uint8_t got = 0xFF;
+                uint8_t drivers = (uint8_t)(select_enabled_chips(c, decoded, fitted) & ~silent);
+                for (uint8_t m = drivers; m; m &= (uint8_t)(m - 1)) {
+                    int chip = __builtin_ctz(m);
+                    if (!((written[chip] >> within) & 1)) compared &= (uint8_t) ~(1u << bank);
+                    got &= cell[chip][within];
+                }
+                if (!((compared >> bank) & 1)) break;
+                if (got == BOARD_SIGNATURES[bank][slot]) continue;
+                if (!((decided >> bank) & 1)) {
+                    decided |= (uint8_t)(1u << bank);
+                    first_page[bank] = BOARD_WALK[slot];
+                    first_read[bank] = and_read[bank] = got;
+                }
+                pages[bank] |= 1u << BOARD_WALK[slot];
+                and_read[bank] &= got;
+                or_read[bank] |= got;
+            }
+        }
+    }
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        if (!((compared >> bank) & 1)) continue;
+        const PassEvidence& p = bank_evidence[bank].pass[PASS_BOARD_CHECK];
+        int seen_wrong = p.pages != 0;
+        if (seen_wrong != ((decided >> bank) & 1)) return 0;
+        if (seen_wrong &&
+            (p.first_page != first_page[bank] || p.first_read != first_read[bank] ||
+             p.pages != pages[bank] || p.and_read != and_read[bank] || p.or_read != or_read[bank]))
+            return 0;
+    }
+    return 1;
+}
+
 static void keep_by_fit(SelectChoice kept[SELECT_MAX_CHOICES], int* count, const SelectChoice& c,
                         uint8_t fitted) {
     int at = *count;
@@ -407,17 +482,20 @@ static void keep_by_fit(SelectChoice kept[SELECT_MAX_CHOICES], int* count, const
 }
 
 // What the search over sets of one size needs: the catalogue, which of
-// its faults could take part and what was seen.
+// its faults could take part, what was seen, and the banks whose check
+// bytes a set must read alike.
 struct SelectSearch {
     const SelectFault* fault;
     const uint8_t* plausible;
     const SelectSeen* seen;
     const DataLineFindings* data;
+    uint8_t compared;
 };
 
 // The sets of `size` faults that predict what was seen at the lowest cost
-// up to `limit`, best fit first, in `kept`; their cost.
-static int search_size(const SelectSearch& s, int size, int limit,
+// up to `limit` (with `bytes_fit`, only those that make the check read its
+// bytes), best fit first, in `kept`; their cost.
+static int search_size(const SelectSearch& s, int size, int limit, int bytes_fit,
                        SelectChoice kept[SELECT_MAX_CHOICES], int* kept_count) {
     const SelectFault* fault = s.fault;
     int found_cost = limit;
@@ -434,6 +512,7 @@ static int search_size(const SelectSearch& s, int size, int limit,
             if (!select_predicts(&c, *s.seen, 0)) continue;
             int cost = choice_cost(c, *s.seen, *s.data);
             if (cost > found_cost) continue;
+            if (bytes_fit && !check_bytes_fit(c, *s.seen, s.compared)) continue;
             if (cost < found_cost) *kept_count = 0;
             found_cost = cost;
             keep_by_fit(kept, kept_count, c, s.seen->fitted);
@@ -462,14 +541,38 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
         SelectChoice c = {1, {fault[i]}, 0, 0, 0, {}};
         plausible[i] = (uint8_t)(select_plausible(fault[i]) && select_predicts(&c, seen, 1));
     }
-    SelectSearch search = {fault, plausible, &seen, &data};
+    // The banks whose card-wide check bytes read through good lines and
+    // cells alone: what a choice makes them read is what they read.
+    uint8_t compared = 0;
+    for (int bank = 0; bank < BANK_COUNT; bank++) {
+        const PassEvidence& p = bank_evidence[bank].pass[PASS_BOARD_CHECK];
+        if (diagnosis_fitted(bank) && data.bus.kind == LINES_OK &&
+            data.chip[bank].kind == LINES_OK && !(((cells | check.banks) >> bank) & 1) &&
+            !(bank_faults[bank].valid && !bank_faults[bank].board_check) &&
+            !(p.pages && p.first_offset != 0))
+            compared |= (uint8_t)(1u << bank);
+    }
+    SelectSearch search = {fault, plausible, &seen, &data, compared};
     // A set of `size` faults costs at least `size`: it can only do better
     // than a cost above that.
     for (int size = 1; size <= SELECT_MAX_FAULTS && best > size; size++) {
         SelectChoice kept[SELECT_MAX_CHOICES];
         int kept_count = 0;
-        search_size(search, size, best - 1, kept, &kept_count);
+        int found_cost = search_size(search, size, best - 1, 0, kept, &kept_count);
         if (!kept_count) continue;
+        // Where the likeliest set does not make the card-wide check read
+        // the bytes it read, one fault more that does (a chip enable always
+        // active hides a short beside it from the meetings, not from the
+        // bytes) is the likelier.
+        if (size < SELECT_MAX_FAULTS && !check_bytes_fit(kept[0], seen, compared)) {
+            SelectChoice more[SELECT_MAX_CHOICES];
+            int more_count = 0;
+            search_size(search, size + 1, found_cost + 1, 1, more, &more_count);
+            if (more_count) {
+                for (int k = 0; k < more_count; k++) kept[k] = more[k];
+                kept_count = more_count;
+            }
+        }
         for (int k = 0; k < kept_count && x.choices < SELECT_MAX_CHOICES; k++)
             x.choice[x.choices++] = kept[k];
         break;

@@ -5,7 +5,9 @@
 // predicts, and is named with, its own direction; the limit of wrong bytes
 // below which a bank has a bad cell; the data-line probe's bytes; a window
 // of an address line while a pass wrote, which only the byte the previous
-// pass left tells apart; banks whose pages a bank bit sends to other chips.
+// pass left tells apart; banks whose pages a bank bit sends to other chips;
+// a short beside a chip enable always active, which only the check's bytes
+// show.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -424,6 +426,32 @@ std::vector<DiagnosisCase> diagnosis_cases() {
             ASSERT_EQ(select_always_active_chip(explanation.select), 4) << lines;
             EXPECT_EQ(explanation.address.shared_lines, 1u << 10) << lines;
             EXPECT_EQ(explanation.address.chip_lines[4], 0u) << lines;
+        };
+        cases.push_back(c);
+    }
+    // A chip enable always active and a short of two others: the always
+    // active chip meets every bank, so the meetings need no short, but the
+    // shorted banks read the signature the other of them wrote ANDed with
+    // the last bank's, which only both faults make them read.
+    for (auto faults : {std::vector<int>{4, 2, 7}, std::vector<int>{5, 1, 2}}) {
+        DiagnosisCase c;
+        c.name = "CE of bank " + std::to_string(faults[0]) + " always active, banks " +
+                 std::to_string(faults[1]) + " and " + std::to_string(faults[2]) + " shorted";
+        c.banks = 0xFF;
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_CE_ACTIVE, faults[0], 0, false),
+                   board_fault(SIM_BOARD_CE_SHORT, faults[1], faults[2], false)};
+        c.expect = [faults](const std::string& lines) {
+            ASSERT_GE(explanation.select.choices, 1) << lines;
+            const SelectChoice& first = explanation.select.choice[0];
+            ASSERT_EQ(first.faults, 2) << lines;
+            EXPECT_TRUE(same_select_fault(first.fault[0],
+                                          SelectFault{SELECT_CE_ACTIVE, (uint8_t)faults[0], 0, 0}))
+                << lines;
+            EXPECT_TRUE(same_select_fault(
+                first.fault[1],
+                SelectFault{SELECT_CE_SHORT, (uint8_t)faults[1], (uint8_t)faults[2], 0}))
+                << lines;
         };
         cases.push_back(c);
     }
