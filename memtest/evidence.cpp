@@ -79,7 +79,7 @@ void evidence_count(uint16_t bank, int32_t errors) {
     if (p) p->count += errors;
 }
 
-enum { PROBE_OFFSET = PAGE_SIZE - 1, HIDDEN_PROBE_BYTE = 0x96 };
+enum { PROBE_OFFSET = PAGE_SIZE - 1 };
 
 // Walking one, then walking zero: each line alone high, then alone low.
 uint8_t evidence_probe_byte(int i) {

@@ -30,6 +30,9 @@ enum {
 // The page of each bank, within the bank, that the data-line probe uses:
 // its last.
 enum { DATA_PROBE_PAGE = BANK_PAGES - 1 };
+// The byte written under an absent bank's first page to see whether
+// anything holds it.
+enum { HIDDEN_PROBE_BYTE = 0x96 };
 
 // The wrong bytes of one pass of one bank: where they were (which pages,
 // which offset bits every one of them shared), how many (in all, and in
