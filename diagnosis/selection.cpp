@@ -21,6 +21,7 @@ static const uint32_t PAGE_LINES = 0x1Fu << CHIP_FIRST_PAGE_LINE;
 struct SelectSeen {
     uint8_t group[BANK_COUNT];  // bit n: bank n met this one, through any chain
     uint8_t lands;
+    uint8_t took_absent;  // fitted banks an absent position's byte held in
     uint8_t floats;
     uint8_t fitted;
     uint32_t page_alias[BANK_COUNT];  // page lines aliased inside each bank, less shared ones
@@ -42,16 +43,17 @@ static void close_groups(uint8_t group[BANK_COUNT]) {
 
 static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t check_lines,
                         uint8_t cells) {
-    s->lands = s->floats = s->alone = 0;
+    s->lands = s->floats = s->alone = s->took_absent = 0;
     s->fitted = 0;
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         const BankEvidence& e = bank_evidence[bank];
         s->group[bank] = (uint8_t)(1u << bank);
         if (diagnosis_fitted(bank)) s->fitted |= (uint8_t)(1u << bank);
         if (e.hidden) s->fitted |= (uint8_t)(1u << bank);
-        if (e.absent_seen == ABSENT_LANDS) s->lands |= (uint8_t)(1u << bank);
-        if (e.absent_seen == ABSENT_CONSTANT && absent_reads_empty(bank, data.bus))
-            s->lands &= (uint8_t) ~(1u << bank);
+        if (e.absent_seen == ABSENT_LANDS) {
+            s->lands |= (uint8_t)(1u << bank);
+            s->took_absent |= (uint8_t)(1u << e.absent_lands);
+        }
         if (diagnosis_probed(bank) && e.data_seen == DATA_CONSTANT &&
             e.data_high == line_fault_apply(data.bus, 0xFF))
             s->floats |= (uint8_t)(1u << bank);
@@ -230,32 +232,29 @@ static int select_predicts(SelectChoice* c, const SelectSeen& seen, int effects_
 }
 
 // Whether the byte written under an absent bank's page held in `bank`.
-static int absent_lands_in(int bank) {
-    for (int other = 0; other < BANK_COUNT; other++)
-        if (bank_evidence[other].absent_seen == ABSENT_LANDS &&
-            bank_evidence[other].absent_lands == bank)
-            return 1;
-    return 0;
+static int absent_lands_in(const SelectSeen& seen, int bank) {
+    return (seen.took_absent >> bank) & 1;
 }
 
 // A chip whose CE is always active takes every write: it reads another
 // bank's signature by itself. Only such a bank's CE is a candidate.
-static int reads_others_alone(int bank) {
-    return diagnosis_fitted(bank) && (bank_evidence[bank].alone_banks ||
-                                      bank_evidence[bank].walk_banks || absent_lands_in(bank));
+static int reads_others_alone(const SelectSeen& seen, int bank) {
+    return diagnosis_fitted(bank) &&
+           (bank_evidence[bank].alone_banks || bank_evidence[bank].walk_banks ||
+            absent_lands_in(seen, bank));
 }
 
 // Whether a fault of the catalogue can be there at all: a chip enable
 // always active only where that bank read others alone, a short only
 // between positions that are fitted or took an absent bank's byte.
-static int select_plausible(const SelectFault& f) {
+static int select_plausible(const SelectFault& f, const SelectSeen& seen) {
     switch (f.kind) {
         case SELECT_CE_ACTIVE:
-            return reads_others_alone(f.a);
+            return reads_others_alone(seen, f.a);
         case SELECT_CE_SHORT:
             // An absent bank's CE shorted to a fitted one lands its byte there.
-            return (diagnosis_fitted(f.a) || absent_lands_in(f.b)) &&
-                   (diagnosis_fitted(f.b) || absent_lands_in(f.a));
+            return (diagnosis_fitted(f.a) || absent_lands_in(seen, f.b)) &&
+                   (diagnosis_fitted(f.b) || absent_lands_in(seen, f.a));
         default:
             return 1;
     }
@@ -539,7 +538,7 @@ void explain_selection(const DataLineFindings& data, const CheckLineFindings& ch
     uint8_t plausible[SELECT_CANDIDATES];
     for (int i = 0; i < SELECT_CANDIDATES; i++) {
         SelectChoice c = {1, {fault[i]}, 0, 0, 0, {}};
-        plausible[i] = (uint8_t)(select_plausible(fault[i]) && select_predicts(&c, seen, 1));
+        plausible[i] = (uint8_t)(select_plausible(fault[i], seen) && select_predicts(&c, seen, 1));
     }
     // The banks whose card-wide check bytes read through good lines and
     // cells alone: what a choice makes them read is what they read.
