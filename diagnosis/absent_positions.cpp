@@ -2,6 +2,7 @@
 #include "diagnosis/absent_positions.h"
 
 #include "card/card.h"
+#include "diagnosis/evidence_reading.h"
 #include "memtest/evidence.h"
 
 uint8_t explain_hidden(void) {
@@ -25,4 +26,26 @@ uint8_t explain_absent_answers(const LineFault& bus) {
             banks |= (uint8_t)(1u << bank);
     }
     return banks;
+}
+
+// One chip enabled under every page takes every absent position's byte and
+// reads it back through its own pins: the same byte everywhere, not the
+// probe's, and not a position that holds the bus.
+uint8_t absent_through_pins(int bank, const DataLineFindings& data) {
+    const BankEvidence& e = bank_evidence[bank];
+    if (e.absent_seen != ABSENT_CONSTANT || absent_reads_empty(bank, data.bus)) return 0;
+    for (int other = 0; other < BANK_COUNT; other++) {
+        const BankEvidence& o = bank_evidence[other];
+        if (o.absent_seen != ABSENT_EMPTY && o.absent_seen != ABSENT_NOT_PROBED &&
+            o.absent_byte != e.absent_byte)
+            return 0;
+    }
+    uint8_t chips = 0;
+    for (int other = 0; other < BANK_COUNT; other++) {
+        const LineFault& pins = data.chip[other];
+        if (!diagnosis_fitted(other) || pins.kind != LINES_STUCK) continue;
+        if (line_fault_apply(data.bus, line_fault_apply(pins, HIDDEN_PROBE_BYTE)) == e.absent_byte)
+            chips |= (uint8_t)(1u << other);
+    }
+    return chips;
 }

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "diagnosis/data_lines.h"
 #include "diagnosis/line_fault.h"
 
 // The banks the mask hides, one bit each.
@@ -16,5 +17,9 @@ uint8_t explain_hidden(void);
 int absent_reads_empty(int bank, const LineFault& bus);
 // The absent positions that hold the bus or whose byte landed elsewhere.
 uint8_t explain_absent_answers(const LineFault& bus);
+// The fitted banks an absent position's probe byte may have held in
+// through that chip's own stuck pins: every absent position that answered
+// read the same byte, the probe byte through those pins. 0 for none.
+uint8_t absent_through_pins(int bank, const DataLineFindings& data);
 
 #endif

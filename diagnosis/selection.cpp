@@ -21,7 +21,7 @@ static const uint32_t PAGE_LINES = 0x1Fu << CHIP_FIRST_PAGE_LINE;
 struct SelectSeen {
     uint8_t group[BANK_COUNT];  // bit n: bank n met this one, through any chain
     uint8_t lands;
-    uint8_t took_absent;  // fitted banks an absent position's byte held in
+    uint8_t took_absent;  // fitted banks an absent position's byte may have held in
     uint8_t floats;
     uint8_t fitted;
     uint32_t page_alias[BANK_COUNT];  // page lines aliased inside each bank, less shared ones
@@ -53,6 +53,11 @@ static void select_seen(SelectSeen* s, const DataLineFindings& data, uint8_t che
         if (e.absent_seen == ABSENT_LANDS) {
             s->lands |= (uint8_t)(1u << bank);
             s->took_absent |= (uint8_t)(1u << e.absent_lands);
+        }
+        uint8_t through_pins = absent_through_pins(bank, data);
+        if (through_pins) {
+            s->lands |= (uint8_t)(1u << bank);
+            s->took_absent |= through_pins;
         }
         if (diagnosis_probed(bank) && e.data_seen == DATA_CONSTANT &&
             e.data_high == line_fault_apply(data.bus, 0xFF))

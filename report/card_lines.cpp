@@ -5,6 +5,7 @@
 
 #include "card/card.h"
 #include "card/dip_switches.h"
+#include "diagnosis/absent_positions.h"
 #include "diagnosis/explanation.h"
 #include "memtest/evidence.h"
 #include "memtest/test_state.h"
@@ -59,7 +60,9 @@ static void print_absent_lines(void) {
     for (int bank = 0; bank < BANK_COUNT; bank++) {
         if (!((explanation.absent_answers >> bank) & 1)) continue;
         const BankEvidence& e = bank_evidence[bank];
-        if (e.absent_seen == ABSENT_LANDS && explanation.select.choices) continue;
+        if ((e.absent_seen == ABSENT_LANDS || absent_through_pins(bank, explanation.data)) &&
+            explanation.select.choices)
+            continue;
         start_card_line();
         if (e.absent_seen == ABSENT_CONSTANT)
             printf(

@@ -7,7 +7,8 @@
 // of an address line while a pass wrote, which only the byte the previous
 // pass left tells apart; banks whose pages a bank bit sends to other chips;
 // a short beside a chip enable always active, which only the check's bytes
-// show.
+// show; the absent positions' byte read through an always-active chip's
+// own stuck pins.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -426,6 +427,28 @@ std::vector<DiagnosisCase> diagnosis_cases() {
             ASSERT_EQ(select_always_active_chip(explanation.select), 4) << lines;
             EXPECT_EQ(explanation.address.shared_lines, 1u << 10) << lines;
             EXPECT_EQ(explanation.address.chip_lines[4], 0u) << lines;
+        };
+        cases.push_back(c);
+    }
+    // A chip enable always active over its own chip's stuck pins: every
+    // absent position's byte goes to that chip and reads back through its
+    // pins, the same byte everywhere but not the one written. That chip's
+    // CE, not a bank-mask bit of each absent position.
+    for (auto banks_chip_pins :
+         {std::vector<int>{0x59, 4, 0x01}, std::vector<int>{0xD5, 6, 0x08}}) {
+        SimFault stuck = chip_fault(SIM_FAULT_STUCK_HIGH);
+        stuck.mask = (uint8_t)banks_chip_pins[2];
+        int chip = banks_chip_pins[1];
+        DiagnosisCase c;
+        c.name = "CE of bank " + std::to_string(chip) + " always active over its own pins stuck " +
+                 "high, banks " + std::to_string(banks_chip_pins[0]);
+        c.banks = (uint8_t)banks_chip_pins[0];
+        c.run = WHOLE_TEST;
+        c.board = {board_fault(SIM_BOARD_CE_ACTIVE, chip, 0, false)};
+        c.chips = {{chip, stuck}};
+        c.expect = [chip](const std::string& lines) {
+            EXPECT_EQ(select_always_active_chip(explanation.select), chip) << lines;
+            EXPECT_EQ(lines.find("bank-mask bit"), std::string::npos) << lines;
         };
         cases.push_back(c);
     }
